@@ -1,0 +1,42 @@
+#pragma once
+// The two reading rules every stored text goes through: how a file splits
+// into lines, and how a text is taken as a number.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gw {
+
+// Splits bytes into lines. A line ends at CR, LF, CR+LF, a zero byte or the
+// end of the data; the terminator is not part of the line. Reading past the
+// end gives the empty text, so short files simply yield empty fields.
+class LineReader {
+public:
+    explicit LineReader(std::string_view data) : data_(data) {}
+
+    std::string next();
+    bool atEnd() const { return pos_ >= data_.size(); }
+
+private:
+    std::string_view data_;
+    std::size_t pos_ = 0;
+};
+
+// Leading blanks and tabs skipped, optional sign, then "$" hex, "%" binary or
+// decimal digits up to the first non-digit; no digits give 0. The value wraps
+// like a signed 64-bit integer.
+std::int64_t readNumber(std::string_view text);
+
+// The same number kept in a 32-bit variable: its low 32 bits.
+inline std::int32_t readInt32(std::string_view text)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(readNumber(text)));
+}
+
+// Whole file as bytes; nothing when it cannot be opened for reading.
+std::optional<std::string> readFileBytes(const std::filesystem::path &path);
+
+} // namespace gw

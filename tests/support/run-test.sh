@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs one test executable with a private, empty user profile:
+#   run-test.sh HOME_DIR [--xserver] EXECUTABLE [ARGS...]
+# With --xserver the test runs inside its own Xvfb display with openbox, so it
+# can work real windows as a user does.
+set -u
+home=$1; shift
+xserver=0
+if [ "${1:-}" = "--xserver" ]; then xserver=1; shift; fi
+
+rm -rf "$home"
+mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$home/runtime" "$home/tmp"
+chmod 700 "$home/runtime"
+export HOME="$home"
+export XDG_CONFIG_HOME="$home/.config"
+export XDG_DATA_HOME="$home/.local/share"
+export XDG_CACHE_HOME="$home/.cache"
+export XDG_RUNTIME_DIR="$home/runtime"
+export TMPDIR="$home/tmp"
+unset XDG_CONFIG_DIRS XDG_DOCUMENTS_DIR SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
+
+if [ $xserver -eq 0 ]; then
+  exec "$@"
+fi
+
+# Private X server: Xvfb picks a free display number and reports it.
+unset QT_QPA_PLATFORM
+fifo="$home/displayfd"
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$home/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r display <"$fifo"
+rm -f "$fifo"
+export DISPLAY=":$display"
+openbox --sm-disable >"$home/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do
+  wmctrl -m >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+"$@"
+rc=$?
+kill "$wm_pid" 2>/dev/null
+kill "$xvfb_pid" 2>/dev/null
+wait 2>/dev/null
+exit $rc
