@@ -41,3 +41,4 @@ function(gladwick_add_test)
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/GladwickTestFolder.cmake)

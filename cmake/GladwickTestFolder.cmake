@@ -1,0 +1,20 @@
+# Every test_*.cpp of a test folder is one test executable linked with LIBS;
+# xtest_*.cpp files run inside a private X server (see run-test.sh).
+function(gladwick_add_test_folder)
+  cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
+  foreach(lib ${F_LIBS})
+    if(NOT TARGET ${lib})
+      return()  # the layer under test has no code yet
+    endif()
+  endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp")
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    gladwick_add_test(NAME ${name} SOURCES ${src} LIBS ${F_LIBS} GUI)
+  endforeach()
+  file(GLOB xtests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/xtest_*.cpp")
+  foreach(src ${xtests})
+    get_filename_component(name ${src} NAME_WE)
+    gladwick_add_test(NAME ${name} SOURCES ${src} LIBS ${F_LIBS} XSERVER TIMEOUT 600)
+  endforeach()
+endfunction()

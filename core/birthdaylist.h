@@ -1,0 +1,71 @@
+#pragma once
+// The birthday table and its list file. Texts are kept as the exact bytes
+// read, so untouched fields are written back byte for byte.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gw {
+
+struct BirthdayEntry {
+    std::string name;
+    std::string birthDay;
+    std::string birthMonth;
+    std::string birthYear;
+    std::string remindOn;
+    std::string remindArmed;
+    std::string picturePath;
+    std::string contactField1;
+    std::string contactField2;
+    std::string contactLine1;
+    std::string contactLine2;
+    std::string contactLine3;
+    std::string facebookLink;
+    std::string googlePlusLink;
+    std::string twitterLink;
+    std::string giftIdeas;
+
+    static constexpr int fieldCount = 16;
+    // Field f (0-based) in the order of the list file.
+    std::string &field(int f);
+    const std::string &field(int f) const;
+
+    bool operator==(const BirthdayEntry &) const = default;
+};
+
+struct BirthdayList {
+    static constexpr int capacity = 500;
+    std::vector<BirthdayEntry> entries;
+
+    int entryCount() const { return static_cast<int>(entries.size()); }
+    bool operator==(const BirthdayList &) const = default;
+};
+
+// Highest index whose name equals the text byte for byte; duplicates find the later one.
+std::optional<int> findEntryByName(const BirthdayList &list, std::string_view name);
+void appendEntry(BirthdayList &list, const BirthdayEntry &entry);  // caller keeps it below capacity
+void replaceEntry(BirthdayList &list, int index, const BirthdayEntry &entry);
+void deleteEntry(BirthdayList &list, int index);
+void clearList(BirthdayList &list);
+
+enum class LoadListError {
+    CannotOpen,    // the file cannot be opened for reading
+    CannotHold,    // the first line counts below 0 or above 500 entries
+};
+
+struct LoadListResult {
+    std::optional<BirthdayList> list;
+    LoadListError error = LoadListError::CannotOpen;  // meaningful only without a list
+};
+
+// The list file's exact bytes for a list, and the list read from bytes.
+std::string formatList(const BirthdayList &list);
+LoadListResult parseList(std::string_view bytes);
+
+LoadListResult loadList(const std::string &path);
+bool saveList(const std::string &path, const BirthdayList &list);  // atomic replace
+
+} // namespace gw
