@@ -1,0 +1,52 @@
+#include "fakedesktopservices.h"
+
+namespace testsupport {
+
+void FakeDesktopServices::errorBeep()
+{
+    ++beeps;
+    pendingBeep_ = true;
+}
+
+void FakeDesktopServices::message(QWidget *, const QString &title, const QString &text)
+{
+    messages.append({title, text, pendingBeep_});
+    pendingBeep_ = false;
+    if (onBox)
+        onBox(messages.last());
+}
+
+bool FakeDesktopServices::askYesNo(QWidget *, const QString &title, const QString &text)
+{
+    questions.append({title, text, pendingBeep_});
+    pendingBeep_ = false;
+    if (onBox)
+        onBox(questions.last());
+    return yesNoAnswers.isEmpty() ? false : yesNoAnswers.dequeue();
+}
+
+std::optional<QColor> FakeDesktopServices::chooseColour(QWidget *, const QColor &initial)
+{
+    colourRequests.append(initial);
+    return colourAnswers.isEmpty() ? std::nullopt : colourAnswers.dequeue();
+}
+
+QString FakeDesktopServices::chooseOpenFile(QWidget *, const QString &title, const QString &filters)
+{
+    fileDialogs.append(title + u'\n' + filters);
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+}
+
+void FakeDesktopServices::openAddress(const QString &url)
+{
+    openedAddresses.append(url);
+}
+
+bool FakeDesktopServices::startProgram(const QString &program, const QStringList &arguments,
+                                       const QString &workingFolder)
+{
+    startedPrograms.append({program, arguments, workingFolder});
+    return startSucceeds;
+}
+
+} // namespace testsupport

@@ -1,0 +1,58 @@
+#pragma once
+// A scripted desktop: records every call and answers from queues, so tests
+// see each beep, box, address and started program.
+
+#include "desktop/desktopservices.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace testsupport {
+
+class FakeDesktopServices final : public gw::DesktopServices {
+public:
+    struct Box {
+        QString title;
+        QString text;
+        bool beepBefore = false;  // an error beep came right before this box
+        bool operator==(const Box &) const = default;
+    };
+    struct Started {
+        QString program;
+        QStringList arguments;
+        QString workingFolder;
+    };
+
+    // Answers, taken in order; when a queue is empty: No, cancel, empty path.
+    QQueue<bool> yesNoAnswers;
+    QQueue<std::optional<QColor>> colourAnswers;
+    QQueue<QString> fileAnswers;
+    bool startSucceeds = true;
+    // Runs when a box or question is shown, e.g. to look at the files then.
+    std::function<void(const Box &)> onBox;
+
+    int beeps = 0;
+    QList<Box> messages;   // OK boxes
+    QList<Box> questions;  // Yes/No boxes
+    QList<QColor> colourRequests;
+    QStringList fileDialogs;  // "title\nfilters" of each file dialog
+    QStringList openedAddresses;
+    QList<Started> startedPrograms;
+
+    void errorBeep() override;
+    void message(QWidget *parent, const QString &title, const QString &text) override;
+    bool askYesNo(QWidget *parent, const QString &title, const QString &text) override;
+    std::optional<QColor> chooseColour(QWidget *parent, const QColor &initial) override;
+    QString chooseOpenFile(QWidget *parent, const QString &title, const QString &filters) override;
+    void openAddress(const QString &url) override;
+    bool startProgram(const QString &program, const QStringList &arguments,
+                      const QString &workingFolder) override;
+
+private:
+    bool pendingBeep_ = false;
+};
+
+} // namespace testsupport
