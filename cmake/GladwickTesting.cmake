@@ -14,7 +14,8 @@ function(gladwick_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     GLADWICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GLADWICK_STAGE_DIR="${GLADWICK_STAGE_DIR}"
-    GLADWICK_TEST_SUPPORT_DIR="${GLADWICK_TEST_SUPPORT_DIR}")
+    GLADWICK_TEST_SUPPORT_DIR="${GLADWICK_TEST_SUPPORT_DIR}"
+    GLADWICK_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(${T_NAME} gladwick_stage_data)
 
   set(home "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.home")

@@ -1,0 +1,55 @@
+# Installation under a prefix P and the Debian package:
+#   P/lib/gladwick/          the program folder (Gladwick, data/Reminder, data/revscout/…)
+#   P/bin/gladwick           starts it
+#   P/share/applications/    the launcher
+#   P/share/icons/hicolor/   the application icon
+#   P/share/metainfo/        AppStream metainfo
+include(GNUInstallDirs)
+set(GLADWICK_APP_ID "org.corvane.Gladwick")
+set(pkg "${CMAKE_SOURCE_DIR}/packaging")
+
+install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${CMAKE_INSTALL_LIBDIR}/gladwick"
+        USE_SOURCE_PERMISSIONS)
+install(PROGRAMS "${pkg}/gladwick.sh" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME gladwick)
+install(FILES "${pkg}/${GLADWICK_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+
+configure_file("${pkg}/${GLADWICK_APP_ID}.metainfo.xml.in"
+               "${CMAKE_BINARY_DIR}/packaging/${GLADWICK_APP_ID}.metainfo.xml" @ONLY)
+install(FILES "${CMAKE_BINARY_DIR}/packaging/${GLADWICK_APP_ID}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+
+install(FILES "${pkg}/icons/gladwick.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+        RENAME "${GLADWICK_APP_ID}.svg")
+foreach(size 48 64 128 256)
+  install(FILES "${pkg}/icons/${size}/gladwick.png"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+          RENAME "${GLADWICK_APP_ID}.png")
+endforeach()
+
+# Debian wants the copyright file and a compressed changelog beside the docs.
+set(changelog_gz "${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz")
+add_custom_command(OUTPUT "${changelog_gz}"
+  COMMAND gzip -9n -c "${pkg}/debian/changelog" > "${changelog_gz}"
+  DEPENDS "${pkg}/debian/changelog")
+add_custom_target(gladwick_changelog ALL DEPENDS "${changelog_gz}")
+install(FILES "${pkg}/debian/copyright" "${changelog_gz}" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "gladwick")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "Corvane")
+set(CPACK_PACKAGE_CONTACT "Corvane <${GLADWICK_ABOUT_EMAIL}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal birthday calendar with reminders at logon")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Gladwick keeps the birthdays of up to 500 people with their ages, the days\n"
+    "left, pictures, contacts and gift ideas. Its Reminder starts at logon and\n"
+    "shows every birthday that is due with a sound.")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${GLADWICK_WEBSITE}")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
