@@ -157,7 +157,11 @@ bool GladwickApp::startUp()
     const MigrationResult migration =
         migrateOldList(documentsFolder_, listFolder_, program + "data/list.txt", language_, ask);
     if (!migration.ok) {
-        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't copy: '") + toQt(migration.source) +
+        // Shipped files are named as the program names them: relative to its folder.
+        std::string source = migration.source;
+        if (source.rfind(program, 0) == 0)
+            source.erase(0, program.size());
+        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't copy: '") + toQt(source) +
                                            QStringLiteral("' to the directory: '") + toQt(migration.target),
               false);
         return false;
