@@ -17,6 +17,8 @@
 #include "gladwick/entryeditor.h"
 
 #include <QAction>
+#include <algorithm>
+#include <filesystem>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -393,7 +395,11 @@ void GladwickApp::chooseSoundFile()
     if (path.isEmpty())
         return;
     const std::string chosen = path.toStdString();
-    if (isValidFileName(splitPath(chosen).file)) {
+    // The settings file has no escaping: a line break anywhere in the path would break it.
+    const bool storable = std::none_of(chosen.begin(), chosen.end(), [](char c) {
+        return c == '\r' || c == '\n' || c == '\0';
+    });
+    if (storable && isValidFileName(splitPath(chosen).file)) {
         settings_[Settings::SoundFile] = chosen;
     } else {
         options_.desktop->errorBeep();
