@@ -17,24 +17,25 @@ gw::BirthdayList fullList()
 {
     gw::BirthdayList list;
     for (int i = 0; i < gw::BirthdayList::capacity; ++i) {
-        gw::BirthdayEntry e;
-        e.name = "Person number " + std::to_string(i);
-        e.birthDay = std::to_string(1 + i % 31);
-        e.birthMonth = std::to_string(1 + i % 12);
-        e.birthYear = std::to_string(1940 + i % 80);
-        e.remindOn = "1";
-        e.remindArmed = i % 3 == 0 ? "0" : "1";
-        e.picturePath = "/home/user/Pictures/friends/person-" + std::to_string(i) + ".jpg";
-        e.contactField1 = "+44 20 7946 " + std::to_string(1000 + i);
-        e.contactField2 = "person" + std::to_string(i) + "@example.org";
-        e.contactLine1 = "12 Long Street";
-        e.contactLine2 = "Flat " + std::to_string(i);
-        e.contactLine3 = "Sometown";
-        e.facebookLink = "https://www.facebook.com/person" + std::to_string(i);
-        e.googlePlusLink = "https://plus.google.com/" + std::to_string(100000 + i);
-        e.twitterLink = "https://twitter.com/person" + std::to_string(i);
-        e.giftIdeas = "books, tea, a scarf in dark blue";
-        gw::appendEntry(list, e);
+        const std::string n = std::to_string(i);
+        gw::appendEntry(list, {
+                                  .name = "Person number " + n,
+                                  .birthDay = std::to_string(1 + i % 31),
+                                  .birthMonth = std::to_string(1 + i % 12),
+                                  .birthYear = std::to_string(1940 + i % 80),
+                                  .remindOn = "1",
+                                  .remindArmed = i % 3 == 0 ? "0" : "1",
+                                  .picturePath = "/home/user/Pictures/friends/person-" + n + ".jpg",
+                                  .contactField1 = "+44 20 7946 " + std::to_string(1000 + i),
+                                  .contactField2 = "person" + n + "@example.org",
+                                  .contactLine1 = "12 Long Street",
+                                  .contactLine2 = "Flat " + n,
+                                  .contactLine3 = "Sometown",
+                                  .facebookLink = "https://www.facebook.com/person" + n,
+                                  .googlePlusLink = "https://plus.google.com/" + std::to_string(100000 + i),
+                                  .twitterLink = "https://twitter.com/person" + n,
+                                  .giftIdeas = "books, tea, a scarf in dark blue",
+                              });
     }
     return list;
 }

@@ -98,7 +98,7 @@ void completeFirstStart(Settings &settings, const std::string &programFolder,
         settings[Settings::DataFolder] = programFolder + "data";
     if (settings[Settings::SoundFile] == "NONE")
         settings[Settings::SoundFile] = programFolder + "data/birthday.ogg";
-    settings[Settings::UpdateCheckMode] = ask(questionTitle, questionText) ? "1" : "2";
+    settings[Settings::UpdateCheckMode] = std::string(ask(questionTitle, questionText) ? "1" : "2");
 }
 
 } // namespace gw
