@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "files.h"
+#include "slottable.h"
 #include "textrules.h"
 
 namespace gw {
@@ -45,12 +46,7 @@ std::string storedPosition(int coordinate)
 std::optional<Settings> parseSettings(std::string_view bytes)
 {
     Settings settings;
-    LineReader reader(bytes);
-    for (std::string &slot : settings.slots) {
-        if (reader.atEnd())
-            break;
-        slot = reader.next();
-    }
+    readSlots(bytes, settings.slots);
     return settings;
 }
 
