@@ -16,6 +16,7 @@ fi
 # Writes through a temporary file so that a failed render leaves the old PNG.
 render() { # svg png [size]
   local tmp="$2.tmp"
+  mkdir -p "$(dirname "$2")"
   if [ $# -ge 3 ]; then
     rsvg-convert --width "$3" --height "$3" "$1" -o "$tmp"
   else
@@ -34,6 +35,5 @@ for svg in resources/data-pictures/*.svg; do
 done
 
 for size in 48 64 128 256; do
-  mkdir -p "packaging/icons/$size"
   render packaging/icons/gladwick.svg "packaging/icons/$size/gladwick.png" "$size"
 done
