@@ -44,13 +44,16 @@ qsizetype firstSound(const QByteArray &bytes)
     return -1;
 }
 
-// Waits until the disk driver's file has grown to at least size bytes.
-QByteArray waitForOutput(const QString &path, qsizetype size)
+// Reads the disk driver's file until it satisfies done, for up to 20 s.
+template <typename Done> QByteArray waitForOutput(const QString &path, Done done)
 {
     QDeadlineTimer deadline(20000);
-    while (QFileInfo(path).size() < size && !deadline.hasExpired())
+    QByteArray heard = testsupport::readBytes(path);
+    while (!done(heard) && !deadline.hasExpired()) {
         QThread::msleep(20);
-    return testsupport::readBytes(path);
+        heard = testsupport::readBytes(path);
+    }
+    return heard;
 }
 
 } // namespace
@@ -168,10 +171,11 @@ void TestSoundPlayer::playsInALoopAndStops()
 
     // Wait for about a second of output after the sound began: the tone
     // must still be heard well past its own length.
-    QByteArray heard = waitForOutput(output, bytesPerSecond / 4);
+    QByteArray heard = waitForOutput(output, [](const QByteArray &bytes) { return firstSound(bytes) >= 0; });
     const qsizetype start = firstSound(heard);
     QVERIFY2(start >= 0, "nothing audible was written");
-    heard = waitForOutput(output, start + bytesPerSecond);
+    heard = waitForOutput(
+        output, [start](const QByteArray &bytes) { return bytes.size() >= start + bytesPerSecond; });
     QVERIFY(heard.size() >= start + bytesPerSecond);
     for (int tenth = 0; tenth < 10; ++tenth) {
         const qsizetype from = start + tenth * bytesPerSecond / 10;
