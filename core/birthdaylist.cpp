@@ -1,0 +1,122 @@
+#include "birthdaylist.h"
+
+#include "files.h"
+#include "textrules.h"
+
+namespace gw {
+
+namespace {
+
+// The fields in the order of the list file.
+constexpr std::array<std::string BirthdayEntry::*, BirthdayEntry::fieldCount> fieldMembers = {
+    &BirthdayEntry::name,         &BirthdayEntry::birthDay,       &BirthdayEntry::birthMonth,
+    &BirthdayEntry::birthYear,    &BirthdayEntry::remindOn,       &BirthdayEntry::remindArmed,
+    &BirthdayEntry::picturePath,  &BirthdayEntry::contactField1,  &BirthdayEntry::contactField2,
+    &BirthdayEntry::contactLine1, &BirthdayEntry::contactLine2,   &BirthdayEntry::contactLine3,
+    &BirthdayEntry::facebookLink, &BirthdayEntry::googlePlusLink, &BirthdayEntry::twitterLink,
+    &BirthdayEntry::giftIdeas,
+};
+
+constexpr std::string_view lineEnd = "\r\n";
+
+} // namespace
+
+std::string &BirthdayEntry::field(int f)
+{
+    return this->*fieldMembers.at(static_cast<std::size_t>(f));
+}
+
+const std::string &BirthdayEntry::field(int f) const
+{
+    return this->*fieldMembers.at(static_cast<std::size_t>(f));
+}
+
+std::optional<int> findEntryByName(const BirthdayList &list, std::string_view name)
+{
+    for (int i = list.entryCount() - 1; i >= 0; --i) {
+        if (list.entries[static_cast<std::size_t>(i)].name == name)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void appendEntry(BirthdayList &list, const BirthdayEntry &entry)
+{
+    // A list past capacity could not be read back; the callers check first.
+    if (list.entryCount() >= BirthdayList::capacity)
+        return;
+    list.entries.push_back(entry);
+}
+
+void replaceEntry(BirthdayList &list, int index, const BirthdayEntry &entry)
+{
+    if (index < 0 || index >= list.entryCount())
+        return;
+    list.entries[static_cast<std::size_t>(index)] = entry;
+}
+
+void deleteEntry(BirthdayList &list, int index)
+{
+    if (index < 0 || index >= list.entryCount())
+        return;
+    list.entries.erase(list.entries.begin() + index);
+}
+
+void clearList(BirthdayList &list)
+{
+    list.entries.clear();
+}
+
+std::string formatList(const BirthdayList &list)
+{
+    std::size_t size = 8;
+    for (const BirthdayEntry &e : list.entries) {
+        for (auto member : fieldMembers)
+            size += (e.*member).size() + lineEnd.size();
+    }
+    std::string out;
+    out.reserve(size);
+    out += std::to_string(list.entryCount());
+    out += lineEnd;
+    const std::size_t count = list.entries.size();
+    for (std::size_t f = 0; f < fieldMembers.size(); ++f) {
+        const bool lastBlock = f + 1 == fieldMembers.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            out += list.entries[i].*fieldMembers[f];
+            if (!lastBlock || i + 1 < count)
+                out += lineEnd;
+        }
+    }
+    return out;
+}
+
+LoadListResult parseList(std::string_view bytes)
+{
+    LineReader reader(bytes);
+    const std::int64_t count = readNumber(reader.next());
+    if (count < 0 || count > BirthdayList::capacity)
+        return {std::nullopt, LoadListError::CannotHold};
+
+    BirthdayList list;
+    list.entries.resize(static_cast<std::size_t>(count));
+    for (auto member : fieldMembers) {
+        for (BirthdayEntry &e : list.entries)
+            e.*member = reader.next();
+    }
+    return {std::move(list), LoadListError::CannotOpen};
+}
+
+LoadListResult loadList(const std::string &path)
+{
+    const std::optional<std::string> bytes = readFileBytes(path);
+    if (!bytes)
+        return {std::nullopt, LoadListError::CannotOpen};
+    return parseList(*bytes);
+}
+
+bool saveList(const std::string &path, const BirthdayList &list)
+{
+    return writeFileAtomically(path, formatList(list));
+}
+
+} // namespace gw

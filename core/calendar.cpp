@@ -1,0 +1,86 @@
+#include "calendar.h"
+
+#include "textrules.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+
+namespace gw {
+
+namespace {
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && isLeapYear(year))
+        return 29;
+    return days[month - 1];
+}
+
+} // namespace
+
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInYear(int year)
+{
+    return isLeapYear(year) ? 366 : 365;
+}
+
+int dayOfYear(int year, int month, int day)
+{
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+        return 0;
+    int number = day;
+    for (int m = 1; m < month; ++m)
+        number += daysInMonth(year, m);
+    return number;
+}
+
+CalendarDate today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr)
+        return {};
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+BirthdayStatus birthdayStatus(int birthDay, int birthMonth, int birthYear, const CalendarDate &today)
+{
+    BirthdayStatus status;
+
+    // Stored years may be any 32-bit value; the difference wraps instead of overflowing.
+    const bool laterPlain = birthMonth > today.month || (birthMonth == today.month && birthDay > today.day);
+    const std::int64_t age = std::int64_t{today.year} - birthYear - (laterPlain ? 1 : 0);
+    status.age = static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(age)));
+
+    // A day the month lacks this year (29 February in a common year, 31 April) counts as the
+    // month's last day, and impossible months and days are pulled into range, so the count
+    // always lands on a real day.
+    const int month = std::clamp(birthMonth, 1, 12);
+    const int day = std::clamp(birthDay, 1, daysInMonth(today.year, month));
+    const int todayNumber = dayOfYear(today.year, today.month, today.day);
+    const int birthdayNumber = dayOfYear(today.year, month, day);
+    const bool later = month > today.month || (month == today.month && day > today.day);
+    if (later) {
+        status.daysLeft = birthdayNumber - todayNumber;
+    } else {
+        const int length = daysInYear(today.year);
+        status.daysLeft = length - todayNumber + birthdayNumber;
+        if (status.daysLeft == length)
+            status.daysLeft = 0;
+    }
+    return status;
+}
+
+BirthdayStatus birthdayStatus(std::string_view birthDay, std::string_view birthMonth,
+                              std::string_view birthYear, const CalendarDate &today)
+{
+    return birthdayStatus(readInt32(birthDay), readInt32(birthMonth), readInt32(birthYear), today);
+}
+
+} // namespace gw

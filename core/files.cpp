@@ -1,0 +1,176 @@
+#include "files.h"
+
+#include "textrules.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gw {
+
+namespace {
+
+// An empty folder text means the current folder.
+std::string listable(const std::string &folder)
+{
+    return folder.empty() ? std::string(".") : folder;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A name beside path that no other file has: created exclusively, so a
+// concurrent writer or a leftover of a crash is never reused.
+int createTemporaryBeside(const std::string &path, std::string &tempPath)
+{
+    static std::atomic<unsigned> counter{0};
+    const PathParts parts = splitPath(path);
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = parts.folder + "." + parts.file + ".tmp-" + std::to_string(::getpid()) + "-" +
+                   std::to_string(counter++) + "-" + std::to_string(seed() % 100000);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+void syncFolder(const std::string &folder)
+{
+    const int fd = ::open(listable(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd); // best effort: the rename itself already happened
+    ::close(fd);
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> listFolder(const std::string &folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(listable(folder), ec);
+    if (ec)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            return std::nullopt;
+        names.push_back(it->path().filename().string());
+    }
+    if (ec)
+        return std::nullopt;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool folderHasEntry(const std::string &folder, std::string_view name)
+{
+    const auto names = listFolder(folder);
+    return names && std::find(names->begin(), names->end(), name) != names->end();
+}
+
+PathParts splitPath(std::string_view path)
+{
+    const std::size_t cut = path.find_last_of("/\\");
+    if (cut == std::string_view::npos)
+        return {std::string(), std::string(path)};
+    return {std::string(path.substr(0, cut + 1)), std::string(path.substr(cut + 1))};
+}
+
+bool fileListedExactly(std::string_view path)
+{
+    const PathParts parts = splitPath(path);
+    return !parts.file.empty() && folderHasEntry(parts.folder, parts.file);
+}
+
+bool isValidFileName(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 32)
+            return false;
+        if (std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+FileOpStatus ensureFolder(const std::string &parent, const std::string &name)
+{
+    if (folderHasEntry(parent, name))
+        return FileOpStatus::AlreadyThere;
+    const std::string path = joinPath(parent, name);
+    return ::mkdir(path.c_str(), 0777) == 0 ? FileOpStatus::Done : FileOpStatus::Failed;
+}
+
+FileOpStatus seedFile(const std::string &folder, const std::string &fileName, const std::string &source)
+{
+    if (folderHasEntry(folder, fileName))
+        return FileOpStatus::AlreadyThere;
+    const std::optional<std::string> bytes = readFileBytes(source);
+    if (!bytes)
+        return FileOpStatus::Failed;
+    return writeFileAtomically(joinPath(folder, fileName), *bytes) ? FileOpStatus::Done
+                                                                   : FileOpStatus::Failed;
+}
+
+bool writeFileAtomically(const std::string &path, std::string_view bytes)
+{
+    std::string tempPath;
+    const int fd = createTemporaryBeside(path, tempPath);
+    if (fd < 0)
+        return false;
+
+    // The replacement keeps the permissions the user gave the old file.
+    struct stat old {};
+    bool ok = true;
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    syncFolder(splitPath(path).folder);
+    return true;
+}
+
+std::string joinPath(std::string_view folder, std::string_view name)
+{
+    while (!name.empty() && name.front() == '/')
+        name.remove_prefix(1);
+    if (folder.empty())
+        return std::string(name);
+    std::string_view head = folder;
+    while (!head.empty() && head.back() == '/')
+        head.remove_suffix(1);
+    std::string out(head);
+    out += '/';
+    out += name;
+    return out;
+}
+
+} // namespace gw

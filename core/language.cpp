@@ -1,0 +1,40 @@
+#include "language.h"
+
+#include "textrules.h"
+
+namespace gw {
+
+const std::string &LanguageTable::text(int slot) const
+{
+    static const std::string empty;
+    if (slot < 0 || slot >= slotCount)
+        return empty;
+    return slots[static_cast<std::size_t>(slot)];
+}
+
+std::int32_t LanguageTable::number(int slot) const
+{
+    return readInt32(text(slot));
+}
+
+std::optional<LanguageTable> parseLanguage(std::string_view bytes)
+{
+    LanguageTable table;
+    LineReader reader(bytes);
+    for (std::string &slot : table.slots) {
+        if (reader.atEnd())
+            break;
+        slot = reader.next();
+    }
+    return table;
+}
+
+std::optional<LanguageTable> loadLanguage(const std::string &path)
+{
+    const std::optional<std::string> bytes = readFileBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    return parseLanguage(*bytes);
+}
+
+} // namespace gw

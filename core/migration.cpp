@@ -1,0 +1,50 @@
+#include "migration.h"
+
+#include "files.h"
+
+#include <optional>
+
+namespace gw {
+
+namespace {
+
+constexpr const char *listFileName = "list.txt";
+
+struct OldVersion {
+    const char *folder; // below the documents folder
+    const char *tag;    // put after the question's title
+};
+
+constexpr OldVersion oldVersions[] = {
+    {"Brightholm/Gladwick/v.1.2", " [v.1.2]"},
+    {"Brightholm/Gladwick/v.1.22", " [v.1.22]"},
+};
+
+MigrationResult copyList(const std::string &listFolder, const std::string &source)
+{
+    if (seedFile(listFolder, listFileName, source) != FileOpStatus::Failed)
+        return {};
+    return {false, source, joinPath(listFolder, listFileName)};
+}
+
+} // namespace
+
+MigrationResult migrateOldList(const std::string &documentsFolder, const std::string &listFolder,
+                               const std::string &defaultList, const LanguageTable &language,
+                               const std::function<bool(const std::string &, const std::string &)> &ask)
+{
+    if (folderHasEntry(listFolder, listFileName))
+        return {};
+
+    // The most recent earlier version with a list wins.
+    std::optional<OldVersion> candidate;
+    for (const OldVersion &version : oldVersions) {
+        if (folderHasEntry(documentsFolder + version.folder, listFileName))
+            candidate = version;
+    }
+    if (candidate && ask(language.text(80) + candidate->tag, language.text(81)))
+        return copyList(listFolder, joinPath(documentsFolder + candidate->folder, listFileName));
+    return copyList(listFolder, defaultList);
+}
+
+} // namespace gw

@@ -1,0 +1,104 @@
+#include "settings.h"
+
+#include "files.h"
+#include "textrules.h"
+
+namespace gw {
+
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+
+// The fourteen lines of the file; line k (0-based) holds lines[k].
+std::string formatLines(const std::array<std::string_view, 14> &lines)
+{
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out += lines[i];
+        if (i + 1 < lines.size())
+            out += lineEnd;
+    }
+    return out;
+}
+
+} // namespace
+
+std::int64_t Settings::number(Slot s) const
+{
+    return readNumber(slots[s]);
+}
+
+int leadTimeDays(std::string_view leadTimeIndex)
+{
+    static constexpr int days[] = {0, 1, 2, 3, 4, 5, 10, 15, 20};
+    const std::int64_t index = readNumber(leadTimeIndex);
+    if (index < 0 || index >= static_cast<std::int64_t>(std::size(days)))
+        return 0;
+    return days[index];
+}
+
+std::string storedPosition(int coordinate)
+{
+    return coordinate < -31999 ? std::string("0") : std::to_string(coordinate);
+}
+
+std::optional<Settings> parseSettings(std::string_view bytes)
+{
+    Settings settings;
+    LineReader reader(bytes);
+    for (std::string &slot : settings.slots) {
+        if (reader.atEnd())
+            break;
+        slot = reader.next();
+    }
+    return settings;
+}
+
+std::optional<Settings> loadSettings(const std::string &path)
+{
+    const std::optional<std::string> bytes = readFileBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    return parseSettings(*bytes);
+}
+
+std::string formatSettingsGladwick(Settings &settings, const MainWindowGeometry &window)
+{
+    settings[Settings::MainWindowX] = storedPosition(window.x);
+    settings[Settings::MainWindowY] = storedPosition(window.y);
+    const std::string width = std::to_string(window.width);
+    const std::string height = std::to_string(window.height);
+    const auto &s = settings.slots;
+    return formatLines(
+        {s[0], s[1], s[2], s[3], s[4], width, height, s[7], s[8], s[9], s[10], s[11], s[12], s[13]});
+}
+
+bool saveSettingsGladwick(const std::string &path, Settings &settings, const MainWindowGeometry &window)
+{
+    return writeFileAtomically(path, formatSettingsGladwick(settings, window));
+}
+
+std::string formatSettingsReminder(const Settings &settings)
+{
+    const auto &s = settings.slots;
+    return formatLines(
+        {s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13]});
+}
+
+bool saveSettingsReminder(const std::string &path, const Settings &settings)
+{
+    return writeFileAtomically(path, formatSettingsReminder(settings));
+}
+
+void completeFirstStart(Settings &settings, const std::string &programFolder,
+                        const std::function<bool(const std::string &title, const std::string &text)> &ask,
+                        const std::string &questionTitle, const std::string &questionText)
+{
+    if (settings[Settings::DataFolder] == "NONE")
+        settings[Settings::DataFolder] = programFolder + "data";
+    if (settings[Settings::SoundFile] == "NONE")
+        settings[Settings::SoundFile] = programFolder + "data/birthday.ogg";
+    settings[Settings::UpdateCheckMode] = ask(questionTitle, questionText) ? "1" : "2";
+}
+
+} // namespace gw

@@ -1,0 +1,277 @@
+#include "core/birthdaylist.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using gw::BirthdayEntry;
+using gw::BirthdayList;
+
+Q_DECLARE_METATYPE(gw::BirthdayList)
+
+namespace {
+
+std::string_view view(const QByteArray &bytes)
+{
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+QByteArray bytesOf(const std::string &s)
+{
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Every field different, with bytes a text codec would mangle.
+BirthdayEntry sampleEntry(int i)
+{
+    BirthdayEntry e;
+    for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
+        e.field(f) = "e" + std::to_string(i) + "f" + std::to_string(f) + " \t\xe9\xff";
+    return e;
+}
+
+BirthdayList sampleList(int count, bool emptyFields = false)
+{
+    BirthdayList list;
+    for (int i = 0; i < count; ++i) {
+        BirthdayEntry e = sampleEntry(i);
+        if (emptyFields) {
+            for (int f = 1; f < BirthdayEntry::fieldCount; f += 2)
+                e.field(f).clear();
+        }
+        list.entries.push_back(e);
+    }
+    return list;
+}
+
+BirthdayList namesOnly(const std::vector<std::string> &names)
+{
+    BirthdayList list;
+    for (const std::string &n : names) {
+        BirthdayEntry e;
+        e.name = n;
+        list.entries.push_back(e);
+    }
+    return list;
+}
+
+QByteArray withLineEnd(QByteArray bytes, const char *end)
+{
+    return bytes.replace("\r\n", end);
+}
+
+} // namespace
+
+class TestBirthdayList : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void exactBytes_data();
+    void exactBytes();
+    void roundTrip_data();
+    void roundTrip();
+    void parse_data();
+    void parse();
+    void refusedCounts_data();
+    void refusedCounts();
+    void loadFailures();
+    void saveReplacesWholeFile();
+    void deleteEntry_data();
+    void deleteEntry();
+    void findEntryByName_data();
+    void findEntryByName();
+    void appendStopsAtCapacity();
+};
+
+void TestBirthdayList::exactBytes_data()
+{
+    QTest::addColumn<BirthdayList>("list");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty list") << BirthdayList{} << QByteArray("0\r\n");
+
+    BirthdayList one;
+    BirthdayEntry e;
+    e.name = "Ann";
+    e.birthDay = "05";
+    e.birthMonth = "3";
+    e.birthYear = "1990";
+    e.remindOn = "1";
+    e.remindArmed = "0";
+    e.giftIdeas = "books";
+    one.entries.push_back(e);
+    QTest::newRow("one entry, 17 lines") << one
+                                         << QByteArray("1\r\nAnn\r\n05\r\n3\r\n1990\r\n1\r\n0\r\n"
+                                                       "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nbooks");
+
+    QTest::newRow("two entries, blocks by field")
+        << namesOnly({"A", "B"}) << QByteArray("2\r\nA\r\nB\r\n") + QByteArray("\r\n").repeated(29);
+}
+
+void TestBirthdayList::exactBytes()
+{
+    QFETCH(BirthdayList, list);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(bytesOf(gw::formatList(list)), bytes);
+}
+
+void TestBirthdayList::roundTrip_data()
+{
+    QTest::addColumn<BirthdayList>("list");
+
+    QTest::newRow("0 entries") << sampleList(0);
+    QTest::newRow("1 entry") << sampleList(1);
+    QTest::newRow("500 entries") << sampleList(500);
+    QTest::newRow("empty fields") << sampleList(3, true);
+    QTest::newRow("all fields empty") << namesOnly({"", "", ""});
+}
+
+void TestBirthdayList::roundTrip()
+{
+    QFETCH(BirthdayList, list);
+    QTemporaryDir dir;
+    const std::string path = QDir(dir.path()).filePath("list.txt").toStdString();
+
+    QVERIFY(gw::saveList(path, list));
+    const QByteArray written = testsupport::readBytes(QString::fromStdString(path));
+    const int count = list.entryCount();
+    QCOMPARE(written.count("\r\n"), count == 0 ? 1 : 16 * count);
+    QCOMPARE(written.count('\n'), written.count("\r\n"));
+    QCOMPARE(written.count('\r'), written.count("\r\n"));
+
+    const gw::LoadListResult loaded = gw::loadList(path);
+    QVERIFY(loaded.list);
+    QVERIFY(*loaded.list == list);
+}
+
+void TestBirthdayList::parse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<BirthdayList>("expected");
+
+    const BirthdayList three = sampleList(3, true);
+    const QByteArray canonical = bytesOf(gw::formatList(three));
+    QTest::newRow("bare lf") << withLineEnd(canonical, "\n") << three;
+    QTest::newRow("bare cr") << withLineEnd(canonical, "\r") << three;
+    QTest::newRow("final line end") << canonical + "\r\n" << three;
+    QTest::newRow("lines past the last block") << canonical + "\r\nstray\r\nlines" << three;
+    QTest::newRow("short file: names only") << QByteArray("3\r\na\r\nb\r\nc") << namesOnly({"a", "b", "c"});
+    QTest::newRow("count with trailing text") << QByteArray("2 entries\r\nx\r\ny") << namesOnly({"x", "y"});
+    QTest::newRow("no digits: empty") << QByteArray("none\r\nx") << BirthdayList{};
+    QTest::newRow("empty file") << QByteArray() << BirthdayList{};
+    QTest::newRow("500 is the most") << QByteArray("500") << namesOnly(std::vector<std::string>(500));
+}
+
+void TestBirthdayList::parse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(BirthdayList, expected);
+    const gw::LoadListResult result = gw::parseList(view(bytes));
+    QVERIFY(result.list);
+    QCOMPARE(bytesOf(gw::formatList(*result.list)), bytesOf(gw::formatList(expected)));
+}
+
+void TestBirthdayList::refusedCounts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("501") << QByteArray("501\r\na");
+    QTest::newRow("-1") << QByteArray("-1\r\na");
+    QTest::newRow("hex 501") << QByteArray("$1F5");
+    QTest::newRow("wraps to negative") << QByteArray("18446744073709551615");
+    QTest::newRow("huge") << QByteArray("4294967297");
+}
+
+void TestBirthdayList::refusedCounts()
+{
+    QFETCH(QByteArray, bytes);
+    const gw::LoadListResult result = gw::parseList(view(bytes));
+    QVERIFY(!result.list);
+    QCOMPARE(result.error, gw::LoadListError::CannotHold);
+}
+
+void TestBirthdayList::loadFailures()
+{
+    QTemporaryDir dir;
+    const gw::LoadListResult missing = gw::loadList(QDir(dir.path()).filePath("list.txt").toStdString());
+    QVERIFY(!missing.list);
+    QCOMPARE(missing.error, gw::LoadListError::CannotOpen);
+
+    const gw::LoadListResult folder = gw::loadList(dir.path().toStdString());
+    QVERIFY(!folder.list);
+    QCOMPARE(folder.error, gw::LoadListError::CannotOpen);
+}
+
+void TestBirthdayList::saveReplacesWholeFile()
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("list.txt");
+    QVERIFY(gw::saveList(path.toStdString(), sampleList(500)));
+    QVERIFY(gw::saveList(path.toStdString(), sampleList(1)));
+    QCOMPARE(testsupport::readBytes(path), bytesOf(gw::formatList(sampleList(1))));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"list.txt"});
+}
+
+void TestBirthdayList::deleteEntry_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("first of three") << 3 << 0;
+    QTest::newRow("middle of three") << 3 << 1;
+    QTest::newRow("last of 500") << 500 << 499;
+    QTest::newRow("only entry") << 1 << 0;
+}
+
+void TestBirthdayList::deleteEntry()
+{
+    QFETCH(int, count);
+    QFETCH(int, index);
+    BirthdayList list = sampleList(count);
+    gw::deleteEntry(list, index);
+    QCOMPARE(list.entryCount(), count - 1);
+    for (int i = 0; i < list.entryCount(); ++i) {
+        const int former = i < index ? i : i + 1;
+        QVERIFY2(list.entries[static_cast<std::size_t>(i)] == sampleEntry(former),
+                 qPrintable(QString::number(i)));
+    }
+}
+
+void TestBirthdayList::findEntryByName_data()
+{
+    QTest::addColumn<BirthdayList>("list");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("index"); // -1: none
+
+    const BirthdayList dup = namesOnly({"Ann", "Bob", "Ann", "Cid"});
+    QTest::newRow("duplicates find the later") << dup << QByteArray("Ann") << 2;
+    QTest::newRow("unique") << dup << QByteArray("Bob") << 1;
+    QTest::newRow("letter case differs") << dup << QByteArray("ann") << -1;
+    QTest::newRow("prefix is not a match") << dup << QByteArray("An") << -1;
+    QTest::newRow("empty list") << BirthdayList{} << QByteArray("Ann") << -1;
+    QTest::newRow("last of 500") << sampleList(500) << bytesOf(sampleEntry(499).name) << 499;
+}
+
+void TestBirthdayList::findEntryByName()
+{
+    QFETCH(BirthdayList, list);
+    QFETCH(QByteArray, name);
+    QFETCH(int, index);
+    const std::optional<int> found = gw::findEntryByName(list, view(name));
+    QCOMPARE(found.value_or(-1), index);
+}
+
+void TestBirthdayList::appendStopsAtCapacity()
+{
+    BirthdayList list = sampleList(499);
+    gw::appendEntry(list, sampleEntry(499));
+    QCOMPARE(list.entryCount(), 500);
+    gw::appendEntry(list, sampleEntry(500));
+    QCOMPARE(list.entryCount(), 500);
+    QVERIFY(gw::parseList(gw::formatList(list)).list);
+}
+
+QTEST_APPLESS_MAIN(TestBirthdayList)
+#include "test_birthdaylist.moc"

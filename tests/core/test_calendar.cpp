@@ -1,0 +1,198 @@
+#include "core/calendar.h"
+
+#include <QDate>
+#include <QTest>
+
+#include <climits>
+
+using gw::BirthdayStatus;
+using gw::CalendarDate;
+
+Q_DECLARE_METATYPE(gw::CalendarDate)
+
+class TestCalendar : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void status_data();
+    void status();
+    void fromTexts_data();
+    void fromTexts();
+    void everyDayInRange();
+    void dayOfYear_data();
+    void dayOfYear();
+    void leapYears();
+    void todayIsTheLocalDate();
+};
+
+void TestCalendar::status_data()
+{
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<CalendarDate>("today");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<int>("daysLeft");
+
+    QTest::newRow("birthday today") << 15 << 6 << 2000 << CalendarDate{15, 6, 2024} << 24 << 0;
+    QTest::newRow("birthday tomorrow") << 15 << 6 << 2000 << CalendarDate{14, 6, 2024} << 23 << 1;
+    QTest::newRow("day after, common year") << 15 << 6 << 2000 << CalendarDate{16, 6, 2023} << 23 << 364;
+    QTest::newRow("day after, leap year") << 15 << 6 << 2000 << CalendarDate{16, 6, 2024} << 24 << 365;
+    QTest::newRow("new year's eve 2023") << 1 << 1 << 2000 << CalendarDate{31, 12, 2023} << 23 << 1;
+    QTest::newRow("new year's eve 2024") << 1 << 1 << 2000 << CalendarDate{31, 12, 2024} << 24 << 1;
+    QTest::newRow("new year's day 2023") << 31 << 12 << 2000 << CalendarDate{1, 1, 2023} << 22 << 364;
+    QTest::newRow("new year's day 2024") << 31 << 12 << 2000 << CalendarDate{1, 1, 2024} << 23 << 365;
+    QTest::newRow("1 February from 1 March 2024") << 1 << 2 << 2000 << CalendarDate{1, 3, 2024} << 24 << 337;
+    QTest::newRow("1 March from 1 December 2023") << 1 << 3 << 2000 << CalendarDate{1, 12, 2023} << 23 << 90;
+    QTest::newRow("1 March from 1 December 2024") << 1 << 3 << 2000 << CalendarDate{1, 12, 2024} << 24 << 91;
+    QTest::newRow("29 February, 28th, leap") << 29 << 2 << 2000 << CalendarDate{28, 2, 2024} << 23 << 1;
+    QTest::newRow("29 February, 29th, leap") << 29 << 2 << 2000 << CalendarDate{29, 2, 2024} << 24 << 0;
+    QTest::newRow("age on the eve") << 10 << 3 << 1990 << CalendarDate{9, 3, 2024} << 33 << 1;
+    QTest::newRow("age on the day") << 10 << 3 << 1990 << CalendarDate{10, 3, 2024} << 34 << 0;
+    QTest::newRow("born in the future") << 1 << 7 << 2030 << CalendarDate{15, 6, 2024} << -7 << 16;
+
+    // Days a month lacks count as its last day; the age keeps the plain numbers.
+    QTest::newRow("29 February on 28th, common") << 29 << 2 << 2000 << CalendarDate{28, 2, 2023} << 22 << 0;
+    QTest::newRow("29 February on 27th, common") << 29 << 2 << 2000 << CalendarDate{27, 2, 2023} << 22 << 1;
+    QTest::newRow("29 February on 1 March, common")
+        << 29 << 2 << 2000 << CalendarDate{1, 3, 2023} << 23 << 364;
+    QTest::newRow("31 April on 30 April") << 31 << 4 << 2000 << CalendarDate{30, 4, 2024} << 23 << 0;
+    QTest::newRow("31 April from 1 April") << 31 << 4 << 2000 << CalendarDate{1, 4, 2024} << 23 << 29;
+    QTest::newRow("30 February from 1 February 2024")
+        << 30 << 2 << 2000 << CalendarDate{1, 2, 2024} << 23 << 28;
+    QTest::newRow("30 February from 1 March 2024")
+        << 30 << 2 << 2000 << CalendarDate{1, 3, 2024} << 24 << 365;
+
+    // Impossible stored values are pulled into range for the count only.
+    QTest::newRow("month 0 counts as January") << 15 << 0 << 2000 << CalendarDate{1, 1, 2024} << 24 << 14;
+    QTest::newRow("month 13 counts as December") << 5 << 13 << 2000 << CalendarDate{1, 12, 2024} << 23 << 4;
+    QTest::newRow("day 0 counts as the 1st") << 0 << 5 << 2000 << CalendarDate{1, 5, 2024} << 24 << 0;
+    QTest::newRow("day 99 counts as the last") << 99 << 6 << 2000 << CalendarDate{1, 6, 2024} << 23 << 29;
+    QTest::newRow("all zero") << 0 << 0 << 0 << CalendarDate{2, 1, 2024} << 2024 << 365;
+    QTest::newRow("extreme values wrap the age")
+        << INT_MIN << INT_MAX << INT_MIN << CalendarDate{15, 6, 2024} << -2147481625 << 169;
+}
+
+void TestCalendar::status()
+{
+    QFETCH(int, day);
+    QFETCH(int, month);
+    QFETCH(int, year);
+    QFETCH(CalendarDate, today);
+    QFETCH(int, age);
+    QFETCH(int, daysLeft);
+    const BirthdayStatus status = gw::birthdayStatus(day, month, year, today);
+    QCOMPARE(status.age, age);
+    QCOMPARE(status.daysLeft, daysLeft);
+}
+
+void TestCalendar::fromTexts_data()
+{
+    QTest::addColumn<QByteArray>("day");
+    QTest::addColumn<QByteArray>("month");
+    QTest::addColumn<QByteArray>("year");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<int>("daysLeft");
+
+    QTest::newRow("leading zeros") << QByteArray("05") << QByteArray("07") << QByteArray("1990") << 33 << 20;
+    QTest::newRow("blanks and garbage")
+        << QByteArray(" 5") << QByteArray("7th") << QByteArray("1990 AD") << 33 << 20;
+    QTest::newRow("hex") << QByteArray("$5") << QByteArray("%111") << QByteArray("$7C6") << 33 << 20;
+    QTest::newRow("empty texts") << QByteArray() << QByteArray() << QByteArray() << 2024 << 200;
+    QTest::newRow("low 32 bits of the year")
+        << QByteArray("5") << QByteArray("7") << QByteArray("4294969286") << 33 << 20;
+}
+
+void TestCalendar::fromTexts()
+{
+    QFETCH(QByteArray, day);
+    QFETCH(QByteArray, month);
+    QFETCH(QByteArray, year);
+    QFETCH(int, age);
+    QFETCH(int, daysLeft);
+    const BirthdayStatus status = gw::birthdayStatus(day.toStdString(), month.toStdString(),
+                                                     year.toStdString(), CalendarDate{15, 6, 2024});
+    QCOMPARE(status, (BirthdayStatus{age, daysLeft}));
+}
+
+// Every birthday on every day of a common and a leap year: in range, and 0
+// exactly on the day the birthday is held.
+void TestCalendar::everyDayInRange()
+{
+    for (const int year : {2023, 2024}) {
+        for (QDate date(year, 1, 1); date.year() == year; date = date.addDays(1)) {
+            const CalendarDate today{date.day(), date.month(), year};
+            for (int month = 1; month <= 12; ++month) {
+                const int last = QDate(year, month, 1).daysInMonth();
+                for (int day = 1; day <= 31; ++day) {
+                    const int daysLeft = gw::birthdayStatus(day, month, 2000, today).daysLeft;
+                    const QDate held(year, month, qMin(day, last));
+                    if (daysLeft < 0 || daysLeft > 365 || (daysLeft == 0) != (held == date))
+                        QFAIL(qPrintable(QStringLiteral("%1.%2 on %3: %4")
+                                             .arg(day)
+                                             .arg(month)
+                                             .arg(date.toString(Qt::ISODate))
+                                             .arg(daysLeft)));
+                    if (held > date)
+                        QCOMPARE(daysLeft, date.daysTo(held));
+                }
+            }
+        }
+    }
+}
+
+void TestCalendar::dayOfYear_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("1 January") << 2023 << 1 << 1 << 1;
+    QTest::newRow("31 December, common") << 2023 << 12 << 31 << 365;
+    QTest::newRow("31 December, leap") << 2024 << 12 << 31 << 366;
+    QTest::newRow("1 March, leap") << 2024 << 3 << 1 << 61;
+    QTest::newRow("29 February, leap") << 2024 << 2 << 29 << 60;
+    QTest::newRow("29 February, common") << 2023 << 2 << 29 << 0;
+    QTest::newRow("29 February 1900") << 1900 << 2 << 29 << 0;
+    QTest::newRow("30 February") << 2024 << 2 << 30 << 0;
+    QTest::newRow("31 April") << 2024 << 4 << 31 << 0;
+    QTest::newRow("31 November") << 2024 << 11 << 31 << 0;
+    QTest::newRow("day 0") << 2024 << 5 << 0 << 0;
+    QTest::newRow("day 32") << 2024 << 1 << 32 << 0;
+    QTest::newRow("month 0") << 2024 << 0 << 1 << 0;
+    QTest::newRow("month 13") << 2024 << 13 << 1 << 0;
+}
+
+void TestCalendar::dayOfYear()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(int, number);
+    QCOMPARE(gw::dayOfYear(year, month, day), number);
+}
+
+void TestCalendar::leapYears()
+{
+    for (const int year : {1600, 2000, 2004, 2024, 2400})
+        QVERIFY2(gw::isLeapYear(year) && gw::daysInYear(year) == 366, qPrintable(QString::number(year)));
+    for (const int year : {1700, 1900, 2023, 2100, 2025})
+        QVERIFY2(!gw::isLeapYear(year) && gw::daysInYear(year) == 365, qPrintable(QString::number(year)));
+}
+
+void TestCalendar::todayIsTheLocalDate()
+{
+    // Read twice in case midnight falls between the two clocks.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QDate before = QDate::currentDate();
+        const CalendarDate today = gw::systemClock()();
+        if (before == QDate::currentDate()) {
+            QCOMPARE(today, (CalendarDate{before.day(), before.month(), before.year()}));
+            return;
+        }
+    }
+    QFAIL("the date kept changing");
+}
+
+QTEST_APPLESS_MAIN(TestCalendar)
+#include "test_calendar.moc"

@@ -1,0 +1,142 @@
+// The small desktop services both programs share: folders, autostart entry,
+// texts crossing to and from widgets, file filters, shop address, hover.
+#include "desktop/autostart.h"
+#include "desktop/giftsearch.h"
+#include "desktop/hoverhighlight.h"
+#include "desktop/qtdesktopservices.h"
+#include "desktop/textconv.h"
+#include "desktop/userfolders.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDesktopSeam : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void settingsFolderFollowsXdg();
+    void documentsFolderIsCreated();
+    void autostartEntry();
+    void storedTexts_data();
+    void storedTexts();
+    void fileFilters();
+    void giftSearch_data();
+    void giftSearch();
+    void hoverColours();
+};
+
+void TestDesktopSeam::settingsFolderFollowsXdg()
+{
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    QCOMPARE(gw::settingsFilePath(), dir.path() + "/Corvane/Gladwick/v.1.3/config.txt");
+    qputenv("XDG_CONFIG_HOME", "");
+    QCOMPARE(gw::settingsFolder(), QDir::homePath() + "/.config/Corvane/Gladwick/v.1.3");
+}
+
+void TestDesktopSeam::documentsFolderIsCreated()
+{
+    const QString documents = gw::documentsFolder();
+    QVERIFY(documents.endsWith(u'/'));
+    QVERIFY(QDir(documents).exists());
+    QCOMPARE(gw::listFolder(documents), documents + "Corvane/Gladwick/v.1.3");
+}
+
+void TestDesktopSeam::autostartEntry()
+{
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    const QString reminder = "/opt/My \"Apps\"/data/Reminder";
+    QVERIFY(gw::registerAutostartEntry(reminder));
+    const QByteArray entry = testsupport::readBytes(dir.path() + "/autostart/gladwick-reminder.desktop");
+    QVERIFY(entry.startsWith("[Desktop Entry]\n"));
+    QVERIFY(entry.contains("\nName=Gladwick Reminder\n"));
+    QVERIFY(entry.contains("\nType=Application\n"));
+    QVERIFY(entry.contains("\nExec=\"/opt/My \\\\\"Apps\\\\\"/data/Reminder\"\n"));
+
+    // A plain file where the folder should be: the entry cannot be written.
+    QTemporaryDir blocked;
+    QVERIFY(testsupport::writeBytes(blocked.path() + "/autostart", "x"));
+    qputenv("XDG_CONFIG_HOME", blocked.path().toUtf8());
+    QVERIFY(!gw::registerAutostartEntry(reminder));
+}
+
+void TestDesktopSeam::storedTexts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("plain") << "Anna" << QByteArray("Anna");
+    QTest::newRow("blanks kept") << " Anna " << QByteArray(" Anna ");
+    QTest::newRow("crlf") << "a\r\nb" << QByteArray("a b");
+    QTest::newRow("lf and cr") << "a\nb\rc" << QByteArray("a b c");
+    QTest::newRow("nul dropped") << QString("a") + QChar(0) + "b" << QByteArray("ab");
+    QTest::newRow("utf-8") << QString::fromUtf8("Jörg") << QByteArray("J\xc3\xb6rg");
+}
+
+void TestDesktopSeam::storedTexts()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    QCOMPARE(QByteArray::fromStdString(gw::toStored(typed)), stored);
+    QCOMPARE(gw::toQt(std::string(stored.constData(), static_cast<std::size_t>(stored.size()))),
+             QString::fromUtf8(stored));
+}
+
+void TestDesktopSeam::fileFilters()
+{
+    QCOMPARE(gw::toQtFileFilters("Sounds (*.wav,*.ogg)|*.wav;*.ogg|FLAC(*.flac)|*.flac"),
+             QString("Sounds (*.wav,*.ogg) (*.wav *.ogg);;FLAC(*.flac) (*.flac)"));
+}
+
+void TestDesktopSeam::giftSearch_data()
+{
+    QTest::addColumn<QString>("keywords");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("word") << "Buch" << "Buch";
+    QTest::newRow("two words") << "Buch Tee" << "Buch%20Tee";
+    QTest::newRow("three characters") << "Tee" << "Tee";
+    QTest::newRow("two characters") << "CD" << "geschenk";
+    QTest::newRow("empty") << "" << "geschenk";
+    QTest::newRow("ampersand and quote") << "Tom & \"Jerry\"" << "Tom%20%26%20%22Jerry%22";
+    QTest::newRow("umlaut as utf-8") << QString::fromUtf8("Bücher") << "B%C3%BCcher";
+}
+
+void TestDesktopSeam::giftSearch()
+{
+    QFETCH(QString, keywords);
+    QFETCH(QString, value);
+    const QString address = gw::giftSearchAddress(keywords);
+    QVERIFY(address.contains("/gp/search?ie=UTF8&camp=1638&creative=6742&index=aps&keywords=" + value +
+                             "&linkCode=ur2&tag=marlpit0k-21"));
+    QVERIFY(address.endsWith("&linkCode=ur2&tag=marlpit0k-21"));
+}
+
+void TestDesktopSeam::hoverColours()
+{
+    QWidget area;
+    area.resize(200, 100);
+    area.move(50, 60);
+    area.show();
+    QLabel link(&area);
+    QPoint cursor;
+    gw::HoverHighlight hover([](QPoint p) { return p.x() > 100; }, QColor(50, 140, 50), QColor(0, 0, 0));
+    hover.cursorPosition = [&] { return cursor; };
+    hover.watch(&area, &link);
+
+    cursor = area.mapToGlobal(QPoint(150, 10));
+    hover.tick();
+    QCOMPARE(link.palette().color(QPalette::WindowText), QColor(50, 140, 50));
+    cursor = area.mapToGlobal(QPoint(50, 10));
+    hover.tick();
+    QCOMPARE(link.palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    // Outside the client area both coordinates count as -1.
+    QCOMPARE(gw::HoverHighlight::clientPosition(&area, area.mapToGlobal(QPoint(250, 10))), QPoint(-1, -1));
+    QCOMPARE(gw::HoverHighlight::clientPosition(nullptr, QPoint(0, 0)), QPoint(-1, -1));
+    hover.watch(nullptr, nullptr);
+    hover.tick();  // nothing to colour: nothing happens
+}
+
+QTEST_MAIN(TestDesktopSeam)
+#include "test_desktopseam.moc"
