@@ -557,7 +557,7 @@ void fillList(QTreeWidget *view, const BirthdayList &list, const CalendarDate &t
         auto *row = new QTreeWidgetItem(
             QStringList{toQt(entry.name), toQt(entry.birthDay), toQt(entry.birthMonth), toQt(entry.birthYear),
                         QString::number(status.age), QString::number(status.daysLeft),
-                        readNumber(entry.remindOn) != 0 ? QStringLiteral("X") : QString()});
+                        readInt32(entry.remindOn) != 0 ? QStringLiteral("X") : QString()});
         if (status.daysLeft == 0) {
             for (int column = 0; column < columnCount; ++column)
                 row->setBackground(column, todayColour);
@@ -579,7 +579,7 @@ void MainWindow::fillMonthList(int month)
     if (month < 1 || month > 12)
         return;
     fillList(d->lists[month], d->list, d->clock(),
-             [month](const BirthdayEntry &entry) { return readNumber(entry.birthMonth) == month; });
+             [month](const BirthdayEntry &entry) { return readInt32(entry.birthMonth) == month; });
 }
 
 void MainWindow::refillVisibleList()
