@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -261,9 +262,14 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
         group->resize(190, height);
         d->groups[index] = group;
     };
-    const auto makeField = [this, c](int group, const char *name) {
+    // The fields' texts in the face of their captions; at 8 points the three
+    // contact lines fit their 43-pixel field.
+    QFont fieldFont = d->fonts.small;
+    fieldFont.setBold(false);
+    const auto makeField = [this, c, &fieldFont](int group, const char *name) {
         auto *field = new QLineEdit(c);
         field->setObjectName(QLatin1String(name));
+        field->setFont(fieldFont);
         field->setReadOnly(true);
         field->resize(180, 20);
         d->groupContents[group].push_back(field);
@@ -275,6 +281,10 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
     details_.contactLines = new QPlainTextEdit(c);
     details_.contactLines->setObjectName(QStringLiteral("contactLines"));
     details_.contactLines->setReadOnly(true);
+    details_.contactLines->setFont(fieldFont);
+    details_.contactLines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    details_.contactLines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    details_.contactLines->document()->setDocumentMargin(1);
     details_.contactLines->resize(180, 43);
     {
         QPalette palette = details_.contactLines->palette();
