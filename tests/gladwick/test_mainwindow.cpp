@@ -39,6 +39,7 @@ private Q_SLOTS:
     void listClicksAndPopupMenu();
     void closeBoxOnlyAsks();
     void textsAndColours();
+    void stackingFollowsCreationOrder();
 };
 
 // Every control the layout places, at three sizes, as the window's table gives it.
@@ -539,6 +540,33 @@ void TestMainWindow::textsAndColours()
     MainWindowFixture silent;
     silent.settings[gw::Settings::SoundOn] = "0";
     QVERIFY(!silent.build().soundAction()->isChecked());
+}
+
+// Later controls lie on top of earlier ones: the logo over the header band,
+// the fields over their group boxes.
+void TestMainWindow::stackingFollowsCreationOrder()
+{
+    MainWindowFixture f;
+    MainWindow &window = f.build();
+    QStringList order;
+    for (const QObject *child : window.clientArea()->children())
+        if (child->isWidgetType())
+            order << child->objectName();
+    QStringList expected{"listFrame",       "detailsFrame",      "newEntryButton",
+                         "editEntryButton", "deleteEntryButton", "headerBand",
+                         "accentBarTop",    "accentBarLeft",     "accentBarRight"};
+    for (int k = 0; k < 8; ++k)
+        expected << QStringLiteral("greyBar%1").arg(k);
+    expected << QStringList{"detailsPicture",    "titleLogo",          "cakeLeft",
+                            "cakeRight",         "giftSearchArea",     "giftBox",
+                            "giftPointer",       "giftHint",           "makerNotice",
+                            "detailsName",       "birthDateGroup",     "birthDate",
+                            "contactLinesGroup", "contactLines",       "contactField1Group",
+                            "contactField1",     "contactField2Group", "contactField2",
+                            "profileLinksGroup", "facebookButton",     "googlePlusButton",
+                            "twitterButton",     "giftIdeasGroup",     "giftIdeas",
+                            "tabPanel"};
+    QCOMPARE(order, expected);
 }
 
 QTEST_MAIN(TestMainWindow)
