@@ -11,7 +11,7 @@ namespace gw {
 
 namespace {
 
-constexpr int arrowWidth = 11;
+constexpr int arrowWidth = 9;
 
 QToolButton *makeArrow(Qt::ArrowType type, const QString &name, QWidget *parent)
 {

@@ -154,10 +154,16 @@ void EntryEditor::buildControls(const MainFonts &fonts)
         {"linksFrame", 68, {12, 417, 276, 92}},
         {"pictureFrame", 64, {12, 514, 276, 42}},
     }};
+    // Classic frames: the caption sits on the frame's top line.
+    const QString frameStyle = QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+        " padding: 0 2px; }");
     for (const Frame &frame : frames) {
         auto *box = new QGroupBox(frame.slot < 0 ? QString() : text(frame.slot), this);
         box->setObjectName(QString::fromLatin1(frame.name));
         box->setFont(fonts.small);
+        box->setStyleSheet(frameStyle);
         box->setGeometry(frame.place);
     }
 
@@ -185,8 +191,12 @@ void EntryEditor::buildControls(const MainFonts &fonts)
         {month_, "birthMonth", {144, 122, 30, 20}},
         {year_, "birthYear", {241, 122, 40, 20}},
     }};
+    // A four-digit year has to fit beside the arrows of a 40 pixel input.
+    QFont spinnerFont = font();
+    spinnerFont.setPointSize(8);
     for (const auto &[spinner, name, place] : spinners) {
         spinner->setObjectName(QString::fromLatin1(name));
+        spinner->setFont(spinnerFont);
         spinner->setGeometry(place);
         setBase(spinner, inputGreen);
     }
