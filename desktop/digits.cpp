@@ -37,7 +37,8 @@ QString stripNonDigits(const QString &text)
     const pcre2_code *code = nonDigitPattern();
     if (!code)
         return {};
-    std::unique_ptr<pcre2_match_data, MatchDataDeleter> match(pcre2_match_data_create_from_pattern(code, nullptr));
+    std::unique_ptr<pcre2_match_data, MatchDataDeleter> match(
+        pcre2_match_data_create_from_pattern(code, nullptr));
     // Removing never lengthens the text, so the subject's size always suffices.
     QByteArray output(subject.size() + 1, '\0');
     PCRE2_SIZE length = static_cast<PCRE2_SIZE>(output.size());

@@ -11,7 +11,7 @@ long long digitsValue(const QString &digits)
         ++first;
     const qsizetype length = digits.size() - first;
     if (length > 9)
-        return 1'000'000'000LL;  // beyond every bound these inputs have
+        return 1'000'000'000LL; // beyond every bound these inputs have
     long long value = 0;
     for (qsizetype i = first; i < digits.size(); ++i)
         value = value * 10 + (digits.at(i).unicode() - u'0');

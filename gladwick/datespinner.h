@@ -23,7 +23,7 @@ public:
     QToolButton *downButton() const { return down_; }
 
 Q_SIGNALS:
-    void stepped();  // an arrow or an Up/Down key changed the value
+    void stepped(); // an arrow or an Up/Down key changed the value
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

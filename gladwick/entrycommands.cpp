@@ -32,8 +32,8 @@ void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
         if (!rows || rows->topLevelItemCount() == 0)
             return;
         const QList<QTreeWidgetItem *> selected = rows->selectedItems();
-        QTreeWidgetItem *row = selected.isEmpty() ? rows->topLevelItem(rows->topLevelItemCount() - 1)
-                                                  : selected.first();
+        QTreeWidgetItem *row =
+            selected.isEmpty() ? rows->topLevelItem(rows->topLevelItemCount() - 1) : selected.first();
         if (selected.isEmpty())
             rows->setCurrentItem(row);
         const std::optional<int> index = findEntryForRow(list, row->text(0));

@@ -64,8 +64,8 @@ QString twoDigits(int value)
 } // namespace
 
 EntryEditor::EntryEditor(BirthdayList &list, const EditorTarget &target, const LanguageTable &language,
-                         const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock,
-                         QWidget *parent)
+                         const Settings &settings, const MainFonts &fonts, DesktopServices &desktop,
+                         Clock clock, QWidget *parent)
     : QDialog(parent), list_(list), target_(target), language_(language), settings_(settings),
       desktop_(desktop), clock_(std::move(clock))
 {
@@ -78,10 +78,10 @@ EntryEditor::EntryEditor(BirthdayList &list, const EditorTarget &target, const L
     buildControls(fonts);
     fill();
 
-    for (QLineEdit *input : {name_, static_cast<QLineEdit *>(day_), static_cast<QLineEdit *>(month_),
-                             static_cast<QLineEdit *>(year_), giftIdeas_, contactLine1_, contactLine2_,
-                             contactLine3_, contactField1_, contactField2_, facebookLink_, googlePlusLink_,
-                             twitterLink_, picturePath_})
+    for (QLineEdit *input :
+         {name_, static_cast<QLineEdit *>(day_), static_cast<QLineEdit *>(month_),
+          static_cast<QLineEdit *>(year_), giftIdeas_, contactLine1_, contactLine2_, contactLine3_,
+          contactField1_, contactField2_, facebookLink_, googlePlusLink_, twitterLink_, picturePath_})
         watchInput(input);
     for (DateSpinner *spinner : {day_, month_, year_})
         connect(spinner, &DateSpinner::stepped, this, [this, spinner] { normaliseDateFields(spinner); });
@@ -140,7 +140,7 @@ void EntryEditor::buildControls(const MainFonts &fonts)
     // Frames first, so that the inputs lie above them.
     struct Frame {
         const char *name;
-        int slot;  // -1: no caption
+        int slot; // -1: no caption
         QRect place;
     };
     const std::array<Frame, 9> frames{{

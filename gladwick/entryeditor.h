@@ -25,8 +25,8 @@ class DesktopServices;
 // What the editor works on, fixed when it opens.
 struct EditorTarget {
     bool adding = true;
-    int index = -1;  // changing: the entry being changed
-    int tab = 0;     // adding: the main window's tab, which decides the preset date
+    int index = -1; // changing: the entry being changed
+    int tab = 0;    // adding: the main window's tab, which decides the preset date
 };
 
 class EntryEditor : public QDialog {
@@ -68,7 +68,7 @@ private:
     const Settings &settings_;
     DesktopServices &desktop_;
     Clock clock_;
-    BirthdayEntry original_;  // changing: the entry as stored when the editor opened
+    BirthdayEntry original_; // changing: the entry as stored when the editor opened
     SavedHandler savedHandler_;
     bool normalising_ = false;
 

@@ -18,7 +18,8 @@ namespace entryfixture {
 
 inline gw::LanguageTable english()
 {
-    const auto table = gw::loadLanguage(QString(testsupport::sourceDir() + "/data/language/English.txt").toStdString());
+    const auto table =
+        gw::loadLanguage(QString(testsupport::sourceDir() + "/data/language/English.txt").toStdString());
     return table ? *table : gw::LanguageTable{};
 }
 
@@ -30,7 +31,7 @@ inline QString slot(const gw::LanguageTable &language, int n)
 inline gw::Settings settings()
 {
     gw::Settings s;
-    s[gw::Settings::ThemeColour] = "16744448";  // red 0, green 128, blue 255
+    s[gw::Settings::ThemeColour] = "16744448"; // red 0, green 128, blue 255
     return s;
 }
 

@@ -87,8 +87,8 @@ void TestEntryEditor::cleanup()
 
 EntryEditor &TestEntryEditor::open(int index, int tab)
 {
-    editor_ = std::make_unique<EntryEditor>(list_, gw::EditorTarget{index < 0, index, tab}, language_, settings_,
-                                            fonts_, desktop_, fixedClock());
+    editor_ = std::make_unique<EntryEditor>(list_, gw::EditorTarget{index < 0, index, tab}, language_,
+                                            settings_, fonts_, desktop_, fixedClock());
     editor_->setSavedHandler([this](int row) { savedRows_.append(row); });
     editor_->show();
     if (!QTest::qWaitForWindowActive(editor_.get()))
@@ -127,10 +127,12 @@ void TestEntryEditor::presetForAdding()
     EntryEditor &editor = open(-1, tab);
     QCOMPARE(editor.windowTitle(), slot(language_, 46));
     QCOMPARE(editor.findChild<QLabel *>("header")->text(), slot(language_, 46));
-    QCOMPARE((QStringList{input("birthDay")->text(), input("birthMonth")->text(), input("birthYear")->text()}),
-             date);
+    QCOMPARE(
+        (QStringList{input("birthDay")->text(), input("birthMonth")->text(), input("birthYear")->text()}),
+        date);
     QVERIFY(editor.findChild<QCheckBox *>("remindOn")->isChecked());
-    for (const char *name : {"name", "giftIdeas", "contactLine1", "contactField2", "twitterLink", "picturePath"})
+    for (const char *name :
+         {"name", "giftIdeas", "contactLine1", "contactField2", "twitterLink", "picturePath"})
         QVERIFY2(input(name)->text().isEmpty(), name);
     QCOMPARE(editor.size(), QSize(300, 595));
 }
@@ -166,22 +168,38 @@ void TestEntryEditor::typedDatesAreCleaned_data()
     QTest::addColumn<QByteArray>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("cleaned");
-    QTest::newRow("day 31x") << QByteArray("birthDay") << "31x" << "31";
-    QTest::newRow("day 45") << QByteArray("birthDay") << "45" << "31";
-    QTest::newRow("day 0") << QByteArray("birthDay") << "0" << "1";
-    QTest::newRow("day empty") << QByteArray("birthDay") << "" << "1";
-    QTest::newRow("day 07") << QByteArray("birthDay") << "07" << "7";
-    QTest::newRow("day 007 stays") << QByteArray("birthDay") << "007" << "007";
-    QTest::newRow("day with letters between") << QByteArray("birthDay") << "1a2" << "12";
-    QTest::newRow("day of twenty digits") << QByteArray("birthDay") << "18446744073709551617" << "31";
-    QTest::newRow("month 13") << QByteArray("birthMonth") << "13" << "12";
-    QTest::newRow("month 09") << QByteArray("birthMonth") << "09" << "9";
-    QTest::newRow("month 00") << QByteArray("birthMonth") << "00" << "1";
-    QTest::newRow("month of letters only") << QByteArray("birthMonth") << "Mai" << "1";
-    QTest::newRow("year 1499") << QByteArray("birthYear") << "1499" << "1500";
-    QTest::newRow("year 12345") << QByteArray("birthYear") << "12345" << "3000";
-    QTest::newRow("year empty") << QByteArray("birthYear") << "" << "1500";
-    QTest::newRow("year 01985 keeps its zero") << QByteArray("birthYear") << "01985" << "01985";
+    QTest::newRow("day 31x") << QByteArray("birthDay") << "31x"
+                             << "31";
+    QTest::newRow("day 45") << QByteArray("birthDay") << "45"
+                            << "31";
+    QTest::newRow("day 0") << QByteArray("birthDay") << "0"
+                           << "1";
+    QTest::newRow("day empty") << QByteArray("birthDay") << ""
+                               << "1";
+    QTest::newRow("day 07") << QByteArray("birthDay") << "07"
+                            << "7";
+    QTest::newRow("day 007 stays") << QByteArray("birthDay") << "007"
+                                   << "007";
+    QTest::newRow("day with letters between") << QByteArray("birthDay") << "1a2"
+                                              << "12";
+    QTest::newRow("day of twenty digits") << QByteArray("birthDay") << "18446744073709551617"
+                                          << "31";
+    QTest::newRow("month 13") << QByteArray("birthMonth") << "13"
+                              << "12";
+    QTest::newRow("month 09") << QByteArray("birthMonth") << "09"
+                              << "9";
+    QTest::newRow("month 00") << QByteArray("birthMonth") << "00"
+                              << "1";
+    QTest::newRow("month of letters only") << QByteArray("birthMonth") << "Mai"
+                                           << "1";
+    QTest::newRow("year 1499") << QByteArray("birthYear") << "1499"
+                               << "1500";
+    QTest::newRow("year 12345") << QByteArray("birthYear") << "12345"
+                                << "3000";
+    QTest::newRow("year empty") << QByteArray("birthYear") << ""
+                                << "1500";
+    QTest::newRow("year 01985 keeps its zero") << QByteArray("birthYear") << "01985"
+                                               << "01985";
     QTest::newRow("year with umlaut") << QByteArray("birthYear") << u"19\u00e48\u00b75"_qs << "1985";
 }
 
@@ -241,15 +259,17 @@ void TestEntryEditor::arrowsStepWithinRange()
 void TestEntryEditor::futureDateRefused_data()
 {
     QTest::addColumn<QStringList>("date");
-    QTest::addColumn<QByteArray>("setField");  // empty: accepted
+    QTest::addColumn<QByteArray>("setField"); // empty: accepted
     QTest::addColumn<QString>("setTo");
     QTest::newRow("15 March 2024: accepted") << QStringList{"15", "3", "2024"} << QByteArray() << "";
     QTest::newRow("today: accepted") << QStringList{"10", "6", "2024"} << QByteArray() << "";
     QTest::newRow("31 December 2023: accepted") << QStringList{"31", "12", "2023"} << QByteArray() << "";
-    QTest::newRow("15 June 2024: the day") << QStringList{"15", "6", "2024"} << QByteArray("birthDay") << "10";
-    QTest::newRow("1 July 2024: the month") << QStringList{"1", "7", "2024"} << QByteArray("birthMonth") << "06";
-    QTest::newRow("1 January 2025: the year") << QStringList{"1", "1", "2025"} << QByteArray("birthYear")
-                                              << "2024";
+    QTest::newRow("15 June 2024: the day")
+        << QStringList{"15", "6", "2024"} << QByteArray("birthDay") << "10";
+    QTest::newRow("1 July 2024: the month")
+        << QStringList{"1", "7", "2024"} << QByteArray("birthMonth") << "06";
+    QTest::newRow("1 January 2025: the year")
+        << QStringList{"1", "1", "2025"} << QByteArray("birthYear") << "2024";
     QTest::newRow("31 December 2025: the year first")
         << QStringList{"31", "12", "2025"} << QByteArray("birthYear") << "2024";
     QTest::newRow("typed 45.13.2024: cleaned, then the month")
@@ -287,20 +307,29 @@ void TestEntryEditor::futureDateRefused()
 
 void TestEntryEditor::nameChecks_data()
 {
-    QTest::addColumn<int>("index");  // -1: adding
+    QTest::addColumn<int>("index"); // -1: adding
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("year");
-    QTest::addColumn<int>("refusedWith");  // text slot, 0: stored
+    QTest::addColumn<int>("refusedWith"); // text slot, 0: stored
     QTest::addColumn<bool>("beep");
-    QTest::newRow("adding without a name") << -1 << "" << "1990" << 75 << true;
-    QTest::newRow("adding a name that exists") << -1 << "Bert" << "1990" << 74 << true;
-    QTest::newRow("adding a name in another case") << -1 << "bert" << "1990" << 0 << false;
-    QTest::newRow("adding a name with a blank more") << -1 << "Bert " << "1990" << 0 << false;
-    QTest::newRow("changing to no name") << 0 << "" << "1990" << 75 << true;
-    QTest::newRow("changing to another entry's name") << 0 << "Carla" << "1990" << 0 << false;
-    QTest::newRow("changing keeps its own name") << 1 << "Bert" << "1990" << 0 << false;
-    QTest::newRow("no name comes before a future date") << -1 << "" << "2030" << 75 << true;
-    QTest::newRow("a future date comes before the duplicate") << -1 << "Bert" << "2030" << 73 << false;
+    QTest::newRow("adding without a name") << -1 << ""
+                                           << "1990" << 75 << true;
+    QTest::newRow("adding a name that exists") << -1 << "Bert"
+                                               << "1990" << 74 << true;
+    QTest::newRow("adding a name in another case") << -1 << "bert"
+                                                   << "1990" << 0 << false;
+    QTest::newRow("adding a name with a blank more") << -1 << "Bert "
+                                                     << "1990" << 0 << false;
+    QTest::newRow("changing to no name") << 0 << ""
+                                         << "1990" << 75 << true;
+    QTest::newRow("changing to another entry's name") << 0 << "Carla"
+                                                      << "1990" << 0 << false;
+    QTest::newRow("changing keeps its own name") << 1 << "Bert"
+                                                 << "1990" << 0 << false;
+    QTest::newRow("no name comes before a future date") << -1 << ""
+                                                        << "2030" << 75 << true;
+    QTest::newRow("a future date comes before the duplicate") << -1 << "Bert"
+                                                              << "2030" << 73 << false;
 }
 
 void TestEntryEditor::nameChecks()
@@ -382,7 +411,8 @@ void TestEntryEditor::changeKeepsUntouchedBytes()
 {
     BirthdayEntry &e = list_.entries[2];
     e.remindArmed = "0";
-    e.contactLine1 = "Stra\xdf" "e 5";  // Latin-1, not UTF-8
+    e.contactLine1 = "Stra\xdf"
+                     "e 5"; // Latin-1, not UTF-8
     e.birthDay = "05";
     open(2);
     input("giftIdeas")->setText("Schal");
@@ -390,7 +420,8 @@ void TestEntryEditor::changeKeepsUntouchedBytes()
 
     const BirthdayEntry &saved = list_.entries[2];
     QCOMPARE(saved.remindArmed, "1");
-    QCOMPARE(bytesOf(saved.contactLine1), QByteArray("Stra\xdf" "e 5"));
+    QCOMPARE(bytesOf(saved.contactLine1), QByteArray("Stra\xdf"
+                                                     "e 5"));
     QCOMPARE(saved.birthDay, "5");
     QCOMPARE(saved.giftIdeas, "Schal");
     QCOMPARE(saved.name, "Carla");
@@ -409,7 +440,7 @@ void TestEntryEditor::cancelStoresNothing()
 
     open();
     input("name")->setText("New");
-    editor_->close();  // the close box
+    editor_->close(); // the close box
     QVERIFY(!editor_->isVisible());
 
     QCOMPARE(list_, before);
@@ -442,15 +473,14 @@ void TestEntryEditor::pictureChooser()
 
     open();
     input("picturePath")->setText("/old/picture.png");
-    input("birthDay")->setText("45");  // the button cleans the date inputs first
+    input("birthDay")->setText("45"); // the button cleans the date inputs first
     QTest::mouseClick(button("choosePicture"), Qt::LeftButton);
 
     QCOMPARE(input("birthDay")->text(), "31");
-    QCOMPARE(desktop_.fileDialogs,
-             QStringList{slot(language_, 77) + u'\n' + slot(language_, 76) +
-                         "(*.bmp,*.png,*.jpg)|*.bmp;*.png;*.jpg|Bitmap (*.bmp)|*.bmp|"
-                         "Portable Network Graphic (*.png)|*.png|"
-                         "Joint Photographic Experts Group (*.jpg)|*.jpg"});
+    QCOMPARE(desktop_.fileDialogs, QStringList{slot(language_, 77) + u'\n' + slot(language_, 76) +
+                                               "(*.bmp,*.png,*.jpg)|*.bmp;*.png;*.jpg|Bitmap (*.bmp)|*.bmp|"
+                                               "Portable Network Graphic (*.png)|*.png|"
+                                               "Joint Photographic Experts Group (*.jpg)|*.jpg"});
     if (refusedWith > 0) {
         QCOMPARE(desktop_.messages, (QList<Box>{{slot(language_, 0), slot(language_, refusedWith), true}}));
         QCOMPARE(input("picturePath")->text(), "/old/picture.png");
