@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -104,7 +105,7 @@ void GladwickApp::fatalSlot(int textSlot)
 bool GladwickApp::ensureFolders(const std::string &parent)
 {
     std::string folder = parent;
-    for (const std::string name : {"Corvane", "Gladwick", std::string("v.") + programVersion}) {
+    for (const std::string &name : {std::string("Corvane"), std::string("Gladwick"), std::string("v.") + programVersion}) {
         if (ensureFolder(folder, name) == FileOpStatus::Failed) {
             fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't create the folder: ") + toQt(joinPath(folder, name)));
             return false;
@@ -119,6 +120,8 @@ bool GladwickApp::startUp()
     const std::string &program = options_.programFolder;
     DesktopServices &desktop = *options_.desktop;
 
+    // Windows always has %APPDATA%; a new Linux account may not have ~/.config yet.
+    QDir().mkpath(settingsBaseFolder());
     if (!ensureFolders(settingsBaseFolder().toStdString()))
         return false;
     documentsFolder_ = documentsFolder().toStdString();

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "fakedesktopservices.h"
 #include "gladwick/app.h"
+#include "desktop/textconv.h"
 #include "gladwick/mainwindow.h"
 #include "testsupport.h"
 
@@ -93,7 +94,7 @@ void TestStartup::firstStartThenSecond()
     ProgramFolder program;
     {
         FakeDesktopServices desktop;
-        desktop.yesNoAnswers = {true};
+        desktop.yesNoAnswers.enqueue(true);
         gw::GladwickApp app(optionsFor(program, desktop));
         QVERIFY(app.startUp());
         QVERIFY(!app.hasEnded());
@@ -102,7 +103,7 @@ void TestStartup::firstStartThenSecond()
         QVERIFY(QFileInfo(profile.config()).isFile());
         QCOMPARE(testsupport::readBytes(profile.list()), QByteArray("0\r\n"));
         const QByteArray entry = testsupport::readBytes(profile.autostart());
-        QVERIFY(entry.contains("Exec=\"" + QByteArray::fromStdString(program.path()) + "data/Reminder\"\n"));
+        QVERIFY(entry.contains(QByteArray("Exec=\"" + QByteArray::fromStdString(program.path()) + "data/Reminder\"\n")));
 
         // Only the first-start question, answered Yes: the checker starts at once.
         QCOMPARE(desktop.questions.size(), 1);
@@ -152,7 +153,7 @@ void TestStartup::firstStartAnsweredNo()
     Profile profile;
     ProgramFolder program;
     FakeDesktopServices desktop;
-    desktop.yesNoAnswers = {false};
+    desktop.yesNoAnswers.enqueue(false);
     gw::GladwickApp app(optionsFor(program, desktop));
     QVERIFY(app.startUp());
     QCOMPARE(settingsLines(profile.config())[11], QByteArray("2\r"));
@@ -248,10 +249,10 @@ void TestStartup::fatalErrors()
         else
             ++it;
     }
-    if (kind == "remove" && what == "data/list.txt") {
-        // The seeded settings file is the one file a start writes before the list copy.
+    // The seeded settings file is the one file a start may put in place before it fails.
+    const QByteArray seed = testsupport::readBytes(QString::fromStdString(program.path()) + "data/config.txt");
+    if (!before.count(profile.config()) && after.count(profile.config()) && after[profile.config()] == seed)
         after.erase(profile.config());
-    }
     QCOMPARE(after, before);
 }
 
@@ -260,7 +261,7 @@ void TestStartup::listUnwritableAtClose()
     Profile profile;
     ProgramFolder program;
     FakeDesktopServices desktop;
-    desktop.yesNoAnswers = {false};
+    desktop.yesNoAnswers.enqueue(false);
     gw::GladwickApp app(optionsFor(program, desktop));
     QVERIFY(app.startUp());
     const QByteArray settingsBefore = testsupport::readBytes(profile.config());

@@ -81,7 +81,7 @@ void XTestGladwick::firstStartAndClose()
     const QByteArray stage = QDir(testsupport::stageDir()).canonicalPath().toUtf8();
     QCOMPARE(settings[13], stage + "/data");
     const QByteArray entry = testsupport::readBytes(profile + "/.config/autostart/gladwick-reminder.desktop");
-    QVERIFY(entry.contains("Exec=\"" + stage + "/data/Reminder\""));
+    QVERIFY(entry.contains(QByteArray("Exec=\"" + stage + "/data/Reminder\"")));
 }
 
 QTEST_GUILESS_MAIN(XTestGladwick)
