@@ -9,9 +9,14 @@ namespace gw::revscout {
 void CheckReporter::showStep(int, int) {}
 void CheckReporter::showStop(int) {}
 
+std::chrono::milliseconds stepPauseDuration(const CheckerSession &session)
+{
+    return session.automatic() ? session.pacing.automaticStep : session.pacing.interactiveStep;
+}
+
 void stepPause(const CheckerSession &session)
 {
-    const auto pause = session.automatic() ? session.pacing.automaticStep : session.pacing.interactiveStep;
+    const auto pause = stepPauseDuration(session);
     if (pause.count() > 0)
         std::this_thread::sleep_for(pause);
 }

@@ -53,6 +53,8 @@ public:
     virtual void showStop(int code);
 };
 
+// 250 ms between steps in interactive mode, 150 ms in automatic mode, as paced.
+std::chrono::milliseconds stepPauseDuration(const CheckerSession &session);
 void stepPause(const CheckerSession &session);
 
 // True when a newer version was found; its record (and change list, when it
