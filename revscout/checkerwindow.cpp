@@ -267,6 +267,7 @@ void CheckerWindow::showNewVersion()
         changeListBox = makeTextBox(this, "changeListBox", {15, 258, 270, 180});
         QPalette p = changeListBox->palette();
         p.setColor(QPalette::Base, QColor(102, 102, 102));
+        p.setColor(QPalette::Text, Qt::white);  // readable on the dark grey
         changeListBox->setPalette(p);
         changeListFrame->show();
         changeListBox->show();
