@@ -24,7 +24,33 @@ QByteArray tool(const QString &program, const QStringList &args)
     return p.readAllStandardOutput().trimmed();
 }
 
-QByteArray checkerWindowId() { return tool("xdotool", {"search", "--onlyvisible", "--name", "^Corv Revscout"}); }
+QByteArray windowId(const QString &title) { return tool("xdotool", {"search", "--onlyvisible", "--name", title}); }
+QByteArray checkerWindowId() { return windowId("^Corv Revscout"); }
+
+QByteArray waitForWindow(const QString &title, QProcess &process)
+{
+    process.waitForStarted();
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray id;
+    while (id.isEmpty() && clock.elapsed() < 20000 && process.state() == QProcess::Running) {
+        QThread::msleep(100);
+        id = windowId(title);
+    }
+    return id;
+}
+
+bool isAbove(const QByteArray &id)
+{
+    return tool("xprop", {"-id", QString::fromLatin1(id), "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
+}
+
+// A left click at a point of the window's client area.
+void click(const QByteArray &id, int x, int y)
+{
+    tool("xdotool", {"mousemove", "--window", QString::fromLatin1(id), QString::number(x), QString::number(y),
+                     "click", "1"});
+}
 
 // A copy of the staged checker folder whose localversion.txt points at the server.
 bool prepareChecker(const QTemporaryDir &dir, const TestHttpServer &server)
@@ -80,13 +106,7 @@ private Q_SLOTS:
         QProcess checker;
         checker.start(dir.filePath("Corv Revscout"), {"1", "English"});
         QVERIFY(checker.waitForStarted());
-        QByteArray id;
-        QElapsedTimer clock;
-        clock.start();
-        while (id.isEmpty() && clock.elapsed() < 20000 && checker.state() == QProcess::Running) {
-            QThread::msleep(100);
-            id = checkerWindowId();
-        }
+        const QByteArray id = waitForWindow("^Corv Revscout", checker);
         QVERIFY2(!id.isEmpty(), checker.readAllStandardError().constData());
         QCOMPARE(tool("xdotool", {"getwindowname", id}), QByteArray("Corv Revscout v.1.02"));
         // 486 high: the window holds the change list.
@@ -96,6 +116,45 @@ private Q_SLOTS:
         const QString shot = QCoreApplication::applicationDirPath() + "/renders/xtest-changes.png";
         QDir().mkpath(QFileInfo(shot).absolutePath());
         tool("import", {"-window", QString::fromLatin1(id), shot});
+
+        tool("wmctrl", {"-i", "-c", QString::fromLatin1(id)});
+        QVERIFY(checker.waitForFinished(10000));
+        QCOMPARE(checker.exitCode(), 0);
+    }
+
+    // Interactive: the About window takes the topmost property while it is
+    // open, and the action button runs the check.
+    void interactiveWindow()
+    {
+        TestHttpServer server;
+        server.setReply("/gladwick/version.txt", TestHttpServer::ok("130\r\nhttp://dl/\r\nNONE"));
+        QTemporaryDir dir;
+        QVERIFY(prepareChecker(dir, server));
+
+        QProcess checker;
+        checker.start(dir.filePath("Corv Revscout"), {"0", "English"});
+        const QByteArray id = waitForWindow("^Corv Revscout", checker);
+        QVERIFY2(!id.isEmpty(), checker.readAllStandardError().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(tool("xdotool", {"getwindowgeometry", id}).contains("Geometry: 350x265"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(isAbove(id), 5000);
+
+        // The window manager may still be placing the window: click until the About window opens.
+        QByteArray about;
+        for (int attempt = 0; attempt < 10 && about.isEmpty(); ++attempt) {
+            click(id, 100, 30);  // the banner
+            QTest::qWait(300);
+            about = windowId("^INFORMATION$");
+        }
+        QVERIFY(!about.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!isAbove(id), 5000);
+        QVERIFY(isAbove(about));
+        click(about, 230, 230);  // CLOSE
+        QTRY_VERIFY_WITH_TIMEOUT(windowId("^INFORMATION$").isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(isAbove(id), 5000);
+
+        QVERIFY(server.requests().isEmpty());
+        click(id, 275, 250);  // the action button, bottom right after the first layout
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 10000);
 
         tool("wmctrl", {"-i", "-c", QString::fromLatin1(id)});
         QVERIFY(checker.waitForFinished(10000));
