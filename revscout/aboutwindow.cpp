@@ -11,7 +11,10 @@
 
 namespace gw::revscout {
 
-QString makerWebsite() { return QStringLiteral(REVSCOUT_WEBSITE); }
+QString makerWebsite()
+{
+    return QStringLiteral(REVSCOUT_WEBSITE);
+}
 
 QString makerLines()
 {
@@ -32,7 +35,7 @@ AboutWindow::AboutWindow(const CheckerFonts &fonts, CheckerDesktop &desktop, boo
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 
     QLabel *heading = makeColouredLabel(this, "aboutHeading", QStringLiteral("INFORMATION:"), {0, 5, 280, 30},
-                                QColor(100, 160, 255), Qt::black);
+                                        QColor(100, 160, 255), Qt::black);
     heading->setFont(fonts.aboutHeading);
     heading->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
@@ -43,15 +46,17 @@ AboutWindow::AboutWindow(const CheckerFonts &fonts, CheckerDesktop &desktop, boo
 
     const QColor captionBack(51, 51, 51);
     const QColor textBack(153, 153, 153);
-    makeColouredLabel(this, "aboutCaption", QStringLiteral("About:"), {10, 45, 260, 18}, Qt::white, captionBack)
+    makeColouredLabel(this, "aboutCaption", QStringLiteral("About:"), {10, 45, 260, 18}, Qt::white,
+                      captionBack)
         ->setFont(fonts.productName);
-    makeColouredLabel(this, "makerCaption", QStringLiteral("Idea and development:"), {10, 136, 260, 18}, Qt::white,
-              captionBack)
+    makeColouredLabel(this, "makerCaption", QStringLiteral("Idea and development:"), {10, 136, 260, 18},
+                      Qt::white, captionBack)
         ->setFont(fonts.productName);
-    makeColouredLabel(this, "aboutText",
-              QStringLiteral("Corvane Revscout is an easy solution to check for new versions of software. "
-                             "You can use it for your software for free to keep your users up to date."),
-              {45, 67, 200, 54}, Qt::black, textBack)
+    makeColouredLabel(
+        this, "aboutText",
+        QStringLiteral("Corvane Revscout is an easy solution to check for new versions of software. "
+                       "You can use it for your software for free to keep your users up to date."),
+        {45, 67, 200, 54}, Qt::black, textBack)
         ->setWordWrap(true);
     makeColouredLabel(this, "makerText", makerLines(), {45, 158, 200, 45}, Qt::black, textBack);
 

@@ -23,9 +23,15 @@ std::vector<std::string> splitLines(std::string_view bytes, std::size_t maxLines
     return lines;
 }
 
-std::optional<std::string> readWholeFile(const std::string &path) { return readFileBytes(path); }
+std::optional<std::string> readWholeFile(const std::string &path)
+{
+    return readFileBytes(path);
+}
 
-std::string languageFilePath(const std::string &languageName) { return "language/" + languageName + ".txt"; }
+std::string languageFilePath(const std::string &languageName)
+{
+    return "language/" + languageName + ".txt";
+}
 
 bool isValidPublishedVersion(std::string_view version)
 {

@@ -60,8 +60,8 @@ template <std::size_t N> std::optional<TextTable<N>> loadTable(const std::string
 }
 
 using CheckerLanguage = TextTable<51>;
-using LocalVersion = TextTable<4>;      // 0 product name, 1 installed version, 2 version file address
-using PublishedVersion = TextTable<4>;  // 0 version, 1 download address, 2 change-list address or "NONE"
+using LocalVersion = TextTable<4>;     // 0 product name, 1 installed version, 2 version file address
+using PublishedVersion = TextTable<4>; // 0 version, 1 download address, 2 change-list address or "NONE"
 using ChangeList = TextTable<501>;
 
 namespace local {

@@ -12,7 +12,10 @@ void QtCheckerDesktop::message(const QString &title, const QString &text)
     QMessageBox::critical(nullptr, title, text);
 }
 
-void QtCheckerDesktop::openAddress(const QUrl &url) { QDesktopServices::openUrl(url); }
+void QtCheckerDesktop::openAddress(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
 
 QUrl webAddress(std::string_view address)
 {

@@ -14,8 +14,8 @@ namespace gw::revscout {
 class CheckerDesktop {
 public:
     virtual ~CheckerDesktop() = default;
-    virtual void message(const QString &title, const QString &text) = 0;  // OK box, error icon
-    virtual void openAddress(const QUrl &url) = 0;                        // the result says nothing
+    virtual void message(const QString &title, const QString &text) = 0; // OK box, error icon
+    virtual void openAddress(const QUrl &url) = 0;                       // the result says nothing
 };
 
 class QtCheckerDesktop final : public CheckerDesktop {

@@ -15,13 +15,15 @@ int runCheckerProgram(const std::vector<std::string> &args, CheckerDesktop &desk
     session.languageName = arguments.languageName;
     session.pacing = settings.pacing;
     session.fetch = settings.fetch;
-    auto fromBytes = [](const std::string &bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); };
+    auto fromBytes = [](const std::string &bytes) {
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    };
 
     const std::optional<CheckerLanguage> language = loadTable<51>(languageFilePath(session.languageName));
     if (!language) {
-        desktop.message(QStringLiteral("ERROR"),
-                        QStringLiteral("COULDN'T FIND: 'language\\") + fromBytes(session.languageName) +
-                            QStringLiteral(".txt'"));
+        desktop.message(QStringLiteral("ERROR"), QStringLiteral("COULDN'T FIND: 'language\\") +
+                                                     fromBytes(session.languageName) +
+                                                     QStringLiteral(".txt'"));
         return 0;
     }
     session.language = *language;
@@ -37,8 +39,9 @@ int runCheckerProgram(const std::vector<std::string> &args, CheckerDesktop &desk
     const FontsResult fonts = createCheckerFonts();
     if (fonts.failedFont >= 0) {
         if (!session.automatic())
-            desktop.message(fromBytes(session.text(0)),
-                            fromBytes(session.text(static_cast<std::size_t>(fontFailureLine(fonts.failedFont)))));
+            desktop.message(
+                fromBytes(session.text(0)),
+                fromBytes(session.text(static_cast<std::size_t>(fontFailureLine(fonts.failedFont)))));
         return 0;
     }
     const QPixmap banner = loadBanner();

@@ -35,7 +35,10 @@ QFont arial(int points, bool bold, bool underline)
     return font;
 }
 
-bool fontUsable(const QFont &font) { return !QFontInfo(font).family().isEmpty(); }
+bool fontUsable(const QFont &font)
+{
+    return !QFontInfo(font).family().isEmpty();
+}
 
 // A read-only box whose lines are centred and never wrapped.
 QTextEdit *makeTextBox(QWidget *parent, const char *name, const QRect &at)
@@ -79,7 +82,10 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
-QString escapeMnemonic(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+QString escapeMnemonic(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
 
 } // namespace
 
@@ -91,8 +97,8 @@ FontsResult createCheckerFonts()
     result.fonts.aboutHeading = arial(15, true, true);
     result.fonts.frameCaption = arial(8, true, false);
     result.fonts.gui = arial(8, false, false);
-    const QFont *order[] = {&result.fonts.productName, &result.fonts.headerVersion, &result.fonts.aboutHeading,
-                            &result.fonts.frameCaption};
+    const QFont *order[] = {&result.fonts.productName, &result.fonts.headerVersion,
+                            &result.fonts.aboutHeading, &result.fonts.frameCaption};
     for (int i = 0; i < 4; ++i) {
         if (!fontUsable(*order[i])) {
             result.failedFont = i;
@@ -102,9 +108,15 @@ FontsResult createCheckerFonts()
     return result;
 }
 
-int fontFailureLine(int failedFont) { return failedFont <= 1 ? 2 + failedFont : 4; }
+int fontFailureLine(int failedFont)
+{
+    return failedFont <= 1 ? 2 + failedFont : 4;
+}
 
-QPixmap loadBanner() { return QPixmap(QStringLiteral(":/revscout/banner.png")); }
+QPixmap loadBanner()
+{
+    return QPixmap(QStringLiteral(":/revscout/banner.png"));
+}
 
 QLabel *makeColouredLabel(QWidget *parent, const char *name, const QString &text, const QRect &at,
                           const QColor &ink, const QColor &back)
@@ -141,8 +153,8 @@ CheckerWindow::CheckerWindow(CheckerSession &session, CheckerDesktop &desktop, c
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 
-    headerBand = makeColouredLabel(this, "headerBand", QString(), {0, 0, 350, 70}, Qt::black,
-                                   QColor(210, 210, 210));
+    headerBand =
+        makeColouredLabel(this, "headerBand", QString(), {0, 0, 350, 70}, Qt::black, QColor(210, 210, 210));
     banner = new BannerLabel(this);
     banner->setObjectName(QStringLiteral("banner"));
     banner->setGeometry(0, 0, 350, 70);
@@ -151,9 +163,9 @@ CheckerWindow::CheckerWindow(CheckerSession &session, CheckerDesktop &desktop, c
     productStrip = makeColouredLabel(this, "productStrip", fromBytes(session.local[local::productName]),
                                      {0, 51, 300, 25}, QColor(100, 160, 255), Qt::black);
     productStrip->setFont(fonts.productName);
-    headerVersion =
-        makeColouredLabel(this, "headerVersion", fromBytes(versionDisplay(session.local[local::installedVersion])),
-                          {268, 53, 28, 18}, QColor(200, 200, 200), Qt::black);
+    headerVersion = makeColouredLabel(this, "headerVersion",
+                                      fromBytes(versionDisplay(session.local[local::installedVersion])),
+                                      {268, 53, 28, 18}, QColor(200, 200, 200), Qt::black);
     headerVersion->setFont(fonts.headerVersion);
     actionButton = makeButton(this, "actionButton", QString(), {20, 231, 110, 25});
     setActionCaption(45);
@@ -182,7 +194,10 @@ CheckerWindow::CheckerWindow(CheckerSession &session, CheckerDesktop &desktop, c
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
-QString CheckerWindow::line(std::size_t n) const { return fromBytes(session_.text(n)); }
+QString CheckerWindow::line(std::size_t n) const
+{
+    return fromBytes(session_.text(n));
+}
 
 QString CheckerWindow::lines(std::initializer_list<std::size_t> numbers) const
 {
@@ -232,13 +247,11 @@ void CheckerWindow::showNewVersion()
     const QString installed = line(42) + fromBytes(versionDisplay(session_.local[local::installedVersion]));
     const QString published = line(43) + fromBytes(versionDisplay(session_.published[published::version]));
     if (!installedVersion) {
-        installedVersion =
-            makeColouredLabel(this, "installedVersion", installed, {15, 213, 130, 19}, Qt::black,
-                              QColor(200, 150, 130));
+        installedVersion = makeColouredLabel(this, "installedVersion", installed, {15, 213, 130, 19},
+                                             Qt::black, QColor(200, 150, 130));
         installedVersion->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        publishedVersion =
-            makeColouredLabel(this, "publishedVersion", published, {155, 213, 130, 19}, Qt::black,
-                              QColor(150, 200, 130));
+        publishedVersion = makeColouredLabel(this, "publishedVersion", published, {155, 213, 130, 19},
+                                             Qt::black, QColor(150, 200, 130));
         publishedVersion->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         installedVersion->show();
         publishedVersion->show();
@@ -267,7 +280,7 @@ void CheckerWindow::showNewVersion()
         changeListBox = makeTextBox(this, "changeListBox", {15, 258, 270, 180});
         QPalette p = changeListBox->palette();
         p.setColor(QPalette::Base, QColor(102, 102, 102));
-        p.setColor(QPalette::Text, Qt::white);  // readable on the dark grey
+        p.setColor(QPalette::Text, Qt::white); // readable on the dark grey
         changeListBox->setPalette(p);
         changeListFrame->show();
         changeListBox->show();
@@ -279,7 +292,10 @@ void CheckerWindow::showNewVersion()
     resize(width(), 486);
 }
 
-void CheckerWindow::layoutCheckerWindow() { layoutAt(width(), height()); }
+void CheckerWindow::layoutCheckerWindow()
+{
+    layoutAt(width(), height());
+}
 
 void CheckerWindow::layoutAt(int w, int h)
 {
@@ -326,7 +342,10 @@ void CheckerWindow::resizeEvent(QResizeEvent *event)
     layoutAt(corrected.width(), corrected.height());
 }
 
-bool CheckerWindow::isTopmost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool CheckerWindow::isTopmost() const
+{
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
 void CheckerWindow::setTopmost(bool topmost)
 {

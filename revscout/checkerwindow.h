@@ -19,11 +19,11 @@ class QTextEdit;
 namespace gw::revscout {
 
 struct CheckerFonts {
-    QFont productName;    // font 0: product strip, About captions
-    QFont headerVersion;  // font 1
-    QFont aboutHeading;   // font 2
-    QFont frameCaption;   // font 3
-    QFont gui;            // the default for every control without a font of its own
+    QFont productName;   // font 0: product strip, About captions
+    QFont headerVersion; // font 1
+    QFont aboutHeading;  // font 2
+    QFont frameCaption;  // font 3
+    QFont gui;           // the default for every control without a font of its own
 };
 
 // The four fonts in their order; failedFont is the number of the first that
@@ -90,9 +90,9 @@ public:
     QTextEdit *resultBox = nullptr;
     QProgressBar *progressBar = nullptr;
     QPushButton *helpButton = nullptr;
-    QLabel *installedVersion = nullptr;  // exist after showNewVersion
+    QLabel *installedVersion = nullptr; // exist after showNewVersion
     QLabel *publishedVersion = nullptr;
-    QGroupBox *changeListFrame = nullptr;  // exist with a change list
+    QGroupBox *changeListFrame = nullptr; // exist with a change list
     QTextEdit *changeListBox = nullptr;
 
 protected:

@@ -60,7 +60,8 @@ std::size_t onHeader(char *data, std::size_t size, std::size_t count, void *user
     t->lastActivity = Clock::now();
     // Interim replies have status lines of their own; the last one counts.
     if (line.starts_with("HTTP/"))
-        t->accepted = line.find("200") != std::string_view::npos || line.find("302") != std::string_view::npos;
+        t->accepted =
+            line.find("200") != std::string_view::npos || line.find("302") != std::string_view::npos;
     return size * count;
 }
 
@@ -130,9 +131,9 @@ std::int64_t fetchInto(const HttpAddress &address, int fd, const FetchOptions &o
     }
     std::unique_ptr<curl_slist, SlistDeleter> headers(raw);
 
+    // The path goes out as written (no dot-segment squashing); a user's proxy still works.
     const std::string url = std::string(address.tls ? "https://" : "http://") + address.host + ":" +
-                            std::to_string(address.port) + "/";
-    const std::string target = "/" + address.path;
+                            std::to_string(address.port) + "/" + address.path;
 
     Transfer t;
     t.fd = fd;
@@ -141,7 +142,7 @@ std::int64_t fetchInto(const HttpAddress &address, int fd, const FetchOptions &o
 
     CURL *c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_REQUEST_TARGET, target.c_str());
+    curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -191,7 +192,7 @@ std::optional<HttpAddress> parseHttpAddress(std::string_view address)
 
     std::string_view portText;
     bool hasPort = false;
-    if (authority.starts_with('[')) {  // IPv6 literal
+    if (authority.starts_with('[')) { // IPv6 literal
         const std::size_t close = authority.find(']');
         if (close == std::string_view::npos)
             return std::nullopt;

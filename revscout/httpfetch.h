@@ -26,9 +26,9 @@ struct HttpAddress {
     bool tls = false;
     std::string host;
     int port = 80;
-    std::string path;  // after the "/" that follows the host; may hold a query
+    std::string path; // after the "/" that follows the host; may hold a query
 
-    std::string hostHeader() const;  // host, with ":port" unless it is the scheme's default
+    std::string hostHeader() const; // host, with ":port" unless it is the scheme's default
 };
 std::optional<HttpAddress> parseHttpAddress(std::string_view address);
 
@@ -43,8 +43,8 @@ std::filesystem::path temporaryFolder();
 bool initialiseNetwork();
 
 struct FetchedFile {
-    std::filesystem::path path;  // empty when nothing was stored
-    std::int64_t bytes = 0;      // body bytes written; 0 means failure
+    std::filesystem::path path; // empty when nothing was stored
+    std::int64_t bytes = 0;     // body bytes written; 0 means failure
 };
 
 // Fetches the address into a new file in the temporary folder whose name holds

@@ -35,13 +35,13 @@ struct CheckerSession {
 
 // Why a check ended without a newer version.
 enum StopCode : int {
-    stopNetwork = 0,          // the network layer cannot be initialised
-    stopVersionFetch = 1,     // the published version file cannot be fetched
-    stopVersionRead = 2,      // the fetched version file cannot be opened
-    stopVersionInvalid = 3,   // not a number from 1 to 999 in at most 3 characters
-    stopUpToDate = 4,         // the installed version is not older
-    stopChangeListFetch = 5,  // the change list cannot be fetched
-    stopChangeListRead = 6,   // the fetched change list cannot be opened
+    stopNetwork = 0,         // the network layer cannot be initialised
+    stopVersionFetch = 1,    // the published version file cannot be fetched
+    stopVersionRead = 2,     // the fetched version file cannot be opened
+    stopVersionInvalid = 3,  // not a number from 1 to 999 in at most 3 characters
+    stopUpToDate = 4,        // the installed version is not older
+    stopChangeListFetch = 5, // the change list cannot be fetched
+    stopChangeListRead = 6,  // the fetched change list cannot be opened
 };
 
 // Receives the check's progress. The default does nothing, which is what

@@ -22,7 +22,7 @@ class TestHttpServer {
 public:
     struct Reply {
         QByteArray bytes;
-        bool hold = false;  // after the bytes keep the connection open and silent
+        bool hold = false; // after the bytes keep the connection open and silent
     };
 
     TestHttpServer()
@@ -57,7 +57,10 @@ public:
         std::lock_guard lock(mutex_);
         replies_[target] = reply;
     }
-    void setReply(const QByteArray &target, const QByteArray &bytes) { setReply(target, Reply{bytes, false}); }
+    void setReply(const QByteArray &target, const QByteArray &bytes)
+    {
+        setReply(target, Reply{bytes, false});
+    }
 
     QList<QByteArray> requests() const
     {
@@ -111,7 +114,8 @@ private:
         }
         qsizetype sent = 0;
         while (!stop_ && sent < reply.bytes.size()) {
-            const ssize_t n = ::send(c, reply.bytes.constData() + sent, size_t(reply.bytes.size() - sent), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(c, reply.bytes.constData() + sent, size_t(reply.bytes.size() - sent), MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             sent += n;

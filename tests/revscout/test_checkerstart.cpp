@@ -64,8 +64,8 @@ private Q_SLOTS:
         QTest::newRow("1 Deutsch") << QStringList{"1", "Deutsch"} << true << "Deutsch";
         QTest::newRow("empty language") << QStringList{"1", ""} << true << "English";
         // What a quoted name gives on a command line: one argument with its blank.
-        QTest::newRow("quoted name with a blank") << QStringList{"0", "Deutsch Schweiz"} << false
-                                                  << "Deutsch Schweiz";
+        QTest::newRow("quoted name with a blank")
+            << QStringList{"0", "Deutsch Schweiz"} << false << "Deutsch Schweiz";
         QTest::newRow("unquoted name is cut") << QStringList{"0", "Deutsch", "Schweiz"} << false << "Deutsch";
     }
     void arguments()
@@ -80,25 +80,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QList<QByteArray>>("lines");
-        QTest::newRow("CR LF, CR, LF, NUL") << QByteArray("a\r\nb\rc\nd\0", 9)
-                                            << QList<QByteArray>{"a", "b", "c", "d"};
+        QTest::newRow("CR LF, CR, LF, NUL")
+            << QByteArray("a\r\nb\rc\nd\0", 9) << QList<QByteArray>{"a", "b", "c", "d"};
         QTest::newRow("terminator after the last line") << QByteArray("a\r\n") << QList<QByteArray>{"a"};
-        QTest::newRow("second terminator at the end") << QByteArray("a\r\n\r\n") << QList<QByteArray>{"a", ""};
+        QTest::newRow("second terminator at the end")
+            << QByteArray("a\r\n\r\n") << QList<QByteArray>{"a", ""};
         QTest::newRow("empty line inside") << QByteArray("a\n\nb") << QList<QByteArray>{"a", "", "b"};
         QTest::newRow("empty file") << QByteArray() << QList<QByteArray>();
-        QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF" "102")
-                                              << QList<QByteArray>{"\xEF\xBB\xBF" "102"};
-        QTest::newRow("longer than the table") << QByteArray("1\n2\n3\n4\n5\n6")
-                                               << QList<QByteArray>{"1", "2", "3", "4"};
+        QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF"
+                                                            "102")
+                                              << QList<QByteArray>{"\xEF\xBB\xBF"
+                                                                   "102"};
+        QTest::newRow("longer than the table")
+            << QByteArray("1\n2\n3\n4\n5\n6") << QList<QByteArray>{"1", "2", "3", "4"};
     }
     void lines()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QList<QByteArray>, lines);
-        const LocalVersion table = tableFromBytes<4>(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        const LocalVersion table =
+            tableFromBytes<4>(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         QCOMPARE(table.linesRead, std::size_t(lines.size()));
         for (std::size_t i = 0; i < table.slotCount; ++i)
-            QCOMPARE(QByteArray::fromStdString(table[i]), i < std::size_t(lines.size()) ? lines[qsizetype(i)] : QByteArray());
+            QCOMPARE(QByteArray::fromStdString(table[i]),
+                     i < std::size_t(lines.size()) ? lines[qsizetype(i)] : QByteArray());
     }
 
     void versions_data()
@@ -138,7 +143,7 @@ private Q_SLOTS:
         const QByteArray bytes =
             testsupport::readBytes(testsupport::stageDir() + "/data/revscout/language/" + name + ".txt");
         QVERIFY(!bytes.isEmpty());
-        QVERIFY(QString::fromUtf8(bytes).toUtf8() == bytes);  // valid UTF-8
+        QVERIFY(QString::fromUtf8(bytes).toUtf8() == bytes); // valid UTF-8
         const CheckerLanguage language = tableFromBytes<51>(bytes.toStdString());
         QCOMPARE(language.linesRead, std::size_t(48));
         for (std::size_t i = 0; i < 48; ++i)
@@ -149,7 +154,8 @@ private Q_SLOTS:
     void stagedLocalVersion()
     {
         const QString folder = testsupport::stageDir() + "/data/revscout";
-        const LocalVersion local = tableFromBytes<4>(testsupport::readBytes(folder + "/localversion.txt").toStdString());
+        const LocalVersion local =
+            tableFromBytes<4>(testsupport::readBytes(folder + "/localversion.txt").toStdString());
         QCOMPARE(local.linesRead, std::size_t(3));
         QCOMPARE(local[local::productName], std::string("Gladwick"));
         QCOMPARE(local[local::installedVersion], std::string("130"));
@@ -163,14 +169,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("withLanguage");
-        QTest::addColumn<QStringList>("message");  // title and text; empty: none
+        QTest::addColumn<QStringList>("message"); // title and text; empty: none
         QTest::newRow("language missing") << QStringList{"0", "Klingon"} << false
                                           << QStringList{"ERROR", "COULDN'T FIND: 'language\\Klingon.txt'"};
         QTest::newRow("language missing, automatic")
             << QStringList{"1"} << false << QStringList{"ERROR", "COULDN'T FIND: 'language\\English.txt'"};
-        QTest::newRow("localversion.txt missing") << QStringList{"0", "English"} << true
-                                                  << QStringList{"Error", "The file \"localversion.txt\" is missing or cannot be read."};
-        QTest::newRow("localversion.txt missing, automatic") << QStringList{"1", "English"} << true << QStringList();
+        QTest::newRow("localversion.txt missing")
+            << QStringList{"0", "English"} << true
+            << QStringList{"Error", "The file \"localversion.txt\" is missing or cannot be read."};
+        QTest::newRow("localversion.txt missing, automatic")
+            << QStringList{"1", "English"} << true << QStringList();
     }
     void startFailures()
     {

@@ -61,10 +61,12 @@ struct Fixture {
     void found(Arrangement arrangement)
     {
         session.published[published::version] = "103";
-        session.published[published::downloadAddress] = "https://www.corvane.example/download/gladwick.tar.gz";
+        session.published[published::downloadAddress] =
+            "https://www.corvane.example/download/gladwick.tar.gz";
         session.published[published::changeListAddress] =
             arrangement == FoundWithChanges ? "http://127.0.0.1:1/changes.txt" : "NONE";
-        session.changes = tableFromBytes<501>("- Reminders can wait a day\r\n- German texts\r\n- Faster start");
+        session.changes =
+            tableFromBytes<501>("- Reminders can wait a day\r\n- German texts\r\n- Faster start");
     }
 
     QString line(std::size_t n) const { return QString::fromStdString(session.language[n]); }
@@ -141,32 +143,40 @@ private Q_SLOTS:
         QTest::addColumn<Geometries>("expected");
         QTest::newRow("before check, 350 x 265")
             << BeforeCheck << QSize(350, 265)
-            << Geometries{{"headerBand", {0, 0, 350, 70}},     {"banner", {0, 0, 350, 70}},
-                          {"helpButton", {335, 0, 15, 15}},    {"productStrip", {0, 70, 350, 20}},
-                          {"headerVersion", {320, 72, 28, 18}}, {"actionButton", {220, 238, 110, 25}},
-                          {"closeButton", {20, 238, 110, 25}}, {"panelFrame", {5, 95, 340, 140}},
+            << Geometries{{"headerBand", {0, 0, 350, 70}},       {"banner", {0, 0, 350, 70}},
+                          {"helpButton", {335, 0, 15, 15}},      {"productStrip", {0, 70, 350, 20}},
+                          {"headerVersion", {320, 72, 28, 18}},  {"actionButton", {220, 238, 110, 25}},
+                          {"closeButton", {20, 238, 110, 25}},   {"panelFrame", {5, 95, 340, 140}},
                           {"progressFrame", {10, 100, 330, 40}}, {"progressBar", {15, 116, 320, 15}},
-                          {"messageFrame", {10, 145, 330, 82}}, {"resultBox", {15, 160, 320, 60}}};
+                          {"messageFrame", {10, 145, 330, 82}},  {"resultBox", {15, 160, 320, 60}}};
         QTest::newRow("before check, 501 x 400")
             << BeforeCheck << QSize(501, 400)
-            << Geometries{{"headerBand", {0, 0, 501, 70}},     {"banner", {75, 0, 350, 70}},
-                          {"helpButton", {486, 0, 15, 15}},    {"productStrip", {0, 70, 501, 20}},
-                          {"headerVersion", {471, 72, 28, 18}}, {"actionButton", {371, 373, 110, 25}},
-                          {"closeButton", {20, 373, 110, 25}}, {"panelFrame", {5, 95, 491, 275}},
+            << Geometries{{"headerBand", {0, 0, 501, 70}},       {"banner", {75, 0, 350, 70}},
+                          {"helpButton", {486, 0, 15, 15}},      {"productStrip", {0, 70, 501, 20}},
+                          {"headerVersion", {471, 72, 28, 18}},  {"actionButton", {371, 373, 110, 25}},
+                          {"closeButton", {20, 373, 110, 25}},   {"panelFrame", {5, 95, 491, 275}},
                           {"progressFrame", {10, 100, 481, 40}}, {"progressBar", {15, 116, 471, 15}},
                           {"messageFrame", {10, 145, 481, 217}}, {"resultBox", {15, 160, 471, 195}}};
         QTest::newRow("found, no change list, 350 x 284")
             << FoundWithoutChanges << QSize(350, 284)
-            << Geometries{{"banner", {0, 0, 350, 70}},          {"actionButton", {220, 257, 110, 25}},
-                          {"closeButton", {20, 257, 110, 25}},  {"panelFrame", {5, 95, 340, 159}},
-                          {"messageFrame", {10, 145, 330, 101}}, {"resultBox", {15, 160, 320, 60}},
-                          {"installedVersion", {15, 220, 130, 19}}, {"publishedVersion", {205, 220, 130, 19}}};
+            << Geometries{{"banner", {0, 0, 350, 70}},
+                          {"actionButton", {220, 257, 110, 25}},
+                          {"closeButton", {20, 257, 110, 25}},
+                          {"panelFrame", {5, 95, 340, 159}},
+                          {"messageFrame", {10, 145, 330, 101}},
+                          {"resultBox", {15, 160, 320, 60}},
+                          {"installedVersion", {15, 220, 130, 19}},
+                          {"publishedVersion", {205, 220, 130, 19}}};
         QTest::newRow("found, no change list, 420 x 330")
             << FoundWithoutChanges << QSize(420, 330)
-            << Geometries{{"banner", {35, 0, 350, 70}},          {"actionButton", {290, 303, 110, 25}},
-                          {"closeButton", {20, 303, 110, 25}},  {"panelFrame", {5, 95, 410, 205}},
-                          {"messageFrame", {10, 145, 400, 147}}, {"resultBox", {15, 160, 390, 106}},
-                          {"installedVersion", {15, 266, 130, 19}}, {"publishedVersion", {275, 266, 130, 19}}};
+            << Geometries{{"banner", {35, 0, 350, 70}},
+                          {"actionButton", {290, 303, 110, 25}},
+                          {"closeButton", {20, 303, 110, 25}},
+                          {"panelFrame", {5, 95, 410, 205}},
+                          {"messageFrame", {10, 145, 400, 147}},
+                          {"resultBox", {15, 160, 390, 106}},
+                          {"installedVersion", {15, 266, 130, 19}},
+                          {"publishedVersion", {275, 266, 130, 19}}};
         QTest::newRow("found with change list, 350 x 486")
             << FoundWithChanges << QSize(350, 486)
             << Geometries{{"actionButton", {220, 459, 110, 25}},     {"closeButton", {20, 459, 110, 25}},
@@ -176,11 +186,16 @@ private Q_SLOTS:
                           {"changeListBox", {15, 269, 320, 175}}};
         QTest::newRow("found with change list, 600 x 700")
             << FoundWithChanges << QSize(600, 700)
-            << Geometries{{"banner", {125, 0, 350, 70}},             {"actionButton", {470, 673, 110, 25}},
-                          {"closeButton", {20, 673, 110, 25}},       {"panelFrame", {5, 95, 590, 575}},
-                          {"messageFrame", {10, 145, 580, 103}},     {"resultBox", {15, 161, 570, 60}},
-                          {"installedVersion", {15, 221, 130, 19}},  {"publishedVersion", {455, 221, 130, 19}},
-                          {"changeListFrame", {10, 253, 580, 412}}, {"changeListBox", {15, 269, 570, 389}}};
+            << Geometries{{"banner", {125, 0, 350, 70}},
+                          {"actionButton", {470, 673, 110, 25}},
+                          {"closeButton", {20, 673, 110, 25}},
+                          {"panelFrame", {5, 95, 590, 575}},
+                          {"messageFrame", {10, 145, 580, 103}},
+                          {"resultBox", {15, 161, 570, 60}},
+                          {"installedVersion", {15, 221, 130, 19}},
+                          {"publishedVersion", {455, 221, 130, 19}},
+                          {"changeListFrame", {10, 253, 580, 412}},
+                          {"changeListBox", {15, 269, 570, 389}}};
     }
     void layout()
     {
@@ -222,14 +237,16 @@ private Q_SLOTS:
     // A check started by the action button, against a local server.
     void checkThroughActionButton_data()
     {
-        QTest::addColumn<QByteArray>("versionFile");  // empty: 404
+        QTest::addColumn<QByteArray>("versionFile"); // empty: 404
         QTest::addColumn<QList<int>>("resultLines");
         QTest::addColumn<int>("height");
         QTest::newRow("stop 1 carries the heading") << QByteArray() << QList<int>{0, 9, 10, 11} << 265;
-        QTest::newRow("stop 4 has none") << QByteArray("102\r\nhttp://dl/\r\nNONE") << QList<int>{18, 19, 20} << 265;
-        QTest::newRow("found, no change list") << QByteArray("103\r\nhttp://dl/\r\nNONE") << QList<int>{27, 28, 29, 30} << 284;
-        QTest::newRow("found with change list") << QByteArray("103\r\nhttp://dl/\r\n@/changes.txt")
-                                                << QList<int>{27, 28, 29, 30} << 486;
+        QTest::newRow("stop 4 has none")
+            << QByteArray("102\r\nhttp://dl/\r\nNONE") << QList<int>{18, 19, 20} << 265;
+        QTest::newRow("found, no change list")
+            << QByteArray("103\r\nhttp://dl/\r\nNONE") << QList<int>{27, 28, 29, 30} << 284;
+        QTest::newRow("found with change list")
+            << QByteArray("103\r\nhttp://dl/\r\n@/changes.txt") << QList<int>{27, 28, 29, 30} << 486;
     }
     void checkThroughActionButton()
     {
@@ -323,8 +340,9 @@ private Q_SLOTS:
         w.showNewVersion();
         QTest::mouseClick(w.actionButton, Qt::LeftButton);
         QTest::mouseClick(w.actionButton, Qt::LeftButton);
-        QCOMPARE(f.desktop.opened, opened ? QList<QUrl>(2, QUrl(QString::fromLatin1(address))) : QList<QUrl>());
-        QCOMPARE(w.height(), 284);  // the checker stays open and as it was
+        QCOMPARE(f.desktop.opened,
+                 opened ? QList<QUrl>(2, QUrl(QString::fromLatin1(address))) : QList<QUrl>());
+        QCOMPARE(w.height(), 284); // the checker stays open and as it was
     }
 
     void equalCaptionsKeepChecking()
@@ -337,7 +355,7 @@ private Q_SLOTS:
         w.showNewVersion();
         QTest::mouseClick(w.actionButton, Qt::LeftButton);
         QVERIFY(f.desktop.opened.isEmpty());
-        QCOMPARE(w.resultBox->toPlainText(), f.lines({0, 9, 10, 11}));  // the check ran and stopped
+        QCOMPARE(w.resultBox->toPlainText(), f.lines({0, 9, 10, 11})); // the check ran and stopped
         QVERIFY(!w.actionButton->isEnabled());
     }
 
@@ -345,8 +363,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("button");
-        QTest::newRow("banner, CLOSE") << "banner" << "closeButton";
-        QTest::newRow("help button, WEBSITE") << "helpButton" << "websiteButton";
+        QTest::newRow("banner, CLOSE") << "banner"
+                                       << "closeButton";
+        QTest::newRow("help button, WEBSITE") << "helpButton"
+                                              << "websiteButton";
     }
     void aboutWindow()
     {
@@ -356,7 +376,7 @@ private Q_SLOTS:
         CheckerWindow &w = f.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.resize(420, 265);  // the help button lies clear of the banner
+        w.resize(420, 265); // the help button lies clear of the banner
 
         bool checked = false;
         QTimer::singleShot(0, &w, [&] {

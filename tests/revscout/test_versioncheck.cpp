@@ -23,11 +23,15 @@ QByteArray chunked(const QList<QByteArray> &chunks)
     return reply + "0\r\n\r\n";
 }
 
-QByteArray closeDelimited(const QByteArray &body) { return "HTTP/1.1 200 OK\r\n\r\n" + body; }
+QByteArray closeDelimited(const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\n\r\n" + body;
+}
 
 QStringList temporaryFiles()
 {
-    return QDir(QString::fromLocal8Bit(temporaryFolder().c_str())).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    return QDir(QString::fromLocal8Bit(temporaryFolder().c_str()))
+        .entryList(QDir::Files | QDir::NoDotAndDotDot);
 }
 
 struct Recorder : CheckReporter {
@@ -58,12 +62,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("hostHeader");
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("filePart");
-        QTest::newRow("port 80 not named") << QByteArray("http://example.org:80/a/v.txt") << true << false
-                                           << QByteArray("example.org") << QByteArray("a/v.txt")
-                                           << QByteArray("v.txt");
-        QTest::newRow("other port named") << QByteArray("http://example.org:8080/v.txt?x=1") << true << false
-                                          << QByteArray("example.org:8080") << QByteArray("v.txt?x=1")
-                                          << QByteArray("v.txt?x=1");
+        QTest::newRow("port 80 not named")
+            << QByteArray("http://example.org:80/a/v.txt") << true << false << QByteArray("example.org")
+            << QByteArray("a/v.txt") << QByteArray("v.txt");
+        QTest::newRow("other port named")
+            << QByteArray("http://example.org:8080/v.txt?x=1") << true << false
+            << QByteArray("example.org:8080") << QByteArray("v.txt?x=1") << QByteArray("v.txt?x=1");
         QTest::newRow("https") << QByteArray("HTTPS://example.org/v.txt") << true << true
                                << QByteArray("example.org") << QByteArray("v.txt") << QByteArray("v.txt");
         QTest::newRow("unknown scheme is plain http")
@@ -74,14 +78,17 @@ private Q_SLOTS:
         QTest::newRow("ends in slash") << QByteArray("http://example.org/dir/") << true << false
                                        << QByteArray("example.org") << QByteArray("dir/") << QByteArray();
         QTest::newRow("quotes") << QByteArray("\"http://example.org/v.txt\" x") << true << false
-                                << QByteArray("example.org") << QByteArray("v.txt\" x") << QByteArray("v.txt");
+                                << QByteArray("example.org") << QByteArray("v.txt\" x")
+                                << QByteArray("v.txt");
         QTest::newRow("backslash") << QByteArray("http://example.org/a\\b.txt") << true << false
-                                   << QByteArray("example.org") << QByteArray("a\\b.txt") << QByteArray("b.txt");
+                                   << QByteArray("example.org") << QByteArray("a\\b.txt")
+                                   << QByteArray("b.txt");
         QTest::newRow("bad port") << QByteArray("http://example.org:99999/v.txt") << false << false
                                   << QByteArray() << QByteArray() << QByteArray("v.txt");
         QTest::newRow("no host") << QByteArray("http:///v.txt") << false << false << QByteArray()
                                  << QByteArray() << QByteArray("v.txt");
-        QTest::newRow("empty") << QByteArray() << false << false << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("empty") << QByteArray() << false << false << QByteArray() << QByteArray()
+                               << QByteArray();
     }
     void addressParts()
     {
@@ -100,12 +107,12 @@ private Q_SLOTS:
     void requestBytes()
     {
         TestHttpServer server;
-        server.setReply("/dir/version.txt?lang=en", TestHttpServer::ok("103"));
+        server.setReply("/dir/../version.txt?lang=en", TestHttpServer::ok("103"));
         const FetchedFile file =
-            fetchToTemporaryFile(server.address("/dir/version.txt?lang=en").toStdString(), FetchOptions{});
+            fetchToTemporaryFile(server.address("/dir/../version.txt?lang=en").toStdString(), FetchOptions{});
         QCOMPARE(file.bytes, 3);
         std::filesystem::remove(file.path);
-        QCOMPARE(server.requests(), QList<QByteArray>{"GET /dir/version.txt?lang=en HTTP/1.1\r\n"
+        QCOMPARE(server.requests(), QList<QByteArray>{"GET /dir/../version.txt?lang=en HTTP/1.1\r\n"
                                                       "Accept: */*\r\n"
                                                       "Host: 127.0.0.1:" +
                                                       QByteArray::number(server.port()) +
@@ -116,7 +123,7 @@ private Q_SLOTS:
     void replies_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<QByteArray>("body");  // empty: the fetch fails
+        QTest::addColumn<QByteArray>("body"); // empty: the fetch fails
         QTest::newRow("200 with Content-Length") << TestHttpServer::ok("103\r\nx") << QByteArray("103\r\nx");
         QTest::newRow("header names in any case")
             << QByteArray("HTTP/1.1 200 OK\r\ncontent-LENGTH: 3\r\n\r\n103 and more") << QByteArray("103");
@@ -143,7 +150,8 @@ private Q_SLOTS:
         TestHttpServer server;
         server.setReply("/version.txt", reply);
         server.setReply("/elsewhere.txt", TestHttpServer::ok("followed"));
-        const FetchedFile file = fetchToTemporaryFile(server.address("/version.txt").toStdString(), FetchOptions{});
+        const FetchedFile file =
+            fetchToTemporaryFile(server.address("/version.txt").toStdString(), FetchOptions{});
         QCOMPARE(file.bytes, body.size());
         QCOMPARE(server.requests().size(), 1);
         if (body.isEmpty()) {
@@ -151,12 +159,14 @@ private Q_SLOTS:
             return;
         }
         const QString path = QString::fromStdString(file.path.string());
-        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QString::fromStdString(temporaryFolder().string())).absoluteFilePath());
+        QCOMPARE(QFileInfo(path).absolutePath(),
+                 QFileInfo(QString::fromStdString(temporaryFolder().string())).absoluteFilePath());
         QVERIFY2(QFileInfo(path).fileName().contains(u"version.txt"), qPrintable(path));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), body);
-        QCOMPARE(f.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup), QFile::Permissions());
+        QCOMPARE(f.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+                 QFile::Permissions());
         f.remove();
     }
 
@@ -196,8 +206,8 @@ private Q_SLOTS:
     void check_data()
     {
         QTest::addColumn<QByteArray>("installed");
-        QTest::addColumn<QByteArray>("versionFile");  // reply body for /version.txt; empty for 404
-        QTest::addColumn<int>("stopCode");             // -1: a newer version was found
+        QTest::addColumn<QByteArray>("versionFile"); // reply body for /version.txt; empty for 404
+        QTest::addColumn<int>("stopCode");           // -1: a newer version was found
         QTest::addColumn<QList<int>>("phases");
         QTest::addColumn<QList<QByteArray>>("changes");
         QTest::addColumn<int>("requests");
@@ -212,15 +222,17 @@ private Q_SLOTS:
         stopAt3("0", "0");
         stopAt3("-5", "-5");
         stopAt3("abc", "abc");
-        stopAt3("byte-order mark", "\xEF\xBB\xBF" "103");
-        QTest::newRow("12a accepted as 12") << QByteArray("011") << QByteArray("12a\r\nhttp://dl/\r\nNONE") << -1
-                                            << toPhase4 << QList<QByteArray>() << 1;
+        stopAt3("byte-order mark", "\xEF\xBB\xBF"
+                                   "103");
+        QTest::newRow("12a accepted as 12") << QByteArray("011") << QByteArray("12a\r\nhttp://dl/\r\nNONE")
+                                            << -1 << toPhase4 << QList<QByteArray>() << 1;
         QTest::newRow("102 over 102") << QByteArray("102") << QByteArray("102\r\nhttp://dl/\r\nNONE") << 4
                                       << toPhase4 << QList<QByteArray>() << 1;
         QTest::newRow("099 under 102") << QByteArray("102") << QByteArray("099\r\nhttp://dl/\r\nNONE") << 4
                                        << toPhase4 << QList<QByteArray>() << 1;
-        QTest::newRow("missing installed version") << QByteArray("") << QByteArray("001\r\nhttp://dl/\r\nNONE")
-                                                   << -1 << toPhase4 << QList<QByteArray>() << 1;
+        QTest::newRow("missing installed version")
+            << QByteArray("") << QByteArray("001\r\nhttp://dl/\r\nNONE") << -1 << toPhase4
+            << QList<QByteArray>() << 1;
         QTest::newRow("newer, no change list") << QByteArray("102") << QByteArray("103\r\nhttp://dl/\r\nNONE")
                                                << -1 << toPhase4 << QList<QByteArray>() << 1;
         QTest::newRow("two-line version file") << QByteArray("102") << QByteArray("103\r\nhttp://dl/") << 5
@@ -228,11 +240,11 @@ private Q_SLOTS:
         QTest::newRow("change list of three lines")
             << QByteArray("102") << QByteArray("103\r\nhttp://dl/\r\n@/changes.txt\r\nspare") << -1 << all
             << QList<QByteArray>{"- faster start", "", "- German texts"} << 2;
-        QTest::newRow("change list missing") << QByteArray("102")
-                                             << QByteArray("103\r\nhttp://dl/\r\n@/missing.txt") << 5
-                                             << QList<int>{0, 1, 2, 3, 4, 5} << QList<QByteArray>() << 2;
-        QTest::newRow("version file missing") << QByteArray("102") << QByteArray() << 1 << QList<int>{0, 1}
-                                              << QList<QByteArray>() << 1;
+        QTest::newRow("change list missing")
+            << QByteArray("102") << QByteArray("103\r\nhttp://dl/\r\n@/missing.txt") << 5
+            << QList<int>{0, 1, 2, 3, 4, 5} << QList<QByteArray>() << 2;
+        QTest::newRow("version file missing")
+            << QByteArray("102") << QByteArray() << 1 << QList<int>{0, 1} << QList<QByteArray>() << 1;
     }
     void check()
     {
@@ -301,7 +313,8 @@ private Q_SLOTS:
         QByteArray many;
         for (int i = 0; i < 600; ++i)
             many += "line " + QByteArray::number(i) + "\r\n";
-        server.setReply("/version.txt", TestHttpServer::ok("103\r\nhttp://dl/\r\n" + server.address("/c.txt")));
+        server.setReply("/version.txt",
+                        TestHttpServer::ok("103\r\nhttp://dl/\r\n" + server.address("/c.txt")));
         server.setReply("/c.txt", TestHttpServer::ok(many));
         CheckerSession session;
         session.pacing = Pacing::none();

@@ -24,8 +24,14 @@ QByteArray tool(const QString &program, const QStringList &args)
     return p.readAllStandardOutput().trimmed();
 }
 
-QByteArray windowId(const QString &title) { return tool("xdotool", {"search", "--onlyvisible", "--name", title}); }
-QByteArray checkerWindowId() { return windowId("^Corv Revscout"); }
+QByteArray windowId(const QString &title)
+{
+    return tool("xdotool", {"search", "--onlyvisible", "--name", title});
+}
+QByteArray checkerWindowId()
+{
+    return windowId("^Corv Revscout");
+}
 
 QByteArray waitForWindow(const QString &title, QProcess &process)
 {
@@ -56,7 +62,8 @@ void click(const QByteArray &id, int x, int y)
 bool prepareChecker(const QTemporaryDir &dir, const TestHttpServer &server)
 {
     const QString from = testsupport::stageDir() + "/data/revscout";
-    if (!QFile::copy(from + "/Corv Revscout", dir.filePath("Corv Revscout")) || !QDir(dir.path()).mkdir("language"))
+    if (!QFile::copy(from + "/Corv Revscout", dir.filePath("Corv Revscout")) ||
+        !QDir(dir.path()).mkdir("language"))
         return false;
     for (const QString &name : QDir(from + "/language").entryList(QDir::Files))
         if (!QFile::copy(from + "/language/" + name, dir.filePath("language/" + name)))
@@ -98,8 +105,9 @@ private Q_SLOTS:
         server.setReply("/gladwick/version.txt",
                         TestHttpServer::ok("131\r\nhttp://www.corvane.example/download\r\n" +
                                            server.address("/gladwick/changes.txt")));
-        server.setReply("/gladwick/changes.txt",
-                        TestHttpServer::ok("Version 1.31\r\n- Reminders for the whole week\r\n- Faster start"));
+        server.setReply(
+            "/gladwick/changes.txt",
+            TestHttpServer::ok("Version 1.31\r\n- Reminders for the whole week\r\n- Faster start"));
         QTemporaryDir dir;
         QVERIFY(prepareChecker(dir, server));
 
@@ -110,7 +118,8 @@ private Q_SLOTS:
         QVERIFY2(!id.isEmpty(), checker.readAllStandardError().constData());
         QCOMPARE(tool("xdotool", {"getwindowname", id}), QByteArray("Corv Revscout v.1.02"));
         // 486 high: the window holds the change list.
-        QTRY_VERIFY_WITH_TIMEOUT(tool("xdotool", {"getwindowgeometry", id}).contains("Geometry: 350x486"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(tool("xdotool", {"getwindowgeometry", id}).contains("Geometry: 350x486"),
+                                 5000);
         QCOMPARE(server.requests().size(), 2);
         QTest::qWait(300);
         const QString shot = QCoreApplication::applicationDirPath() + "/renders/xtest-changes.png";
@@ -135,25 +144,26 @@ private Q_SLOTS:
         checker.start(dir.filePath("Corv Revscout"), {"0", "English"});
         const QByteArray id = waitForWindow("^Corv Revscout", checker);
         QVERIFY2(!id.isEmpty(), checker.readAllStandardError().constData());
-        QTRY_VERIFY_WITH_TIMEOUT(tool("xdotool", {"getwindowgeometry", id}).contains("Geometry: 350x265"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(tool("xdotool", {"getwindowgeometry", id}).contains("Geometry: 350x265"),
+                                 5000);
         QTRY_VERIFY_WITH_TIMEOUT(isAbove(id), 5000);
 
         // The window manager may still be placing the window: click until the About window opens.
         QByteArray about;
         for (int attempt = 0; attempt < 10 && about.isEmpty(); ++attempt) {
-            click(id, 100, 30);  // the banner
+            click(id, 100, 30); // the banner
             QTest::qWait(300);
             about = windowId("^INFORMATION$");
         }
         QVERIFY(!about.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!isAbove(id), 5000);
         QVERIFY(isAbove(about));
-        click(about, 230, 230);  // CLOSE
+        click(about, 230, 230); // CLOSE
         QTRY_VERIFY_WITH_TIMEOUT(windowId("^INFORMATION$").isEmpty(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(isAbove(id), 5000);
 
         QVERIFY(server.requests().isEmpty());
-        click(id, 275, 250);  // the action button, bottom right after the first layout
+        click(id, 275, 250); // the action button, bottom right after the first layout
         QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 10000);
 
         tool("wmctrl", {"-i", "-c", QString::fromLatin1(id)});
