@@ -93,7 +93,7 @@ private:
     void answer(int c)
     {
         QByteArray request;
-        const auto readUntil = Clock::now() + std::chrono::seconds(3);
+        const auto readUntil = Clock::now() + std::chrono::seconds(1);
         while (!stop_ && !request.contains("\r\n\r\n") && Clock::now() < readUntil) {
             pollfd p{c, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0)

@@ -170,6 +170,20 @@ private Q_SLOTS:
         f.remove();
     }
 
+    // An https address is never fetched as plain HTTP: the server sees a TLS
+    // handshake, not a request, and the fetch fails.
+    void httpsUsesTls()
+    {
+        TestHttpServer server;
+        server.setReply("/version.txt", TestHttpServer::ok("103"));
+        const FetchedFile file = fetchToTemporaryFile(
+            "https://127.0.0.1:" + std::to_string(server.port()) + "/version.txt", FetchOptions{});
+        QCOMPARE(file.bytes, 0);
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(!server.requests().first().startsWith("GET"));
+        QCOMPARE(server.requests().first().at(0), char(0x16));  // TLS handshake record
+    }
+
     void noServer()
     {
         quint16 closedPort;
