@@ -15,9 +15,6 @@ int runCheckerProgram(const std::vector<std::string> &args, CheckerDesktop &desk
     session.languageName = arguments.languageName;
     session.pacing = settings.pacing;
     session.fetch = settings.fetch;
-    auto fromBytes = [](const std::string &bytes) {
-        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    };
 
     const std::optional<CheckerLanguage> language = loadTable<51>(languageFilePath(session.languageName));
     if (!language) {

@@ -19,12 +19,12 @@
 
 namespace gw::revscout {
 
-namespace {
-
 QString fromBytes(std::string_view bytes)
 {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
+
+namespace {
 
 QFont arial(int points, bool bold, bool underline)
 {

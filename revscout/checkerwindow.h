@@ -18,6 +18,9 @@ class QTextEdit;
 
 namespace gw::revscout {
 
+// Stored texts are UTF-8 bytes; widgets get them converted here.
+QString fromBytes(std::string_view bytes);
+
 struct CheckerFonts {
     QFont productName;   // font 0: product strip, About captions
     QFont headerVersion; // font 1
