@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/textrules.h"
 #include "desktop/builtinpictures.h"
+#include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
 #include "gladwick/listsorting.h"
@@ -520,10 +521,7 @@ void MainWindow::layoutMainWindow()
     const int side = frame18.width() - 20;
     if (side != d->scaledSide) {
         d->scaledSide = side;
-        d->scaledPicture = d->sourcePicture.isNull() || side <= 0
-                               ? QPixmap()
-                               : QPixmap::fromImage(d->sourcePicture.scaled(side, side, Qt::IgnoreAspectRatio,
-                                                                            Qt::SmoothTransformation));
+        d->scaledPicture = QPixmap::fromImage(scaledSquare(d->sourcePicture, side));
     }
     details_.picture->setPixmap(d->scaledPicture);
     details_.picture->setGeometry(X18 + 10, frame18.y() + 25, side, side);
