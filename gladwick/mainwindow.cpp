@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/textrules.h"
 #include "desktop/builtinpictures.h"
+#include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
 #include "gladwick/listsorting.h"
@@ -26,7 +27,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace gw {
 
@@ -144,6 +147,10 @@ struct MainWindow::Impl {
     std::array<QAction *, 9> leadTimes{}; // 5 to 13
 
     QImage sourcePicture; // image 3
+    // Image 4 for the side it was made for: the panel keeps its width, so a
+    // resize need not scale a large photo again.
+    QPixmap scaledPicture;
+    int scaledSide = -1;
 
     // The size placeWindow asked for: its resize is not the user's, so a
     // stored size below the minimum stays until the user resizes.
@@ -512,11 +519,11 @@ void MainWindow::layoutMainWindow()
     const QRect frame18 = d->detailsFrame->geometry();
     const int X18 = frame18.x();
     const int side = frame18.width() - 20;
-    if (d->sourcePicture.isNull())
-        details_.picture->setPixmap(QPixmap());
-    else
-        details_.picture->setPixmap(QPixmap::fromImage(
-            d->sourcePicture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    if (side != d->scaledSide) {
+        d->scaledSide = side;
+        d->scaledPicture = QPixmap::fromImage(scaledSquare(d->sourcePicture, side));
+    }
+    details_.picture->setPixmap(d->scaledPicture);
     details_.picture->setGeometry(X18 + 10, frame18.y() + 25, side, side);
 
     details_.name->setGeometry(X18 + 5, frame18.y() + 4, details_.picture->width(), 22);
@@ -623,6 +630,7 @@ QTreeWidget *MainWindow::list(int tab) const
 void MainWindow::setDetailsPicture(const QImage &image)
 {
     d->sourcePicture = image;
+    d->scaledSide = -1;
 }
 
 void MainWindow::setThemeColour(QColor colour)

@@ -183,9 +183,15 @@ void TestMainWindow::storedSmallSizeOpensSmall()
     MainWindowFixture f;
     f.settings[gw::Settings::MainWindowWidth] = "600";
     f.settings[gw::Settings::MainWindowHeight] = "300";
+    // The measures hold before the window is first shown (start-up lays it out then).
+    f.build();
+    QCOMPARE(f.window->innerWidth(), 600);
+    QCOMPARE(f.window->innerHeight(), 300);
     MainWindow &window = f.buildShown();
     QCOMPARE(window.innerWidth(), 600);
     QCOMPARE(window.innerHeight(), 300);
+    QCOMPARE(window.geometryForSettings().x, 40);
+    QCOMPARE(window.geometryForSettings().y, 30);
     QCOMPARE(window.geometryForSettings().width, 600);
     QCOMPARE(window.geometryForSettings().height, 300);
 }
