@@ -86,7 +86,9 @@ void GladwickApp::endProgram()
     ended_ = true;
     if (window_)
         window_->hide();
-    QCoreApplication::exit(0);
+    // Only the main loop is left; exit() would also stop every later loop of the process.
+    if (inMainLoop_)
+        QCoreApplication::exit(0);
 }
 
 void GladwickApp::fatal(const QString &title, const QString &text, bool beep)
@@ -244,8 +246,11 @@ bool GladwickApp::startUp()
 
 int GladwickApp::run()
 {
-    if (startUp())
+    if (startUp()) {
+        inMainLoop_ = true;
         QCoreApplication::exec();
+        inMainLoop_ = false;
+    }
     if (hover_)
         hover_->stop();
     return 0;
@@ -277,7 +282,7 @@ void GladwickApp::closePath()
     }
     if (!writeSettings())
         return;
-    window_->hide();
+    window_->closeForGood();
     endProgram();
 }
 
@@ -376,15 +381,16 @@ void GladwickApp::setLeadTime(int index)
 
 void GladwickApp::toggleSound()
 {
-    // The action has already flipped its tick when it reports the toggle.
-    const bool on = window_->soundAction()->isChecked();
+    const bool on = !window_->soundAction()->isChecked();
+    window_->soundAction()->setChecked(on);
     settings_[Settings::SoundOn] = on ? "1" : "0";
     writeSettings();
 }
 
 void GladwickApp::toggleUpdateCheck()
 {
-    const bool on = window_->updateCheckAction()->isChecked();
+    const bool on = !window_->updateCheckAction()->isChecked();
+    window_->updateCheckAction()->setChecked(on);
     settings_[Settings::UpdateCheckMode] = on ? "1" : "2";
     writeSettings();
 }
@@ -442,6 +448,7 @@ void GladwickApp::showAbout()
 {
     AboutWindow about(language_, colourFromSetting(settings_[Settings::ThemeColour]), fonts_, window_.get());
     window_->setEnabled(false);
+    about.setEnabled(true);  // disabling a window disables the windows it owns as well
     const bool openSite = about.exec() == AboutWindow::OpenWebsite;
     window_->setEnabled(true);
     if (openSite)

@@ -90,6 +90,7 @@ private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<HoverHighlight> hover_;
     bool ended_ = false;
+    bool inMainLoop_ = false;
 };
 
 } // namespace gw

@@ -1,6 +1,7 @@
 // Gladwick's start-up and close path, in-process on a private profile: the
 // files of a first and a second start byte for byte, and every fatal error
 // with its exact message and nothing written.
+#include "appfixture.h"
 #include "core/settings.h"
 #include "fakedesktopservices.h"
 #include "gladwick/app.h"
@@ -17,64 +18,7 @@
 
 using testsupport::FakeDesktopServices;
 
-namespace {
-
-// A fresh user profile: HOME, XDG config and documents below one folder.
-struct Profile {
-    QTemporaryDir dir;
-    Profile()
-    {
-        qputenv("HOME", dir.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    }
-    QString config() const { return dir.path() + "/config/Corvane/Gladwick/v.1.3/config.txt"; }
-    QString listFolder() const { return dir.path() + "/Documents/Corvane/Gladwick/v.1.3"; }
-    QString list() const { return listFolder() + "/list.txt"; }
-    QString autostart() const { return dir.path() + "/config/autostart/gladwick-reminder.desktop"; }
-};
-
-// A program folder of our own: the staged data, which a test may spoil.
-struct ProgramFolder {
-    QTemporaryDir dir;
-    ProgramFolder()
-    {
-        const QString from = testsupport::stageDir() + "/data";
-        QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            testsupport::writeBytes(dir.path() + "/data" + file.mid(from.size()), testsupport::readBytes(file));
-        }
-    }
-    std::string path() const { return dir.path().toStdString() + "/"; }
-};
-
-std::map<QString, QByteArray> snapshot(const QString &root)
-{
-    std::map<QString, QByteArray> files;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[path] = QFileInfo(path).isDir() ? QByteArray("<dir>") : testsupport::readBytes(path);
-    }
-    return files;
-}
-
-QList<QByteArray> settingsLines(const QString &path)
-{
-    return testsupport::readBytes(path).split('\n');
-}
-
-gw::GladwickOptions optionsFor(const ProgramFolder &program, FakeDesktopServices &desktop)
-{
-    gw::GladwickOptions options;
-    options.programFolder = program.path();
-    options.desktop = &desktop;
-    options.clock = [] { return gw::CalendarDate{15, 6, 2024}; };
-    options.pacing.enabled = false;
-    return options;
-}
-
-} // namespace
+using namespace appfixture;
 
 class TestStartup : public QObject {
     Q_OBJECT
