@@ -11,9 +11,12 @@ namespace gw {
 void showEntryDetails(MainWindow &window, const QTreeWidget *rows, const BirthdayList &list,
                       const std::string &programFolder)
 {
-    fillDetailsPanel(
-        window.details(), [&window](const QImage &picture) { window.setDetailsPicture(picture); }, rows, list,
-        programFolder);
+    // The layout scales the new picture into its square.
+    const SetPicture setPicture = [&window](const QImage &picture) {
+        window.setDetailsPicture(picture);
+        window.layoutMainWindow();
+    };
+    fillDetailsPanel(window.details(), setPicture, rows, list, programFolder);
 }
 
 void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
