@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 
 namespace gw {
 
@@ -195,6 +196,11 @@ ContactWindow::ContactWindow(const ReminderLook &look, const BirthdayEntry &entr
     captionFrame("linesFrame", 48, 65, 60);
     contactLines_ = place<QPlainTextEdit>(this, "contactLines", 15, 64, 180, 43);
     contactLines_->setReadOnly(true);
+    // The three lines fill the 43 pixels; a scroll bar would hide the text.
+    contactLines_->document()->setDocumentMargin(0);
+    contactLines_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    contactLines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    contactLines_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     contactLines_->setPlainText(toQt(entry.contactLine1) + u'\n' + toQt(entry.contactLine2) + u'\n' +
                                 toQt(entry.contactLine3));
     QPalette grey = contactLines_->palette();
