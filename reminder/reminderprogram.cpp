@@ -42,7 +42,8 @@ QString localPath(const std::string &bytes)
 
 } // namespace
 
-void applyArmedChanges(BirthdayList &onDisk, const BirthdayList &atStart, const std::vector<ArmedChange> &changes)
+void applyArmedChanges(BirthdayList &onDisk, const BirthdayList &atStart,
+                       const std::vector<ArmedChange> &changes)
 {
     const std::vector<int> startOccurrence = occurrences(atStart);
     std::map<std::pair<EntryKey, int>, std::size_t> found;
@@ -61,8 +62,7 @@ void applyArmedChanges(BirthdayList &onDisk, const BirthdayList &atStart, const 
 }
 
 ReminderProgram::ReminderProgram(ReminderSetup setup)
-    : setup_(std::move(setup)),
-      hover_(insideReminderGiftArea, QColor(50, 140, 50), QColor(120, 40, 40))
+    : setup_(std::move(setup)), hover_(insideReminderGiftArea, QColor(50, 140, 50), QColor(120, 40, 40))
 {
     if (!setup_.makeFont)
         setup_.makeFont = createFont;
@@ -128,7 +128,8 @@ bool ReminderProgram::start()
         {"Courier New", 42, false, 83, &ReminderFonts::banner},
     };
     for (const FontRequest &request : fonts) {
-        std::optional<QFont> font = setup_.makeFont(QLatin1String(request.face), request.size, true, request.underline);
+        std::optional<QFont> font =
+            setup_.makeFont(QLatin1String(request.face), request.size, true, request.underline);
         if (!font) {
             failWithSlot(request.failureSlot);
             return false;
@@ -137,9 +138,10 @@ bool ReminderProgram::start()
     }
 
     setup_.pacing.pause(50);
-    look_.pictures = {builtinPicture(BuiltinPicture::Cake),       builtinPicture(BuiltinPicture::MousePointer),
-                      builtinPicture(BuiltinPicture::GiftBox),    builtinPicture(BuiltinPicture::Facebook),
-                      builtinPicture(BuiltinPicture::GooglePlus), builtinPicture(BuiltinPicture::Twitter)};
+    look_.pictures = {
+        builtinPicture(BuiltinPicture::Cake),       builtinPicture(BuiltinPicture::MousePointer),
+        builtinPicture(BuiltinPicture::GiftBox),    builtinPicture(BuiltinPicture::Facebook),
+        builtinPicture(BuiltinPicture::GooglePlus), builtinPicture(BuiltinPicture::Twitter)};
     look_.accent = storedColour(settings_[Settings::ThemeColour]);
 
     // A list the table cannot hold is as unreadable as a missing one.

@@ -27,7 +27,8 @@ namespace gw {
 
 class DesktopServices;
 
-using FontFactory = std::function<std::optional<QFont>(const QString &face, int pointSize, bool bold, bool underline)>;
+using FontFactory =
+    std::function<std::optional<QFont>(const QString &face, int pointSize, bool bold, bool underline)>;
 
 struct ReminderSetup {
     DesktopServices *desktop = nullptr;
@@ -36,7 +37,7 @@ struct ReminderSetup {
     std::string settingsPath;
     std::string listPath;
     ReminderSoundFactory makeSound = makeSystemSound;
-    FontFactory makeFont;  // createFont when empty
+    FontFactory makeFont; // createFont when empty
     // Runs when a reminder window is on screen, before the wait for the
     // user: tests answer the window here.
     std::function<void(ReminderWindow &)> windowShown;
@@ -44,14 +45,15 @@ struct ReminderSetup {
 
 // A change Reminder makes to one entry's remindArmed.
 struct ArmedChange {
-    int index = 0;  // in the list as read at start
+    int index = 0; // in the list as read at start
     std::string value;
 };
 
 // Applies the changes to the list as it is on disk now. An entry is found
 // again by its name and birth date texts (the k-th of equal entries as the
 // k-th); one that is gone stays unchanged.
-void applyArmedChanges(BirthdayList &onDisk, const BirthdayList &atStart, const std::vector<ArmedChange> &changes);
+void applyArmedChanges(BirthdayList &onDisk, const BirthdayList &atStart,
+                       const std::vector<ArmedChange> &changes);
 
 class ReminderProgram {
 public:
@@ -85,7 +87,7 @@ private:
     BirthdayList list_;
     ReminderLook look_;
     int leadTime_ = 0;
-    std::unique_ptr<ReminderSound> sound_;  // set when the output started
+    std::unique_ptr<ReminderSound> sound_; // set when the output started
     std::vector<ArmedChange> changes_;
     QImage lastPicture_;
     HoverHighlight hover_;

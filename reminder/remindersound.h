@@ -12,8 +12,8 @@ class ReminderSound {
 public:
     virtual ~ReminderSound() = default;
 
-    virtual bool initialise() = 0;             // false: no sound output
-    virtual bool load(const QString &path) = 0;  // false: this reminder stays silent
+    virtual bool initialise() = 0;              // false: no sound output
+    virtual bool load(const QString &path) = 0; // false: this reminder stays silent
     virtual void playLoop() = 0;
     virtual void stopAndRelease() = 0;
 };

@@ -164,7 +164,8 @@ void ClickArea::mousePressEvent(QMouseEvent *event)
 
 void ClickArea::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
     if (click)
         Q_EMIT leftClicked();
@@ -281,8 +282,8 @@ ReminderWindow::ReminderWindow(const ReminderLook &look, const BirthdayEntry &en
     sunkenFrame(this, "detailsFrame", 7, 76, 438, 155);
     place<QGroupBox>(this, "daysFrame", 12, 76, 304, 76);
     ageLine_ = text(this, "ageLine", 14, 107, 300, 13, ageLineText(*look.language, daysLeft, age));
-    const std::string birthDate = look.language->text(97) + " " + entry.birthDay + "." + entry.birthMonth + "." +
-                                  entry.birthYear;
+    const std::string birthDate =
+        look.language->text(97) + " " + entry.birthDay + "." + entry.birthMonth + "." + entry.birthYear;
     birthDateLine_ = text(this, "birthDateLine", 14, 127, 300, 13, toQt(birthDate));
     daysLine_ = text(this, "daysLine", 14, 85, 300, 18, daysLineText(*look.language, daysLeft));
     daysLine_->setFont(look.fonts.name);
@@ -376,7 +377,8 @@ void ReminderWindow::contactToggled(bool open)
     }
     contactButton_->setText("<< " + slot(look_, 98));
     auto contact = std::make_unique<ContactWindow>(look_, entry_);
-    connect(contact.get(), &ContactWindow::closeRequested, this, [this] { contactButton_->setChecked(false); });
+    connect(contact.get(), &ContactWindow::closeRequested, this,
+            [this] { contactButton_->setChecked(false); });
     connect(contact.get(), &ContactWindow::linkActivated, this, [this](int k) {
         const std::array<const std::string *, 3> links = {&entry_.facebookLink, &entry_.googlePlusLink,
                                                           &entry_.twitterLink};

@@ -101,7 +101,7 @@ public:
 
 Q_SIGNALS:
     void closeRequested();
-    void linkActivated(int k);  // 0 Facebook, 1 Google+, 2 Twitter
+    void linkActivated(int k); // 0 Facebook, 1 Google+, 2 Twitter
 
 protected:
     void closeEvent(QCloseEvent *event) override;

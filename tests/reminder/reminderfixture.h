@@ -125,14 +125,27 @@ struct Run {
     gw::FontFactory makeFont;
     bool useSystemSound = false;
 
-    QStringList shownNames;       // the name line of every window shown
-    QList<bool> playingWhenShown; // the sound's state while each window was open
-    gw::ReminderProgram *program = nullptr;  // during run()
+    QStringList shownNames;                 // the name line of every window shown
+    QList<bool> playingWhenShown;           // the sound's state while each window was open
+    gw::ReminderProgram *program = nullptr; // during run()
 
     Run()
     {
-        settings.slots = {"6", "0", "1", "100", "50", "900", "660", "255", "/sounds/tada.ogg",
-                          "99999", "Test", "1", "99999", dataFolder().toStdString(), ""};
+        settings.slots = {"6",
+                          "0",
+                          "1",
+                          "100",
+                          "50",
+                          "900",
+                          "660",
+                          "255",
+                          "/sounds/tada.ogg",
+                          "99999",
+                          "Test",
+                          "1",
+                          "99999",
+                          dataFolder().toStdString(),
+                          ""};
         testsupport::writeBytes(dataFolder() + "/language/Test.txt", languageBytes());
         QDir().mkpath(dataFolder());
         solid(30, 20, Qt::red).save(dataFolder() + "/default.png");
@@ -154,7 +167,8 @@ struct Run {
 
     void write(const gw::BirthdayList &list)
     {
-        testsupport::writeBytes(settingsPath(), QByteArray::fromStdString(gw::formatSettingsReminder(settings)));
+        testsupport::writeBytes(settingsPath(),
+                                QByteArray::fromStdString(gw::formatSettingsReminder(settings)));
         testsupport::writeBytes(listPath(), QByteArray::fromStdString(gw::formatList(list)));
     }
 
@@ -185,14 +199,8 @@ struct Run {
         return code;
     }
 
-    gw::BirthdayList listAfter() const
-    {
-        return *gw::loadList(listPath().toStdString()).list;
-    }
-    gw::Settings settingsAfter() const
-    {
-        return *gw::loadSettings(settingsPath().toStdString());
-    }
+    gw::BirthdayList listAfter() const { return *gw::loadList(listPath().toStdString()).list; }
+    gw::Settings settingsAfter() const { return *gw::loadSettings(settingsPath().toStdString()); }
 };
 
 } // namespace fixture

@@ -81,12 +81,18 @@ void TestReminderPass::dueRule_data()
     QTest::addColumn<QString>("armed");
     QTest::addColumn<bool>("shown");
 
-    QTest::newRow("on and armed") << "1" << "1" << true;
-    QTest::newRow("reminders off") << "0" << "1" << false;
-    QTest::newRow("dismissed") << "1" << "0" << false;
-    QTest::newRow("on written 01") << "01" << "1" << false;
-    QTest::newRow("armed written 1 and blank") << "1" << "1 " << false;
-    QTest::newRow("both empty") << "" << "" << false;
+    QTest::newRow("on and armed") << "1"
+                                  << "1" << true;
+    QTest::newRow("reminders off") << "0"
+                                   << "1" << false;
+    QTest::newRow("dismissed") << "1"
+                               << "0" << false;
+    QTest::newRow("on written 01") << "01"
+                                   << "1" << false;
+    QTest::newRow("armed written 1 and blank") << "1"
+                                               << "1 " << false;
+    QTest::newRow("both empty") << ""
+                                << "" << false;
 }
 
 void TestReminderPass::dueRule()
@@ -235,12 +241,24 @@ void TestReminderPass::position_data()
     QTest::addColumn<QString>("writtenX");
     QTest::addColumn<QString>("writtenY");
 
-    QTest::newRow("both 99999") << "99999" << "99999" << true << QPoint() << "" << "";
-    QTest::newRow("x 99999") << "99999" << "40" << false << QPoint(99999, 40) << "99999" << "40";
-    QTest::newRow("y 99999") << "60" << "99999" << false << QPoint(60, 99999) << "60" << "99999";
-    QTest::newRow("numbers") << "60" << "40" << false << QPoint(60, 40) << "60" << "40";
-    QTest::newRow("read as numbers") << " 60px" << "$28" << false << QPoint(60, 40) << "60" << "40";
-    QTest::newRow("minimised") << "-32000" << "-32000" << false << QPoint(-32000, -32000) << "0" << "0";
+    QTest::newRow("both 99999") << "99999"
+                                << "99999" << true << QPoint() << ""
+                                << "";
+    QTest::newRow("x 99999") << "99999"
+                             << "40" << false << QPoint(99999, 40) << "99999"
+                             << "40";
+    QTest::newRow("y 99999") << "60"
+                             << "99999" << false << QPoint(60, 99999) << "60"
+                             << "99999";
+    QTest::newRow("numbers") << "60"
+                             << "40" << false << QPoint(60, 40) << "60"
+                             << "40";
+    QTest::newRow("read as numbers") << " 60px"
+                                     << "$28" << false << QPoint(60, 40) << "60"
+                                     << "40";
+    QTest::newRow("minimised") << "-32000"
+                               << "-32000" << false << QPoint(-32000, -32000) << "0"
+                               << "0";
 }
 
 void TestReminderPass::position()
@@ -317,8 +335,8 @@ void TestReminderPass::picture()
     broken.settings[gw::Settings::DataFolder] = brokenData.toStdString();
     QDir().mkpath(brokenData + "/language");
     QFile::copy(broken.dataFolder() + "/language/Test.txt", brokenData + "/language/Test.txt");
-    broken.write(fixture::listOf(
-        {withPicture("gone", "/no/x.png"), withPicture("own", own), withPicture("none", ""), withPicture("gone", "")}));
+    broken.write(fixture::listOf({withPicture("gone", "/no/x.png"), withPicture("own", own),
+                                  withPicture("none", ""), withPicture("gone", "")}));
     shown.clear();
     broken.answer = run.answer;
     broken.run();
@@ -335,15 +353,33 @@ void TestReminderPass::fatal_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("settings missing") << "settings" << "ERROR" << "COULDNT FIND: <settings>";
-    QTest::newRow("language missing") << "language" << "ERROR" << "Couldn't find: '<data>/language/Klingon.txt'";
-    QTest::newRow("font 0") << "font 0" << "S0" << "S1";
-    QTest::newRow("font 1") << "font 1" << "S0" << "S82";
-    QTest::newRow("font 2") << "font 2" << "S0" << "S2";
-    QTest::newRow("font 3") << "font 3" << "S0" << "S83";
-    QTest::newRow("list missing") << "list" << "S0" << "S6";
-    QTest::newRow("list too long to hold") << "501" << "S0" << "S6";
-    QTest::newRow("list of -1 entries") << "-1" << "S0" << "S6";
+    QTest::newRow("settings missing") << "settings"
+                                      << "ERROR"
+                                      << "COULDNT FIND: <settings>";
+    QTest::newRow("language missing") << "language"
+                                      << "ERROR"
+                                      << "Couldn't find: '<data>/language/Klingon.txt'";
+    QTest::newRow("font 0") << "font 0"
+                            << "S0"
+                            << "S1";
+    QTest::newRow("font 1") << "font 1"
+                            << "S0"
+                            << "S82";
+    QTest::newRow("font 2") << "font 2"
+                            << "S0"
+                            << "S2";
+    QTest::newRow("font 3") << "font 3"
+                            << "S0"
+                            << "S83";
+    QTest::newRow("list missing") << "list"
+                                  << "S0"
+                                  << "S6";
+    QTest::newRow("list too long to hold") << "501"
+                                           << "S0"
+                                           << "S6";
+    QTest::newRow("list of -1 entries") << "-1"
+                                        << "S0"
+                                        << "S6";
 }
 
 void TestReminderPass::fatal()
@@ -358,7 +394,11 @@ void TestReminderPass::fatal()
         run.settings[gw::Settings::LanguageName] = "Klingon";
     QStringList fontsAsked;
     run.makeFont = [&](const QString &face, int size, bool bold, bool underline) -> std::optional<QFont> {
-        fontsAsked << QStringLiteral("%1 %2%3%4").arg(face).arg(size).arg(bold ? " bold" : "").arg(underline ? " underlined" : "");
+        fontsAsked << QStringLiteral("%1 %2%3%4")
+                          .arg(face)
+                          .arg(size)
+                          .arg(bold ? " bold" : "")
+                          .arg(underline ? " underlined" : "");
         if (what == QStringLiteral("font %1").arg(fontsAsked.size() - 1))
             return std::nullopt;
         return QFont(face, size);
@@ -428,7 +468,8 @@ void TestReminderPass::mergeWithFilesSavedMeanwhile()
     Run run;
     run.settings[gw::Settings::ReminderWindowX] = "70";
     run.settings[gw::Settings::ReminderWindowY] = "80";
-    run.write(fixture::listOf({person("Ada", 0), person("Bert", 30, "0"), person("Cleo", 2), person("Dora", 50, "0")}));
+    run.write(fixture::listOf(
+        {person("Ada", 0), person("Bert", 30, "0"), person("Cleo", 2), person("Dora", 50, "0")}));
 
     // While the window is open, Gladwick saves: a new entry in front, Ada's
     // gift ideas changed, Cleo moved to another day, Dora deleted; and an

@@ -85,10 +85,14 @@ void TestReminderWindow::lines_data()
     QTest::addColumn<QString>("daysLine");
     QTest::addColumn<QString>("ageLine");
 
-    QTest::newRow("today") << 0 << 34 << "S89" << "S87 34";
-    QTest::newRow("tomorrow") << 1 << 33 << "S90" << "S87 34";
-    QTest::newRow("in 7 days") << 7 << 33 << "S91 7 S92" << "S87 34";
-    QTest::newRow("in 20 days, first birthday") << 20 << 0 << "S91 20 S92" << "S87 1";
+    QTest::newRow("today") << 0 << 34 << "S89"
+                           << "S87 34";
+    QTest::newRow("tomorrow") << 1 << 33 << "S90"
+                              << "S87 34";
+    QTest::newRow("in 7 days") << 7 << 33 << "S91 7 S92"
+                               << "S87 34";
+    QTest::newRow("in 20 days, first birthday") << 20 << 0 << "S91 20 S92"
+                                                << "S87 1";
 }
 
 void TestReminderWindow::lines()
@@ -129,15 +133,24 @@ void TestReminderWindow::giftSearch_data()
     QTest::addColumn<QString>("keywords");
 
     const QPoint onText(164, 207);
-    QTest::newRow("3 characters") << "pen" << onText << "left" << "pen";
-    QTest::newRow("2 characters") << "CD" << onText << "left" << "geschenk";
-    QTest::newRow("empty") << "" << onText << "left" << "geschenk";
-    QTest::newRow("blank and ampersand") << "tea & cake" << onText << "left" << "tea%20%26%20cake";
-    QTest::newRow("over the gift box") << "pen" << QPoint(290, 210) << "left" << "pen";
-    QTest::newRow("corner of the area") << "pen" << QPoint(5, 195) << "left" << "pen";
-    QTest::newRow("right click") << "pen" << onText << "right" << "";
-    QTest::newRow("double click searches once") << "pen" << onText << "double" << "pen";
-    QTest::newRow("below the area") << "pen" << QPoint(100, 236) << "left" << "";
+    QTest::newRow("3 characters") << "pen" << onText << "left"
+                                  << "pen";
+    QTest::newRow("2 characters") << "CD" << onText << "left"
+                                  << "geschenk";
+    QTest::newRow("empty") << "" << onText << "left"
+                           << "geschenk";
+    QTest::newRow("blank and ampersand") << "tea & cake" << onText << "left"
+                                         << "tea%20%26%20cake";
+    QTest::newRow("over the gift box") << "pen" << QPoint(290, 210) << "left"
+                                       << "pen";
+    QTest::newRow("corner of the area") << "pen" << QPoint(5, 195) << "left"
+                                        << "pen";
+    QTest::newRow("right click") << "pen" << onText << "right"
+                                 << "";
+    QTest::newRow("double click searches once") << "pen" << onText << "double"
+                                                << "pen";
+    QTest::newRow("below the area") << "pen" << QPoint(100, 236) << "left"
+                                    << "";
 }
 
 void TestReminderWindow::giftSearch()
@@ -272,7 +285,7 @@ void TestReminderWindow::dismissedWindowStaysInert()
     QPointer<gw::ContactWindow> firstContact = first->contactWindow();
     QTest::mouseClick(first->okButton(), Qt::LeftButton);
     QVERIFY(first->isDismissed());
-    first->waitForDismissal();  // returns at once
+    first->waitForDismissal(); // returns at once
 
     // Nothing reacts any more, and nothing closes.
     QTest::mouseClick(first->contactButton(), Qt::LeftButton);

@@ -82,13 +82,14 @@ void XTestReminder::tickAndOk()
     const QString reminder = stageData + "/Reminder";
     QVERIFY2(QFile::exists(reminder), qPrintable(reminder));
 
-    const QString settingsPath = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Corvane/Gladwick/v.1.3/config.txt";
+    const QString settingsPath =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + "/Corvane/Gladwick/v.1.3/config.txt";
     const QString listPath = QDir::homePath() + "/Documents/Corvane/Gladwick/v.1.3/list.txt";
 
     gw::Settings settings;
-    settings.slots = {"0",     "0",       "1", "100",  "50",    "900",
-                      "660",   "2004735", "NONE", "99999", "English", "1",
-                      "99999", stageData.toStdString(), ""};
+    settings.slots = {"0",       "0",    "1",     "100",     "50", "900",   "660",
+                      "2004735", "NONE", "99999", "English", "1",  "99999", stageData.toStdString(),
+                      ""};
     QVERIFY(testsupport::writeBytes(settingsPath,
                                     QByteArray::fromStdString(gw::formatSettingsReminder(settings))));
 
@@ -132,8 +133,8 @@ void XTestReminder::tickAndOk()
     // A picture of the screen to look at; the test does not depend on it.
     QDir().mkpath(QDir::homePath() + "/renders");
     run("/usr/bin/import", {"-window", "root", QDir::homePath() + "/renders/reminder-on-x11.png"});
-    clickInWindow(window, QPoint(27, 249));   // the check box
-    clickInWindow(window, QPoint(368, 248));  // OK
+    clickInWindow(window, QPoint(27, 249));  // the check box
+    clickInWindow(window, QPoint(368, 248)); // OK
 
     QVERIFY2(program.waitForFinished(30000), "Reminder did not end");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
