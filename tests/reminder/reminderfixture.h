@@ -123,7 +123,7 @@ struct Run {
     // What each shown window does; by default OK without the tick.
     std::function<void(gw::ReminderWindow &)> answer = [](gw::ReminderWindow &w) { pressOk(w, false); };
     gw::FontFactory makeFont;
-    bool useSystemSound = false;
+    gw::ReminderSoundFactory makeSound; // the recording sound when empty
 
     QStringList shownNames;                 // the name line of every window shown
     QList<bool> playingWhenShown;           // the sound's state while each window was open
@@ -180,7 +180,8 @@ struct Run {
         setup.pacing.enabled = false;
         setup.settingsPath = settingsPath().toStdString();
         setup.listPath = listPath().toStdString();
-        if (!useSystemSound) {
+        setup.makeSound = makeSound;
+        if (!setup.makeSound) {
             setup.makeSound = [this] {
                 ++sound.made;
                 return std::make_unique<RecordingSound>(sound);
