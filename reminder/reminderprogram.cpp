@@ -142,7 +142,7 @@ bool ReminderProgram::start()
         builtinPicture(BuiltinPicture::Cake),       builtinPicture(BuiltinPicture::MousePointer),
         builtinPicture(BuiltinPicture::GiftBox),    builtinPicture(BuiltinPicture::Facebook),
         builtinPicture(BuiltinPicture::GooglePlus), builtinPicture(BuiltinPicture::Twitter)};
-    look_.accent = storedColour(settings_[Settings::ThemeColour]);
+    look_.accent = accentColour(settings_[Settings::ThemeColour]);
 
     // A list the table cannot hold is as unreadable as a missing one.
     LoadListResult loaded = loadList(setup_.listPath);
@@ -225,6 +225,7 @@ void ReminderProgram::showReminderWindow(int i, int daysLeft, int age)
                                                    *setup_.desktop, contact_);
     window->placeAt(settings_[Settings::ReminderWindowX], settings_[Settings::ReminderWindowY]);
     window->show();
+    window->activateWindow();
     // The window before stays on screen until this one has taken its place.
     window_ = std::move(window);
     hover_.watch(window_.get(), window_->giftLink());

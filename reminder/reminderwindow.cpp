@@ -129,7 +129,7 @@ QString slot(const ReminderLook &look, int number)
 
 } // namespace
 
-QColor storedColour(std::string_view text)
+QColor accentColour(std::string_view text)
 {
     const auto value = static_cast<std::uint32_t>(readInt32(text));
     return QColor(static_cast<int>(value & 0xff), static_cast<int>((value >> 8) & 0xff),

@@ -56,7 +56,7 @@ struct ReminderLook {
 };
 
 // The accent colour as stored: red + 256 * green + 65536 * blue.
-QColor storedColour(std::string_view text);
+QColor accentColour(std::string_view text);
 
 // Where the hover colours the gift link: client x 6 to 314, y 196 to 234.
 bool insideReminderGiftArea(QPoint clientPosition);

@@ -34,7 +34,7 @@ gw::ReminderLook lookWith(const gw::LanguageTable &language)
                      gw::builtinPicture(gw::BuiltinPicture::Facebook),
                      gw::builtinPicture(gw::BuiltinPicture::GooglePlus),
                      gw::builtinPicture(gw::BuiltinPicture::Twitter)};
-    look.accent = gw::storedColour("2004735");
+    look.accent = gw::accentColour("2004735");
     return look;
 }
 
@@ -113,6 +113,8 @@ void TestReminderWindow::lines()
     // The date as stored, not as a number.
     QCOMPARE(w.birthDateLine()->text(), "S97 05.7.1990");
     QCOMPARE(w.nameLine()->text(), "Ada Lovelace");
+    // The accent colour is stored as red + 256 green + 65536 blue.
+    QCOMPARE(w.nameLine()->palette().color(QPalette::WindowText), QColor(255, 150, 30));
     QCOMPARE(w.windowTitle(), "S85");
     QCOMPARE(w.size(), QSize(452, 264));
     QCOMPARE(w.minimumSize(), w.maximumSize());
