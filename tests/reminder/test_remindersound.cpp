@@ -3,6 +3,7 @@
 // while the window is open, and stops when the window is dismissed.
 #include "reminderfixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 #include <cmath>
@@ -39,30 +40,6 @@ bool silent(const QByteArray &bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
 }
 
-// The real sound, watched: after it has been stopped, what still reaches the output.
-class WatchedSound final : public gw::ReminderSound {
-public:
-    WatchedSound(std::unique_ptr<gw::ReminderSound> real, QString output, QByteArray &afterStop)
-        : real_(std::move(real)), output_(std::move(output)), afterStop_(afterStop)
-    {
-    }
-    bool initialise() override { return real_->initialise(); }
-    bool load(const QString &path) override { return real_->load(path); }
-    void playLoop() override { real_->playLoop(); }
-    void stopAndRelease() override
-    {
-        real_->stopAndRelease();
-        const qint64 stoppedAt = QFileInfo(output_).size();
-        QTest::qWait(600);
-        afterStop_ = testsupport::readBytes(output_).mid(stoppedAt);
-    }
-
-private:
-    std::unique_ptr<gw::ReminderSound> real_;
-    QString output_;
-    QByteArray &afterStop_;
-};
-
 } // namespace
 
 class TestReminderSound : public QObject {
@@ -84,20 +61,30 @@ void TestReminderSound::playsWhileOpen()
     run.settings[gw::Settings::SoundFile] = tone.toStdString();
     run.write(fixture::listOf({fixture::person("Ada", 0)}));
     QByteArray whileOpen;
-    QByteArray afterStop;
-    run.makeSound = [&] { return std::make_unique<WatchedSound>(gw::makeSystemSound(), output, afterStop); };
+    QByteArray afterDismissal;
+    run.makeSound = gw::makeSystemSound;
     run.answer = [&](gw::ReminderWindow &w) {
         // Four times as long as the tone: only a loop still sounds at the end.
         QTest::qWait(1000);
         whileOpen = testsupport::readBytes(output);
+        // A folder in the list's place makes the end show a box: a moment
+        // after the dismissal, with the player still there, to listen in.
+        QFile::remove(run.listPath());
+        QDir().mkpath(run.listPath() + "/x");
         fixture::pressOk(w, false);
+    };
+    run.desktop.onBox = [&](const testsupport::FakeDesktopServices::Box &) {
+        const qint64 dismissedAt = QFileInfo(output).size();
+        QTest::qWait(600);
+        afterDismissal = testsupport::readBytes(output).mid(dismissedAt);
     };
     run.run();
 
-    QVERIFY(run.desktop.messages.isEmpty());
+    QCOMPARE(run.desktop.messages.size(), 1);
+    QCOMPARE(run.desktop.messages.first().text, fixture::slotText(5));
     QVERIFY2(whileOpen.size() > 4096, "nothing reached the output");
     QVERIFY2(!silent(whileOpen.right(2048)), "silent at the end of the open window");
-    QVERIFY2(silent(afterStop), "still sounding after the window was dismissed");
+    QVERIFY2(silent(afterDismissal), "still sounding after the window was dismissed");
 }
 
 QTEST_MAIN(TestReminderSound)
