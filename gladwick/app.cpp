@@ -311,19 +311,12 @@ void GladwickApp::showEntryDetailsFor(int tab)
 
 void GladwickApp::newEntry()
 {
-    if (list_.entryCount() >= BirthdayList::capacity) {
-        options_.desktop->errorBeep();
-        options_.desktop->message(window_.get(), text(0), text(50));
-        return;
-    }
     openEntryEditor(*window_, list_, true, language_, settings_, fonts_, *options_.desktop, options_.clock,
                     options_.programFolder);
 }
 
 void GladwickApp::editEntry()
 {
-    if (window_->visibleList()->topLevelItemCount() == 0)
-        return;
     openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop, options_.clock,
                     options_.programFolder);
 }
@@ -340,7 +333,7 @@ void GladwickApp::deleteSelectedEntry()
         view->setCurrentItem(selected);
     }
     const int r = view->indexOfTopLevelItem(selected);
-    if (const auto index = findEntryByName(list_, toStored(selected->text(0))))
+    if (const auto index = findEntryForRow(list_, selected->text(0)))
         deleteEntry(list_, *index);
 
     window_->refillVisibleList();

@@ -169,8 +169,8 @@ void TestCommands::leadTime()
     QVERIFY(fifteen);
     fifteen->trigger();
     QCOMPARE(run.settingsLine(0), QByteArray("7"));
-    for (const QString &t : {"0", "1", "2", "3", "4", "5", "10", "15", "20"})
-        QCOMPARE(run.action(t)->isChecked(), t == "15");
+    for (const char *t : {"0", "1", "2", "3", "4", "5", "10", "15", "20"})
+        QCOMPARE(run.action(t)->isChecked(), QString(t) == "15");
 }
 
 void TestCommands::toggles()

@@ -10,19 +10,6 @@
 
 namespace {
 
-// Runs a tool and returns its output; empty when it fails or times out.
-QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 20000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
-}
-
 QByteArray languageText(int slot)
 {
     const QList<QByteArray> lines =
@@ -53,19 +40,15 @@ void XTestGladwick::firstStartAndClose()
     QVERIFY(gladwick.waitForStarted());
 
     // The first-start question: No, as a user who does not want the check.
-    const QByteArray question = run("xdotool", {"search", "--sync", "--onlyvisible", "--name",
-                                                QString::fromUtf8(languageText(8))});
-    QVERIFY2(!question.isEmpty(), "the first-start question did not appear");
-    const QString box = QString::fromLatin1(question.split('\n').first());
-    run("xdotool", {"windowactivate", "--sync", box});
-    run("xdotool", {"key", "--window", box, "Escape"});
+    const QString box = testsupport::waitForWindow("^" + QString::fromUtf8(languageText(8)) + "$");
+    QVERIFY2(!box.isEmpty(), "the first-start question did not appear");
+    testsupport::runTool("xdotool", {"windowactivate", "--sync", box});
+    testsupport::runTool("xdotool", {"key", "--window", box, "Escape"});
 
-    const QByteArray window =
-        run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^GLADWICK v\\.1\\.3$"});
-    QVERIFY2(!window.isEmpty(), "the main window did not appear");
+    QVERIFY2(!testsupport::waitForWindow("^GLADWICK v\\.1\\.3$").isEmpty(), "the main window did not appear");
     QTest::qWait(300);
     // The close box, through the window manager.
-    QVERIFY(run("wmctrl", {"-c", "GLADWICK v.1.3"}) != QByteArray("x"));
+    testsupport::runTool("wmctrl", {"-c", "GLADWICK v.1.3"});
 
     QVERIFY2(gladwick.waitForFinished(20000), "Gladwick did not end after its window was closed");
     QCOMPARE(gladwick.exitStatus(), QProcess::NormalExit);
