@@ -1,5 +1,6 @@
 #include "language.h"
 
+#include "slottable.h"
 #include "textrules.h"
 
 namespace gw {
@@ -20,12 +21,7 @@ std::int32_t LanguageTable::number(int slot) const
 std::optional<LanguageTable> parseLanguage(std::string_view bytes)
 {
     LanguageTable table;
-    LineReader reader(bytes);
-    for (std::string &slot : table.slots) {
-        if (reader.atEnd())
-            break;
-        slot = reader.next();
-    }
+    readSlots(bytes, table.slots);
     return table;
 }
 

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "files.h"
+#include "slottable.h"
 #include "textrules.h"
 
 namespace gw {
@@ -45,12 +46,7 @@ std::string storedPosition(int coordinate)
 std::optional<Settings> parseSettings(std::string_view bytes)
 {
     Settings settings;
-    LineReader reader(bytes);
-    for (std::string &slot : settings.slots) {
-        if (reader.atEnd())
-            break;
-        slot = reader.next();
-    }
+    readSlots(bytes, settings.slots);
     return settings;
 }
 
@@ -98,7 +94,7 @@ void completeFirstStart(Settings &settings, const std::string &programFolder,
         settings[Settings::DataFolder] = programFolder + "data";
     if (settings[Settings::SoundFile] == "NONE")
         settings[Settings::SoundFile] = programFolder + "data/birthday.ogg";
-    settings[Settings::UpdateCheckMode] = ask(questionTitle, questionText) ? "1" : "2";
+    settings[Settings::UpdateCheckMode] = std::string(ask(questionTitle, questionText) ? "1" : "2");
 }
 
 } // namespace gw

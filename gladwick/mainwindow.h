@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <array>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -109,10 +110,16 @@ public:
     QAction *soundAction() const;        // item 16
     QAction *updateCheckAction() const;  // item 17
     QMenu *languageMenu() const;
+    QMenu *popupMenu() const;            // pop-up menu 1
     QLabel *giftHint() const;            // control 27
     QWidget *clientArea() const;         // the area below the menu bar
 
+    // The close box only asks (closeRequested); the close path ends the
+    // window with this once the list and the settings are written.
+    void closeForGood();
+
 Q_SIGNALS:
+    // Choosing a ticked item leaves its tick as it was: the command sets it.
     void commandRequested(gw::MainWindow::Command command);
     void leadTimeChosen(int index);              // items 5 to 13: index 0 to 8
     void languageChosen(const QString &name);    // items 30 and on
@@ -128,7 +135,7 @@ protected:
 
 private:
     struct Impl;
-    Impl *d;
+    std::unique_ptr<Impl> d;
     DetailsPanel details_;
 };
 

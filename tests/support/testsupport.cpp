@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
 namespace testsupport {
 
@@ -24,6 +27,33 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+QByteArray runTool(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? process.readAllStandardOutput()
+                                                                                    : QByteArray();
+}
+
+QString waitForWindow(const QString &namePattern, int timeoutMs)
+{
+    // Polling rather than "search --sync": windows that come and go meanwhile
+    // make xdotool fail with an X error.
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        const QByteArray found = runTool("xdotool", {"search", "--onlyvisible", "--name", namePattern}, 5000);
+        if (!found.trimmed().isEmpty())
+            return QString::fromLatin1(found.split('\n').first());
+        QThread::msleep(200);
+    }
+    return {};
 }
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QByteArray>
+#include <QStringList>
 
 namespace testsupport {
 
@@ -12,5 +13,12 @@ QString stageDir();    // the staged installation folder of this build
 
 QByteArray readBytes(const QString &path);  // empty when missing
 bool writeBytes(const QString &path, const QByteArray &bytes);  // creates parent folders
+
+// Runs a tool; its standard output, or nothing when it fails or times out.
+QByteArray runTool(const QString &program, const QStringList &arguments, int timeoutMs = 20000);
+
+// The id of the first visible X window whose name matches the pattern (an
+// extended regular expression), polling until it shows; empty after timeoutMs.
+QString waitForWindow(const QString &namePattern, int timeoutMs = 30000);
 
 } // namespace testsupport

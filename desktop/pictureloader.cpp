@@ -1,0 +1,675 @@
+#include "desktop/pictureloader.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+// jpeglib.h needs <cstdio> before it; jerror.h after it.
+#include <jerror.h>
+#include <openjpeg.h>
+#include <png.h>
+#include <tiffio.h>
+
+// Only stb's TGA reader, compiled here with internal linkage so that it
+// cannot pick any of stb's other formats for bytes without a magic number.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_TGA
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_MAX_DIMENSIONS 16384
+#include <stb_image.h>
+
+namespace gw {
+
+namespace {
+
+// A hostile header must not make us allocate gigabytes.
+constexpr qint64 maxSide = 16384;
+constexpr qint64 maxPixels = 100'000'000;
+// Larger files are no picture we would show; reading them whole would only
+// exhaust memory.
+constexpr qint64 maxFileSize = qint64(1) << 30;
+
+bool sizeAllowed(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= maxSide && height <= maxSide && width * height <= maxPixels;
+}
+
+quint16 le16(const uchar *p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+quint32 le32(const uchar *p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
+
+enum class Format { Bmp, Png, Jpeg, Jp2, J2k, Tiff, Other };
+
+Format formatOf(const QByteArray &bytes)
+{
+    const auto starts = [&bytes](const char *magic, qsizetype length) {
+        return bytes.size() >= length && std::memcmp(bytes.constData(), magic, size_t(length)) == 0;
+    };
+    if (starts("\x89PNG\r\n\x1a\n", 8))
+        return Format::Png;
+    if (starts("\xff\xd8\xff", 3))
+        return Format::Jpeg;
+    if (starts("\x00\x00\x00\x0cjP  \r\n\x87\n", 12))
+        return Format::Jp2;
+    if (starts("\xff\x4f\xff\x51", 4))
+        return Format::J2k;
+    // Classic TIFF and BigTIFF, both byte orders.
+    if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
+        return Format::Tiff;
+    if (starts("BM", 2))
+        return Format::Bmp;
+    return Format::Other;
+}
+
+// ---- PNG (libpng) ----------------------------------------------------------
+
+struct MemorySource {
+    const uchar *data;
+    size_t size;
+    size_t pos = 0;
+};
+
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+void pngRead(png_structp png, png_bytep out, size_t count)
+{
+    auto *source = static_cast<MemorySource *>(png_get_io_ptr(png));
+    if (count > source->size - source->pos)
+        png_error(png, "truncated");
+    std::memcpy(out, source->data + source->pos, count);
+    source->pos += count;
+}
+
+[[noreturn]] void pngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+
+// libpng reports errors by longjmp into this function: everything that needs
+// cleaning up lives in the caller's objects.
+bool readPng(PngReader &reader, MemorySource &source, QImage &image)
+{
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!reader.png)
+        return false;
+    reader.info = png_create_info_struct(reader.png);
+    if (!reader.info)
+        return false;
+    if (setjmp(png_jmpbuf(reader.png)))
+        return false;
+
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+    png_set_read_fn(png, &source, pngRead);
+    png_set_user_limits(png, png_uint_32(maxSide), png_uint_32(maxSide));
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (!sizeAllowed(width, height))
+        return false;
+
+    // Everything becomes 8-bit RGBA.
+    png_set_expand(png);
+    png_set_scale_16(png);
+    const png_byte colourType = png_get_color_type(png, info);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+        return false;
+
+    image = QImage(int(width), int(height), QImage::Format_RGBA8888);
+    if (image.isNull())
+        return false;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < int(height); ++y)
+            png_read_row(png, image.scanLine(y), nullptr);
+    }
+    return true;
+}
+
+QImage decodePng(const QByteArray &bytes)
+{
+    MemorySource source{reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size())};
+    PngReader reader;
+    QImage image;
+    if (!readPng(reader, source, image))
+        return {};
+    return image;
+}
+
+// ---- JPEG (libjpeg) --------------------------------------------------------
+
+struct JpegErrors {
+    jpeg_error_mgr manager; // first, so that cinfo->err points at the whole struct
+    std::jmp_buf jump;
+    bool truncated = false;
+};
+
+struct JpegReader {
+    jpeg_decompress_struct cinfo{};
+    JpegErrors errors{};
+    bool created = false;
+    ~JpegReader()
+    {
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+    }
+};
+
+// The default handler would end the program.
+[[noreturn]] void jpegErrorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<JpegErrors *>(cinfo->err)->jump, 1);
+}
+
+void jpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    // libjpeg pads a file that ends early with an end marker and goes on
+    // with grey; we want no half picture.
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegErrors *>(cinfo->err)->truncated = true;
+}
+
+void jpegOutputMessage(j_common_ptr) {}
+
+// Adobe's CMYK JPEGs store inverted inks; others store them plain.
+void cmykToRgb(uchar *line, int width, bool inverted)
+{
+    auto *out = reinterpret_cast<QRgb *>(line);
+    for (int x = 0; x < width; ++x) {
+        const uchar *p = line + 4 * x;
+        int c = p[0], m = p[1], y = p[2], k = p[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+    }
+}
+
+// libjpeg reports errors by longjmp into this function (see readPng).
+bool readJpeg(JpegReader &reader, const QByteArray &bytes, QImage &image)
+{
+    jpeg_decompress_struct &cinfo = reader.cinfo;
+    cinfo.err = jpeg_std_error(&reader.errors.manager);
+    reader.errors.manager.error_exit = jpegErrorExit;
+    reader.errors.manager.emit_message = jpegEmitMessage;
+    reader.errors.manager.output_message = jpegOutputMessage;
+    if (setjmp(reader.errors.jump))
+        return false;
+
+    jpeg_create_decompress(&cinfo);
+    reader.created = true;
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (!sizeAllowed(cinfo.image_width, cinfo.image_height))
+        return false;
+
+    QImage::Format format = QImage::Format_RGB888;
+    int components = 3;
+    switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        cinfo.out_color_space = JCS_GRAYSCALE;
+        format = QImage::Format_Grayscale8;
+        components = 1;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        // Decoded into the 32-bit lines and turned into RGB in place.
+        cinfo.out_color_space = JCS_CMYK;
+        format = QImage::Format_RGB32;
+        components = 4;
+        break;
+    default:
+        cinfo.out_color_space = JCS_RGB;
+        break;
+    }
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_components != components || cinfo.output_width != cinfo.image_width ||
+        cinfo.output_height != cinfo.image_height)
+        return false;
+
+    image = QImage(int(cinfo.output_width), int(cinfo.output_height), format);
+    if (image.isNull())
+        return false;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        uchar *line = image.scanLine(int(cinfo.output_scanline));
+        JSAMPROW rows[] = {line};
+        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1)
+            return false;
+        if (components == 4)
+            cmykToRgb(line, image.width(), cinfo.saw_Adobe_marker);
+    }
+    return !reader.errors.truncated;
+}
+
+QImage decodeJpeg(const QByteArray &bytes)
+{
+    JpegReader reader;
+    QImage image;
+    if (!readJpeg(reader, bytes, image))
+        return {};
+    return image;
+}
+
+// ---- TIFF (libtiff) --------------------------------------------------------
+
+tmsize_t tiffRead(thandle_t handle, void *out, tmsize_t count)
+{
+    auto *source = static_cast<MemorySource *>(handle);
+    if (count <= 0)
+        return 0;
+    const size_t n = std::min(size_t(count), source->size - source->pos);
+    std::memcpy(out, source->data + source->pos, n);
+    source->pos += n;
+    return tmsize_t(n);
+}
+
+tmsize_t tiffWrite(thandle_t, void *, tmsize_t)
+{
+    return -1;
+}
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto *source = static_cast<MemorySource *>(handle);
+    const auto delta = static_cast<int64_t>(offset);
+    int64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = int64_t(source->pos);
+    else if (whence == SEEK_END)
+        base = int64_t(source->size);
+    else if (whence != SEEK_SET)
+        return toff_t(-1);
+    // Offsets beyond the end are allowed, as for a file; reads there give nothing.
+    if ((delta < 0 && -delta > base) || (delta > 0 && delta > INT64_MAX - base))
+        return toff_t(-1);
+    const int64_t target = base + delta;
+    source->pos = size_t(std::min<int64_t>(target, int64_t(source->size)));
+    return toff_t(target);
+}
+
+int tiffClose(thandle_t)
+{
+    return 0;
+}
+toff_t tiffSize(thandle_t handle)
+{
+    return static_cast<MemorySource *>(handle)->size;
+}
+int tiffMap(thandle_t, void **, toff_t *)
+{
+    return 0;
+}
+void tiffUnmap(thandle_t, void *, toff_t) {}
+int tiffQuiet(TIFF *, void *, const char *, const char *, va_list)
+{
+    return 1;
+}
+
+QImage decodeTiff(const QByteArray &bytes)
+{
+    MemorySource source{reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size())};
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return {};
+    TIFFOpenOptionsSetErrorHandlerExtR(options, tiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, tiffQuiet, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(256) << 20);
+    TIFF *tiff = TIFFClientOpenExt("picture", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose,
+                                   tiffSize, tiffMap, tiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff)
+        return {};
+
+    QImage image;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) && TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) &&
+        sizeAllowed(width, height)) {
+        // The RGBA reader gives premultiplied pixels, R G B A in memory on
+        // little-endian machines, rows as asked for.
+        image = QImage(int(width), int(height), QImage::Format_RGBA8888_Premultiplied);
+        if (!image.isNull() &&
+            !TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t *>(image.bits()),
+                                       ORIENTATION_TOPLEFT, 1))
+            image = QImage();
+    }
+    TIFFClose(tiff);
+    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
+        if (!image.isNull()) {
+            auto *pixel = reinterpret_cast<quint32 *>(image.bits());
+            for (qsizetype i = 0, n = qsizetype(width) * height; i < n; ++i)
+                pixel[i] = qbswap(pixel[i]);
+        }
+    }
+    return image;
+}
+
+// ---- JPEG 2000 (OpenJPEG) --------------------------------------------------
+
+OPJ_SIZE_T opjRead(void *out, OPJ_SIZE_T count, void *user)
+{
+    auto *source = static_cast<MemorySource *>(user);
+    if (source->pos >= source->size)
+        return OPJ_SIZE_T(-1);
+    const size_t n = std::min(size_t(count), source->size - source->pos);
+    std::memcpy(out, source->data + source->pos, n);
+    source->pos += n;
+    return n;
+}
+
+OPJ_OFF_T opjSkip(OPJ_OFF_T count, void *user)
+{
+    auto *source = static_cast<MemorySource *>(user);
+    if (count < 0) {
+        if (size_t(-count) > source->pos)
+            return -1;
+        source->pos -= size_t(-count);
+        return count;
+    }
+    const size_t n = std::min(size_t(count), source->size - source->pos);
+    source->pos += n;
+    return OPJ_OFF_T(n);
+}
+
+OPJ_BOOL opjSeek(OPJ_OFF_T offset, void *user)
+{
+    auto *source = static_cast<MemorySource *>(user);
+    if (offset < 0 || size_t(offset) > source->size)
+        return OPJ_FALSE;
+    source->pos = size_t(offset);
+    return OPJ_TRUE;
+}
+
+void opjQuiet(const char *, void *) {}
+
+// One component's sample for the picture's pixel (x, y), scaled to 8 bits.
+int opjSample(const opj_image_comp_t &component, OPJ_UINT32 x, OPJ_UINT32 y)
+{
+    const OPJ_UINT32 cx = std::min(x / component.dx, component.w - 1);
+    const OPJ_UINT32 cy = std::min(y / component.dy, component.h - 1);
+    int64_t value = component.data[size_t(cy) * component.w + cx];
+    if (component.sgnd)
+        value += int64_t(1) << (component.prec - 1);
+    if (component.prec > 8)
+        value >>= component.prec - 8;
+    else if (component.prec < 8)
+        value = value * 255 / ((int64_t(1) << component.prec) - 1);
+    return int(std::clamp<int64_t>(value, 0, 255));
+}
+
+// Grey, grey and alpha, RGB or RGBA; each component fully decoded.
+QImage opjToImage(const opj_image_t &decoded, OPJ_UINT32 width, OPJ_UINT32 height)
+{
+    const OPJ_UINT32 count = decoded.numcomps;
+    if (count < 1 || count > 4)
+        return {};
+    for (OPJ_UINT32 i = 0; i < count; ++i) {
+        const opj_image_comp_t &component = decoded.comps[i];
+        if (!component.data || component.w == 0 || component.h == 0 || component.dx == 0 ||
+            component.dy == 0 || component.prec < 1 || component.prec > 31)
+            return {};
+    }
+    QImage image(int(width), int(height), QImage::Format_RGBA8888);
+    if (image.isNull())
+        return {};
+    const bool grey = count < 3;
+    const bool alpha = count == 2 || count == 4;
+    for (OPJ_UINT32 y = 0; y < height; ++y) {
+        uchar *out = image.scanLine(int(y));
+        for (OPJ_UINT32 x = 0; x < width; ++x, out += 4) {
+            const int first = opjSample(decoded.comps[0], x, y);
+            out[0] = uchar(first);
+            out[1] = uchar(grey ? first : opjSample(decoded.comps[1], x, y));
+            out[2] = uchar(grey ? first : opjSample(decoded.comps[2], x, y));
+            out[3] = uchar(alpha ? opjSample(decoded.comps[count - 1], x, y) : 255);
+        }
+    }
+    return image;
+}
+
+QImage decodeJpeg2000(const QByteArray &bytes, OPJ_CODEC_FORMAT codecFormat)
+{
+    MemorySource source{reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size())};
+    opj_stream_t *stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+    if (!stream)
+        return {};
+    opj_stream_set_user_data(stream, &source, nullptr);
+    opj_stream_set_user_data_length(stream, source.size);
+    opj_stream_set_read_function(stream, opjRead);
+    opj_stream_set_skip_function(stream, opjSkip);
+    opj_stream_set_seek_function(stream, opjSeek);
+
+    QImage image;
+    opj_image_t *decoded = nullptr;
+    opj_codec_t *codec = opj_create_decompress(codecFormat);
+    if (codec) {
+        opj_set_info_handler(codec, opjQuiet, nullptr);
+        opj_set_warning_handler(codec, opjQuiet, nullptr);
+        opj_set_error_handler(codec, opjQuiet, nullptr);
+        opj_dparameters_t parameters;
+        opj_set_default_decoder_parameters(&parameters);
+        // Strict: a codestream that ends early is an error, not a blurred picture.
+        if (opj_setup_decoder(codec, &parameters) && opj_decoder_set_strict_mode(codec, OPJ_TRUE) &&
+            opj_read_header(stream, codec, &decoded) && decoded->x1 > decoded->x0 &&
+            decoded->y1 > decoded->y0) {
+            const OPJ_UINT32 width = decoded->x1 - decoded->x0;
+            const OPJ_UINT32 height = decoded->y1 - decoded->y0;
+            if (sizeAllowed(width, height) && decoded->numcomps >= 1 && decoded->numcomps <= 4 &&
+                opj_decode(codec, stream, decoded) && opj_end_decompress(codec, stream))
+                image = opjToImage(*decoded, width, height);
+        }
+        opj_destroy_codec(codec);
+    }
+    if (decoded)
+        opj_image_destroy(decoded);
+    opj_stream_destroy(stream);
+    return image;
+}
+
+// ---- BMP (Qt) --------------------------------------------------------------
+
+// Walks RLE4/RLE8 data to its end-of-picture mark.
+bool bmpRleComplete(const uchar *data, size_t size, size_t pos, bool rle4)
+{
+    while (pos + 2 <= size) {
+        const uchar count = data[pos];
+        const uchar code = data[pos + 1];
+        pos += 2;
+        if (count > 0)
+            continue; // a run of one value
+        if (code == 1)
+            return true; // end of picture
+        if (code == 0)
+            continue; // end of line
+        if (code == 2) {
+            pos += 2; // move by dx, dy
+            continue;
+        }
+        const size_t literal = rle4 ? (size_t(code) + 1) / 2 : code;
+        pos += (literal + 1) & ~size_t(1); // padded to 16 bits
+    }
+    return false;
+}
+
+// Qt's reader shows a short file as a half-filled picture and allocates
+// before it looks at the data, so the header is checked here first.
+bool bmpAcceptable(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const auto size = size_t(bytes.size());
+    if (size < 26)
+        return false;
+    const quint32 pixelsAt = le32(data + 10);
+    const quint32 headerSize = le32(data + 14);
+    qint64 width = 0;
+    qint64 height = 0;
+    int bitsPerPixel = 0;
+    quint32 compression = 0;
+    if (headerSize == 12) {
+        width = le16(data + 18);
+        height = qint16(le16(data + 20));
+        bitsPerPixel = le16(data + 24);
+    } else if (headerSize >= 40 && size >= 14 + 40) {
+        width = qint32(le32(data + 18));
+        height = qint32(le32(data + 22));
+        bitsPerPixel = le16(data + 28);
+        compression = le32(data + 30);
+    } else {
+        return false;
+    }
+    height = std::abs(height); // negative: stored top-down
+    if (!sizeAllowed(width, height) || pixelsAt >= size)
+        return false;
+    switch (compression) {
+    case 0: // BI_RGB
+    case 3: // BI_BITFIELDS
+    case 6: // BI_ALPHABITFIELDS
+    {
+        const qint64 lineBytes = (width * bitsPerPixel + 31) / 32 * 4;
+        return lineBytes > 0 && qint64(pixelsAt) + lineBytes * height <= qint64(size);
+    }
+    case 1:
+        return bitsPerPixel == 8 && bmpRleComplete(data, size, pixelsAt, false);
+    case 2:
+        return bitsPerPixel == 4 && bmpRleComplete(data, size, pixelsAt, true);
+    default:
+        return false;
+    }
+}
+
+QImage decodeBmp(const QByteArray &bytes)
+{
+    if (!bmpAcceptable(bytes))
+        return {};
+    return QImage::fromData(bytes, "BMP");
+}
+
+// ---- TGA (stb_image) -------------------------------------------------------
+
+// stb reads past the end of a short file as zeros (or leaves memory
+// unwritten), so the data must be complete before it is handed over.
+bool tgaComplete(const QByteArray &bytes)
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const auto size = size_t(bytes.size());
+    if (size < 18)
+        return false;
+    const uchar idLength = data[0];
+    const uchar mapType = data[1];
+    const uchar type = data[2];
+    const quint16 mapLength = le16(data + 5);
+    const uchar mapEntryBits = data[7];
+    const quint16 width = le16(data + 12);
+    const quint16 height = le16(data + 14);
+    const uchar pixelBits = data[16];
+    if (!sizeAllowed(width, height) || mapType > 1)
+        return false;
+    const bool rle = type >= 9;
+    if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11)
+        return false;
+    const size_t pixelBytes = (size_t(pixelBits) + 7) / 8;
+    if (pixelBytes == 0 || pixelBytes > 4)
+        return false;
+    size_t pos = 18 + idLength + (mapType == 1 ? size_t(mapLength) * ((size_t(mapEntryBits) + 7) / 8) : 0);
+    size_t pixels = size_t(width) * height;
+    if (!rle)
+        return pos + pixels * pixelBytes <= size;
+    while (pixels > 0) {
+        if (pos >= size)
+            return false;
+        const uchar packet = data[pos++];
+        const size_t count = size_t(packet & 0x7f) + 1;
+        pos += packet & 0x80 ? pixelBytes : count * pixelBytes;
+        if (pos > size)
+            return false;
+        pixels -= std::min(count, pixels);
+    }
+    return true;
+}
+
+QImage decodeTga(const QByteArray &bytes)
+{
+    if (!tgaComplete(bytes))
+        return {};
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc *pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc *>(bytes.constData()),
+                                            int(bytes.size()), &width, &height, &channels, 4);
+    if (!pixels)
+        return {};
+    QImage image(
+        pixels, width, height, width * 4, QImage::Format_RGBA8888,
+        [](void *owned) { stbi_image_free(owned); }, pixels);
+    if (image.isNull())
+        stbi_image_free(pixels);
+    return image;
+}
+
+} // namespace
+
+QImage decodePicture(const QByteArray &bytes)
+{
+    switch (formatOf(bytes)) {
+    case Format::Png:
+        return decodePng(bytes);
+    case Format::Jpeg:
+        return decodeJpeg(bytes);
+    case Format::Jp2:
+        return decodeJpeg2000(bytes, OPJ_CODEC_JP2);
+    case Format::J2k:
+        return decodeJpeg2000(bytes, OPJ_CODEC_J2K);
+    case Format::Tiff:
+        return decodeTiff(bytes);
+    case Format::Bmp:
+        return decodeBmp(bytes);
+    case Format::Other:
+        break;
+    }
+    // TGA has no magic number, so it is what is left.
+    return decodeTga(bytes);
+}
+
+QImage loadPicture(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileSize)
+        return {};
+    return decodePicture(file.readAll());
+}
+
+QImage scaledSquare(const QImage &image, int size)
+{
+    if (image.isNull() || size <= 0)
+        return {};
+    return image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace gw

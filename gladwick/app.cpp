@@ -1,0 +1,503 @@
+#include "gladwick/app.h"
+
+#include "core/files.h"
+#include "core/migration.h"
+#include "core/textrules.h"
+#include "desktop/autostart.h"
+#include "desktop/buildsettings.h"
+#include "desktop/desktopservices.h"
+#include "desktop/fonts.h"
+#include "desktop/giftsearch.h"
+#include "desktop/hoverhighlight.h"
+#include "desktop/pictureloader.h"
+#include "desktop/textconv.h"
+#include "desktop/userfolders.h"
+#include "gladwick/aboutwindow.h"
+#include "gladwick/entrydetails.h"
+#include "gladwick/entryeditor.h"
+
+#include <QAction>
+#include <algorithm>
+#include <filesystem>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace gw {
+
+namespace {
+
+const char *const fontMissingText = "Couldn't create the font: Arial 11 bold underlined";
+
+QColor colourFromSetting(const std::string &value)
+{
+    const auto bgr = static_cast<std::uint32_t>(readInt32(value));
+    return QColor(static_cast<int>(bgr & 0xff), static_cast<int>((bgr >> 8) & 0xff),
+                  static_cast<int>((bgr >> 16) & 0xff));
+}
+
+std::string colourToSetting(const QColor &c)
+{
+    const std::uint32_t v = static_cast<std::uint32_t>(c.red()) + 256u * static_cast<std::uint32_t>(c.green()) +
+                            65536u * static_cast<std::uint32_t>(c.blue());
+    return std::to_string(v);
+}
+
+std::string withTrailingSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
+GladwickApp::GladwickApp(GladwickOptions options) : options_(std::move(options))
+{
+    options_.programFolder = withTrailingSlash(options_.programFolder);
+}
+
+GladwickApp::~GladwickApp()
+{
+    if (hover_)
+        hover_->stop();
+}
+
+QString GladwickApp::text(int slot) const
+{
+    return toQt(language_.text(slot));
+}
+
+std::string GladwickApp::settingsPath() const
+{
+    return settingsFilePath().toStdString();
+}
+
+std::string GladwickApp::listPath() const
+{
+    return listFolder_ + "/list.txt";
+}
+
+void GladwickApp::endProgram()
+{
+    if (hover_)
+        hover_->stop();
+    ended_ = true;
+    if (window_)
+        window_->hide();
+    // Only the main loop is left; exit() would also stop every later loop of the process.
+    if (inMainLoop_)
+        QCoreApplication::exit(0);
+}
+
+void GladwickApp::fatal(const QString &title, const QString &text, bool beep)
+{
+    if (beep)
+        options_.desktop->errorBeep();
+    options_.desktop->message(window_ && window_->isVisible() ? window_.get() : nullptr, title, text);
+    endProgram();
+}
+
+void GladwickApp::fatalSlot(int textSlot)
+{
+    fatal(text(0), text(textSlot));
+}
+
+bool GladwickApp::ensureFolders(const std::string &parent)
+{
+    std::string folder = parent;
+    for (const std::string &name : {std::string("Corvane"), std::string("Gladwick"), std::string("v.") + programVersion}) {
+        if (ensureFolder(folder, name) == FileOpStatus::Failed) {
+            fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't create the folder: ") + toQt(joinPath(folder, name)));
+            return false;
+        }
+        folder = joinPath(folder, name);
+    }
+    return true;
+}
+
+bool GladwickApp::startUp()
+{
+    const std::string &program = options_.programFolder;
+    DesktopServices &desktop = *options_.desktop;
+
+    // Windows always has %APPDATA%; a new Linux account may not have ~/.config yet.
+    QDir().mkpath(settingsBaseFolder());
+    if (!ensureFolders(settingsBaseFolder().toStdString()))
+        return false;
+    documentsFolder_ = documentsFolder().toStdString();
+    // Without a documents folder the list folders sit below the program folder.
+    if (!ensureFolders(documentsFolder_.empty() ? program : documentsFolder_))
+        return false;
+    listFolder_ = (documentsFolder_.empty() ? program : documentsFolder_) + "Corvane/Gladwick/v." + programVersion;
+
+    const std::string settingsDir = settingsFolder().toStdString();
+    if (seedFile(settingsDir, "config.txt", program + "data/config.txt") == FileOpStatus::Failed) {
+        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't copy: 'data/config.txt' to the directory: '") +
+                                           toQt(joinPath(settingsDir, "config.txt")),
+              false);
+        return false;
+    }
+
+    defaultPicture_ = loadPicture(toQt(program + "data/default.png"));
+
+    const auto loadedSettings = loadSettings(settingsPath());
+    if (!loadedSettings) {
+        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: ") + toQt(settingsPath()));
+        return false;
+    }
+    settings_ = *loadedSettings;
+
+    const std::string languageName = settings_[Settings::LanguageName];
+    const auto loadedLanguage = loadLanguage(program + "data/language/" + languageName + ".txt");
+    if (!loadedLanguage) {
+        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: 'data/language/") + toQt(languageName) +
+                                           QStringLiteral(".txt'"));
+        return false;
+    }
+    language_ = *loadedLanguage;
+
+    const auto ask = [&desktop](const std::string &title, const std::string &question) {
+        return desktop.askYesNo(nullptr, toQt(title), toQt(question));
+    };
+    const MigrationResult migration =
+        migrateOldList(documentsFolder_, listFolder_, program + "data/list.txt", language_, ask);
+    if (!migration.ok) {
+        // Shipped files are named as the program names them: relative to its folder.
+        std::string source = migration.source;
+        if (source.rfind(program, 0) == 0)
+            source.erase(0, program.size());
+        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't copy: '") + toQt(source) +
+                                           QStringLiteral("' to the directory: '") + toQt(migration.target),
+              false);
+        return false;
+    }
+
+    LoadListResult loadedList = loadList(listPath());
+    if (!loadedList.list) {
+        fatalSlot(6);
+        return false;
+    }
+    list_ = std::move(*loadedList.list);
+
+    const auto font = [](int size, bool underline) {
+        return createFont(QStringLiteral("Arial"), size, true, underline);
+    };
+    const std::optional<QFont> fonts[] = {font(15, true), font(8, false), font(12, false), font(11, true)};
+    for (int i = 0; i < 4; ++i) {
+        if (!fonts[i]) {
+            if (i < 3)
+                fatalSlot(i + 1);
+            else
+                fatal(text(0), QString::fromLatin1(fontMissingText));
+            return false;
+        }
+    }
+    fonts_ = MainFonts{*fonts[0], *fonts[1], *fonts[2], *fonts[3]};
+
+    window_ = std::make_unique<MainWindow>(language_, settings_, list_, fonts_, options_.clock, program);
+    window_->setWindowTitle(QStringLiteral("GLADWICK v.") + QLatin1String(programVersion));
+    window_->placeWindow(readInt32(settings_[Settings::MainWindowX]), readInt32(settings_[Settings::MainWindowY]),
+                         readInt32(settings_[Settings::MainWindowWidth]),
+                         readInt32(settings_[Settings::MainWindowHeight]));
+    window_->setDetailsPicture(defaultPicture_);
+    window_->layoutMainWindow();
+    window_->updateLeadTimeChecks();
+    window_->show();
+
+    connect(window_.get(), &MainWindow::commandRequested, this, &GladwickApp::dispatch);
+    connect(window_.get(), &MainWindow::leadTimeChosen, this, &GladwickApp::setLeadTime);
+    connect(window_.get(), &MainWindow::languageChosen, this, &GladwickApp::switchLanguage);
+    connect(window_.get(), &MainWindow::profileLinkActivated, this, &GladwickApp::openProfileLink);
+    connect(window_.get(), &MainWindow::listClicked, this, &GladwickApp::showEntryDetailsFor);
+    connect(window_.get(), &MainWindow::closeRequested, this, &GladwickApp::closePath);
+
+    options_.pacing.pause(20);
+    const int hintWidth = language_.number(93);
+    MainWindow *window = window_.get();
+    hover_ = std::make_unique<HoverHighlight>(
+        [window, hintWidth](QPoint pos) {
+            return hoverInside(pos, window->innerWidth(), window->innerHeight(), hintWidth);
+        },
+        QColor(50, 140, 50), QColor(0, 0, 0));
+    hover_->watch(window_->clientArea(), window_->giftHint());
+    hover_->start();
+
+    if (readNumber(settings_[Settings::AutostartDone]) == 0) {
+        registerAutostart();
+        if (ended_)
+            return false;
+    }
+    if (readNumber(settings_[Settings::UpdateCheckMode]) == 0) {
+        completeFirstStart(settings_, program, ask, language_.text(8), language_.text(9));
+        if (!writeSettings())
+            return false;
+    }
+    if (readNumber(settings_[Settings::UpdateCheckMode]) == 1) {
+        window_->updateCheckAction()->setChecked(true);
+        launchVersionChecker(true);
+    }
+
+    window_->setCurrentTab(0);
+    window_->fillAllList();
+    return true;
+}
+
+int GladwickApp::run()
+{
+    if (startUp()) {
+        inMainLoop_ = true;
+        QCoreApplication::exec();
+        inMainLoop_ = false;
+    }
+    if (hover_)
+        hover_->stop();
+    return 0;
+}
+
+bool GladwickApp::hoverInside(QPoint pos, int innerWidth, int innerHeight, int hintWidth)
+{
+    return pos.x() > innerWidth - hintWidth - 62 && pos.y() > innerHeight - 50;
+}
+
+bool GladwickApp::writeSettings()
+{
+    if (ended_)
+        return false;
+    if (!saveSettingsGladwick(settingsPath(), settings_, window_->geometryForSettings())) {
+        fatalSlot(4);
+        return false;
+    }
+    return true;
+}
+
+void GladwickApp::closePath()
+{
+    if (ended_)
+        return;
+    if (!saveList(listPath(), list_)) {
+        fatalSlot(5);
+        return;
+    }
+    if (!writeSettings())
+        return;
+    window_->closeForGood();
+    endProgram();
+}
+
+void GladwickApp::dispatch(MainWindow::Command command)
+{
+    switch (command) {
+    case MainWindow::Command::NewEntry: newEntry(); break;
+    case MainWindow::Command::EditEntry: editEntry(); break;
+    case MainWindow::Command::DeleteEntry: deleteSelectedEntry(); break;
+    case MainWindow::Command::DeleteAllEntries: deleteAllEntries(); break;
+    case MainWindow::Command::ChooseColour: chooseColour(); break;
+    case MainWindow::Command::About: showAbout(); break;
+    case MainWindow::Command::ToggleSound: toggleSound(); break;
+    case MainWindow::Command::ToggleUpdateCheck: toggleUpdateCheck(); break;
+    case MainWindow::Command::ChooseSoundFile: chooseSoundFile(); break;
+    case MainWindow::Command::CheckForNewVersion: launchVersionChecker(false); break;
+    case MainWindow::Command::Help: openHelp(); break;
+    case MainWindow::Command::GiftSearch: giftSearch(); break;
+    }
+}
+
+void GladwickApp::showEntryDetailsFor(int tab)
+{
+    showEntryDetails(*window_, window_->list(tab), list_, options_.programFolder);
+}
+
+void GladwickApp::newEntry()
+{
+    openEntryEditor(*window_, list_, true, language_, settings_, fonts_, *options_.desktop, options_.clock,
+                    options_.programFolder);
+}
+
+void GladwickApp::editEntry()
+{
+    openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop, options_.clock,
+                    options_.programFolder);
+}
+
+void GladwickApp::deleteSelectedEntry()
+{
+    QTreeWidget *view = window_->visibleList();
+    const int rows = view->topLevelItemCount();
+    if (rows == 0)
+        return;
+    QTreeWidgetItem *selected = view->currentItem();
+    if (!selected || !selected->isSelected()) {
+        selected = view->topLevelItem(rows - 1);
+        view->setCurrentItem(selected);
+    }
+    const int r = view->indexOfTopLevelItem(selected);
+    if (const auto index = findEntryForRow(list_, selected->text(0)))
+        deleteEntry(list_, *index);
+
+    window_->refillVisibleList();
+    const int left = view->topLevelItemCount();
+    if (left == 1)
+        view->setCurrentItem(view->topLevelItem(0));
+    else if (left > 1)
+        view->setCurrentItem(view->topLevelItem(r < left ? r : r - 1));
+    else
+        view->setCurrentItem(nullptr);
+    showEntryDetails(*window_, view, list_, options_.programFolder);
+    view->setFocus();
+}
+
+void GladwickApp::deleteAllEntries()
+{
+    clearList(list_);
+    window_->refillVisibleList();
+    showEntryDetails(*window_, window_->visibleList(), list_, options_.programFolder);
+}
+
+void GladwickApp::chooseColour()
+{
+    const auto chosen = options_.desktop->chooseColour(window_.get(), colourFromSetting(settings_[Settings::ThemeColour]));
+    if (!chosen)
+        return;
+    settings_[Settings::ThemeColour] = colourToSetting(*chosen);
+    window_->setThemeColour(*chosen);
+    writeSettings();
+}
+
+void GladwickApp::setLeadTime(int index)
+{
+    settings_[Settings::LeadTimeIndex] = std::to_string(index);
+    window_->updateLeadTimeChecks();
+    writeSettings();
+}
+
+void GladwickApp::toggleSound()
+{
+    const bool on = !window_->soundAction()->isChecked();
+    window_->soundAction()->setChecked(on);
+    settings_[Settings::SoundOn] = on ? "1" : "0";
+    writeSettings();
+}
+
+void GladwickApp::toggleUpdateCheck()
+{
+    const bool on = !window_->updateCheckAction()->isChecked();
+    window_->updateCheckAction()->setChecked(on);
+    settings_[Settings::UpdateCheckMode] = on ? "1" : "2";
+    writeSettings();
+}
+
+void GladwickApp::chooseSoundFile()
+{
+    const QString filters =
+        text(51) + QStringLiteral("(*.wav,*.ogg,*.flac)|*.wav;*.ogg;*.flac|Microsoft wav (*.wav)|*.wav|"
+                                  "Ogg Vorbis (*.ogg)|*.ogg|FLAC(*.flac)|*.flac");
+    const QString path = options_.desktop->chooseOpenFile(window_.get(), text(52), filters);
+    if (path.isEmpty())
+        return;
+    const std::string chosen = path.toStdString();
+    // The settings file has no escaping: a line break anywhere in the path would break it.
+    const bool storable = std::none_of(chosen.begin(), chosen.end(), [](char c) {
+        return c == '\r' || c == '\n' || c == '\0';
+    });
+    if (storable && isValidFileName(splitPath(chosen).file)) {
+        settings_[Settings::SoundFile] = chosen;
+    } else {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(0), text(53));
+    }
+}
+
+void GladwickApp::launchVersionChecker(bool automatic)
+{
+    const std::string checkerFolder = options_.programFolder + "data/revscout/";
+    const std::string &wanted = settings_[Settings::LanguageName];
+    std::string languageName = "English";
+    if (const auto names = listFolder(checkerFolder + "language")) {
+        for (const std::string &name : *names) {
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".txt") != 0)
+                continue;
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(checkerFolder + "language/" + name, ec))
+                continue;
+            if (name.substr(0, name.find('.')) == wanted) {
+                languageName = wanted;
+                break;
+            }
+        }
+    }
+    options_.desktop->startProgram(toQt(checkerFolder + "Corv Revscout"),
+                                   {automatic ? QStringLiteral("1") : QStringLiteral("0"), toQt(languageName)},
+                                   toQt(checkerFolder));
+}
+
+void GladwickApp::openHelp()
+{
+    options_.desktop->openAddress(QStringLiteral(GLADWICK_HELP_SITE "/help-introduction.html"));
+}
+
+void GladwickApp::showAbout()
+{
+    AboutWindow about(language_, colourFromSetting(settings_[Settings::ThemeColour]), fonts_, window_.get());
+    window_->setEnabled(false);
+    about.setEnabled(true);  // disabling a window disables the windows it owns as well
+    const bool openSite = about.exec() == AboutWindow::OpenWebsite;
+    window_->setEnabled(true);
+    if (openSite)
+        options_.desktop->openAddress(QStringLiteral(GLADWICK_WEBSITE));
+}
+
+void GladwickApp::switchLanguage(const QString &name)
+{
+    settings_[Settings::LanguageName] = name.toStdString();
+    if (!writeSettings())
+        return;
+    if (!options_.desktop->askYesNo(
+            window_.get(), QStringLiteral("WARNING"),
+            QStringLiteral("Gladwick has to be restarted to change the language. Do you wan't to restart, now?")))
+        return;
+    if (!saveList(listPath(), list_)) {
+        fatalSlot(5);
+        return;
+    }
+    options_.desktop->startProgram(toQt(options_.programFolder + "Gladwick"), {}, toQt(options_.programFolder));
+    endProgram();
+}
+
+void GladwickApp::giftSearch()
+{
+    QString keywords = window_->details().giftIdeas->text();
+    if (keywords.isEmpty()) {
+        QStringList ideas;
+        for (const BirthdayEntry &entry : list_.entries) {
+            if (!entry.giftIdeas.empty())
+                ideas << toQt(entry.giftIdeas);
+            if (ideas.size() == 4)
+                break;
+        }
+        keywords = ideas.join(u' ');
+    }
+    options_.desktop->openAddress(giftSearchAddress(keywords));
+}
+
+void GladwickApp::openProfileLink(int k)
+{
+    if (k < 1 || k > 3)
+        return;
+    const std::string &link = window_->details().keptLinks[static_cast<std::size_t>(k - 1)];
+    if (!link.empty())
+        options_.desktop->openAddress(toQt(link));
+}
+
+void GladwickApp::registerAutostart()
+{
+    if (!registerAutostartEntry(toQt(options_.programFolder + "data/Reminder"))) {
+        options_.desktop->message(window_.get(), text(0), text(7));
+        return;
+    }
+    settings_[Settings::AutostartDone] = "1";
+    writeSettings();
+}
+
+} // namespace gw

@@ -1,0 +1,96 @@
+#pragma once
+// Gladwick's spine: the start-up sequence, the commands behind the main
+// window's menus and buttons, and the close path.
+
+#include "core/birthdaylist.h"
+#include "core/calendar.h"
+#include "core/language.h"
+#include "core/settings.h"
+#include "desktop/pacing.h"
+#include "gladwick/mainwindow.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <string>
+
+namespace gw {
+
+class DesktopServices;
+class HoverHighlight;
+
+struct GladwickOptions {
+    std::string programFolder;  // the installation folder, ending in "/"
+    DesktopServices *desktop = nullptr;
+    Clock clock = systemClock();
+    Pacing pacing;
+};
+
+class GladwickApp : public QObject {
+public:
+    explicit GladwickApp(GladwickOptions options);
+    ~GladwickApp() override;
+
+    // Start-up steps up to the main loop. False when a fatal error ended the
+    // program (its message shown, nothing written).
+    bool startUp();
+    // startUp, then the main loop until the close path or a fatal error. Always 0.
+    int run();
+
+    bool hasEnded() const { return ended_; }
+    MainWindow *mainWindow() const { return window_.get(); }
+    Settings &settings() { return settings_; }
+    BirthdayList &list() { return list_; }
+    const LanguageTable &language() const { return language_; }
+    std::string settingsPath() const;
+    std::string listPath() const;
+
+    // The commands of the menus, buttons and controls.
+    void newEntry();
+    void editEntry();
+    void deleteSelectedEntry();
+    void deleteAllEntries();
+    void chooseColour();
+    void setLeadTime(int index);
+    void toggleSound();
+    void toggleUpdateCheck();
+    void chooseSoundFile();
+    void launchVersionChecker(bool automatic);
+    void openHelp();
+    void showAbout();
+    void switchLanguage(const QString &name);
+    void giftSearch();
+    void openProfileLink(int k);
+    void registerAutostart();
+    // The close box: the list, then the settings, then the end.
+    void closePath();
+
+    // The Gladwick rule of the gift-search corner's hover colour.
+    static bool hoverInside(QPoint clientPosition, int innerWidth, int innerHeight, int hintWidth);
+
+private:
+    void dispatch(MainWindow::Command command);
+    void showEntryDetailsFor(int tab);
+    void fatal(const QString &title, const QString &text, bool beep = true);
+    void fatalSlot(int textSlot);
+    bool writeSettings();  // false when the program ended
+    bool ensureFolders(const std::string &parent);
+    void endProgram();
+    QString text(int slot) const;
+
+    GladwickOptions options_;
+    Settings settings_;
+    LanguageTable language_;
+    BirthdayList list_;
+    MainFonts fonts_;
+    QImage defaultPicture_;  // image 3 at start
+    std::string documentsFolder_;
+    std::string listFolder_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<HoverHighlight> hover_;
+    bool ended_ = false;
+    bool inMainLoop_ = false;
+};
+
+} // namespace gw

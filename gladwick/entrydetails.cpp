@@ -1,0 +1,96 @@
+#include "gladwick/entrydetails.h"
+
+#include "core/files.h"
+#include "desktop/pictureloader.h"
+#include "desktop/textconv.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace gw {
+
+namespace {
+
+QImage loadFromProgramFolder(const std::string &programFolder, const char *name)
+{
+    return loadPicture(QFile::decodeName(QByteArray::fromStdString(programFolder + name)));
+}
+
+void emptyPanel(DetailsPanel &panel)
+{
+    // Names are shown as they are, never read as markup.
+    panel.name->setTextFormat(Qt::PlainText);
+    panel.name->clear();
+    panel.birthDate->clear();
+    panel.contactLines->clear();
+    panel.contactField1->clear();
+    panel.contactField2->clear();
+    panel.giftIdeas->clear();
+    for (QPushButton *button : panel.linkButtons)
+        button->setEnabled(false);
+    for (std::string &link : panel.keptLinks)
+        link.clear();
+}
+
+} // namespace
+
+std::optional<int> findEntryForRow(const BirthdayList &list, const QString &firstColumn)
+{
+    for (int i = list.entryCount() - 1; i >= 0; --i) {
+        if (toQt(list.entries[static_cast<std::size_t>(i)].name) == firstColumn)
+            return i;
+    }
+    return std::nullopt;
+}
+
+QImage entryPicture(const std::string &picturePath, const std::string &programFolder)
+{
+    if (picturePath.empty())
+        return loadFromProgramFolder(programFolder, "data/default.png");
+    if (fileListedExactly(picturePath)) {
+        const QImage picture = loadPicture(QFile::decodeName(QByteArray::fromStdString(picturePath)));
+        if (!picture.isNull())
+            return picture;
+    }
+    return loadFromProgramFolder(programFolder, "data/notexisting.png");
+}
+
+void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const QTreeWidget *rows,
+                      const BirthdayList &list, const std::string &programFolder)
+{
+    emptyPanel(panel);
+    const QImage defaultPicture = loadFromProgramFolder(programFolder, "data/default.png");
+    setPicture(defaultPicture);
+
+    const QList<QTreeWidgetItem *> selected = rows ? rows->selectedItems() : QList<QTreeWidgetItem *>();
+    if (selected.isEmpty())
+        return;
+    // With equal names the last entry wins.
+    const std::optional<int> index = findEntryForRow(list, selected.first()->text(0));
+    if (!index)
+        return;
+    const BirthdayEntry &entry = list.entries[static_cast<std::size_t>(*index)];
+
+    panel.name->setText(toQt(entry.name));
+    panel.birthDate->setText(toQt(entry.birthDay + '.' + entry.birthMonth + '.' + entry.birthYear));
+    panel.contactLines->setPlainText(toQt(entry.contactLine1) + u'\n' + toQt(entry.contactLine2) + u'\n' +
+                                     toQt(entry.contactLine3));
+    panel.contactField1->setText(toQt(entry.contactField1));
+    panel.contactField2->setText(toQt(entry.contactField2));
+    panel.giftIdeas->setText(toQt(entry.giftIdeas));
+    // Long texts show their beginning.
+    for (QLineEdit *field : {panel.birthDate, panel.contactField1, panel.contactField2, panel.giftIdeas})
+        field->setCursorPosition(0);
+
+    panel.keptLinks = {entry.facebookLink, entry.googlePlusLink, entry.twitterLink};
+    for (std::size_t k = 0; k < panel.linkButtons.size(); ++k)
+        panel.linkButtons[k]->setEnabled(!panel.keptLinks[k].empty());
+
+    setPicture(entry.picturePath.empty() ? defaultPicture : entryPicture(entry.picturePath, programFolder));
+}
+
+} // namespace gw

@@ -1,0 +1,102 @@
+#pragma once
+// The entry editor (window 1): a fixed-size modal window in which the user
+// adds a new entry or changes an existing one.
+
+#include "core/birthdaylist.h"
+#include "core/calendar.h"
+#include "core/language.h"
+#include "core/settings.h"
+#include "gladwick/mainwindow.h"
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace gw {
+
+class DateSpinner;
+class DesktopServices;
+
+// What the editor works on, fixed when it opens.
+struct EditorTarget {
+    bool adding = true;
+    int index = -1; // changing: the entry being changed
+    int tab = 0;    // adding: the main window's tab, which decides the preset date
+};
+
+class EntryEditor : public QDialog {
+    Q_OBJECT
+public:
+    // After a successful save, with the row of the All list that shows the
+    // stored entry (the last row when adding, the entry's index when changing).
+    using SavedHandler = std::function<void(int row)>;
+
+    EntryEditor(BirthdayList &list, const EditorTarget &target, const LanguageTable &language,
+                const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock,
+                QWidget *parent = nullptr);
+
+    void setSavedHandler(SavedHandler handler) { savedHandler_ = std::move(handler); }
+
+    // The save button: checks the inputs, stores the entry, runs the saved
+    // handler and closes; false (and the editor stays open) when refused.
+    bool save();
+    // The picture button: the open-file dialog, then the chosen path checked.
+    void choosePicture();
+    // Cleans the three date inputs except the trigger (nullptr: all three).
+    void normaliseDateFields(const QWidget *trigger);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls(const MainFonts &fonts);
+    void fill();
+    QLineEdit *addInput(const QString &name, int x, int y, int w, int h);
+    void watchInput(QLineEdit *input);
+    void refuse(int textSlot);
+    std::string storedText(const QLineEdit *input, const std::string &original) const;
+    QString text(int slot) const;
+
+    BirthdayList &list_;
+    const EditorTarget target_;
+    const LanguageTable &language_;
+    const Settings &settings_;
+    DesktopServices &desktop_;
+    Clock clock_;
+    BirthdayEntry original_; // changing: the entry as stored when the editor opened
+    SavedHandler savedHandler_;
+    bool normalising_ = false;
+
+    QLineEdit *name_ = nullptr;
+    DateSpinner *day_ = nullptr;
+    DateSpinner *month_ = nullptr;
+    DateSpinner *year_ = nullptr;
+    QCheckBox *remindOn_ = nullptr;
+    QLineEdit *giftIdeas_ = nullptr;
+    QLineEdit *contactLine1_ = nullptr;
+    QLineEdit *contactLine2_ = nullptr;
+    QLineEdit *contactLine3_ = nullptr;
+    QLineEdit *contactField1_ = nullptr;
+    QLineEdit *contactField2_ = nullptr;
+    QLineEdit *facebookLink_ = nullptr;
+    QLineEdit *googlePlusLink_ = nullptr;
+    QLineEdit *twitterLink_ = nullptr;
+    QLineEdit *picturePath_ = nullptr;
+    QPushButton *choosePicture_ = nullptr;
+    QPushButton *cancel_ = nullptr;
+    QPushButton *save_ = nullptr;
+};
+
+// The new-entry and change-entry commands: the opening rules, the editor run
+// modally over the disabled main window, then the keyboard focus to the All
+// list. programFolder ends in "/".
+void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
+                     const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock,
+                     const std::string &programFolder);
+
+} // namespace gw

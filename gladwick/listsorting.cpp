@@ -1,0 +1,91 @@
+#include "gladwick/listsorting.h"
+
+#include "core/textrules.h"
+
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gw {
+
+SortKind columnSortKind(int column)
+{
+    return column == 0 || column == 6 ? SortKind::Text : SortKind::Number;
+}
+
+int compareFoldedText(std::string_view a, std::string_view b)
+{
+    const auto fold = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+    };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned fa = fold(a[i]);
+        const unsigned fb = fold(b[i]);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool ListSortState::nextDirection(int clickedColumn)
+{
+    ascending = clickedColumn == column ? !ascending : true;
+    column = clickedColumn;
+    return ascending;
+}
+
+namespace {
+
+struct SortRow {
+    QTreeWidgetItem *item;
+    std::string text;
+    std::int32_t number;
+};
+
+} // namespace
+
+void sortListRows(QTreeWidget *list, int column, bool ascending)
+{
+    const SortKind kind = columnSortKind(column);
+    QTreeWidgetItem *current = list->currentItem();
+    const bool currentSelected = current && current->isSelected();
+
+    const QList<QTreeWidgetItem *> items = list->invisibleRootItem()->takeChildren();
+    std::vector<SortRow> rows;
+    rows.reserve(static_cast<std::size_t>(items.size()));
+    for (QTreeWidgetItem *item : items) {
+        std::string text = item->text(column).toUtf8().toStdString();
+        const std::int32_t number = kind == SortKind::Number ? readInt32(text) : 0;
+        rows.push_back({item, std::move(text), number});
+    }
+
+    const auto less = [kind](const SortRow &a, const SortRow &b) {
+        if (kind == SortKind::Number)
+            return a.number < b.number;
+        return compareFoldedText(a.text, b.text) < 0;
+    };
+    if (ascending)
+        std::stable_sort(rows.begin(), rows.end(), less);
+    else
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&less](const SortRow &a, const SortRow &b) { return less(b, a); });
+
+    QList<QTreeWidgetItem *> sorted;
+    sorted.reserve(items.size());
+    for (const SortRow &row : rows)
+        sorted.append(row.item);
+    list->addTopLevelItems(sorted);
+
+    if (current) {
+        list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+        current->setSelected(currentSelected);
+    }
+}
+
+} // namespace gw

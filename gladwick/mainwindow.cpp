@@ -1,0 +1,704 @@
+#include "gladwick/mainwindow.h"
+
+#include "core/files.h"
+#include "core/textrules.h"
+#include "desktop/builtinpictures.h"
+#include "desktop/pictureloader.h"
+#include "desktop/textconv.h"
+#include "desktop/userfolders.h"
+#include "gladwick/listsorting.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace gw {
+
+namespace {
+
+constexpr int minimumInnerWidth = 650;
+constexpr int minimumInnerHeight = 355;
+constexpr int listCount = 13;
+constexpr int columnCount = 7;
+const QColor todayColour(0, 193, 193);
+
+// A list view that reports left and right clicks once its own handling
+// (selecting the row under the pointer) is done.
+class ClickableList : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void(Qt::MouseButton, QPoint globalPosition)> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QTreeWidget::mouseReleaseEvent(event);
+        const Qt::MouseButton button = event->button();
+        if (onClick && (button == Qt::LeftButton || button == Qt::RightButton))
+            onClick(button, event->globalPosition().toPoint());
+    }
+};
+
+// The invisible click area of the gift-search corner.
+class ClickArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> onLeftClick;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onLeftClick)
+            onLeftClick();
+    }
+};
+
+QColor colourFromStored(std::int64_t value)
+{
+    return QColor(static_cast<int>(value & 0xff), static_cast<int>((value >> 8) & 0xff),
+                  static_cast<int>((value >> 16) & 0xff));
+}
+
+void setBackground(QWidget *widget, QColor colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+// Language names are file names: an "&" in one is a letter, not a mnemonic.
+QString menuText(const QString &plain)
+{
+    QString text = plain;
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
+struct MainWindow::Impl {
+    Impl(const LanguageTable &language, Settings &settings, const BirthdayList &list, const MainFonts &fonts,
+         Clock clock, const std::string &programFolder)
+        : language(language), settings(settings), list(list), fonts(fonts), clock(std::move(clock)),
+          programFolder(programFolder)
+    {
+    }
+
+    QString text(int slot) const { return toQt(language.text(slot)); }
+    int width(int slot) const { return std::max<std::int32_t>(0, language.number(slot)); }
+
+    const LanguageTable &language;
+    Settings &settings;
+    const BirthdayList &list;
+    MainFonts fonts;
+    Clock clock;
+    std::string programFolder;
+
+    QWidget *client = nullptr;
+    QFrame *listFrame = nullptr;                 // 0
+    QFrame *detailsFrame = nullptr;              // 18
+    std::array<QPushButton *, 3> entryButtons{}; // 1, 2, 3
+    QLabel *headerBand = nullptr;                // 24
+    std::array<QWidget *, 3> accentBars{};       // 52 top, 53 left, 54 right
+    std::array<QWidget *, 8> greyBars{};         // 44 to 51
+    QLabel *logo = nullptr;                      // 20
+    QLabel *cakeLeft = nullptr;                  // 22
+    QLabel *cakeRight = nullptr;                 // 23
+    ClickArea *giftArea = nullptr;               // 28
+    QLabel *giftBox = nullptr;                   // 25
+    QLabel *giftPointer = nullptr;               // 26
+    QLabel *giftHint = nullptr;                  // 27
+    QLabel *makerNotice = nullptr;               // 21
+    // 30, 32, 34, 36, 38, 42 and what each holds.
+    std::array<QGroupBox *, 6> groups{};
+    std::array<std::vector<QWidget *>, 6> groupContents;
+    QTabWidget *tabs = nullptr;                     // 4
+    std::array<ClickableList *, listCount> lists{}; // 5 to 17
+    std::array<ListSortState, listCount> sortStates;
+    bool tabChangeFromCode = false;
+
+    QMenu *mainMenu = nullptr;
+    QMenu *languageMenu = nullptr;
+    QMenu *leadTimeMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+    QMenu *popup = nullptr;
+    QAction *updateCheck = nullptr;       // 17
+    QAction *sound = nullptr;             // 16
+    std::array<QAction *, 9> leadTimes{}; // 5 to 13
+
+    QImage sourcePicture; // image 3
+    // Image 4 for the side it was made for: the panel keeps its width, so a
+    // resize need not scale a large photo again.
+    QPixmap scaledPicture;
+    int scaledSide = -1;
+
+    // The size placeWindow asked for: its resize is not the user's, so a
+    // stored size below the minimum stays until the user resizes.
+    std::optional<QSize> placedSize;
+    bool closing = false;
+};
+
+MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const BirthdayList &list,
+                       const MainFonts &fonts, Clock clock, const std::string &programFolder, QWidget *parent)
+    : QMainWindow(parent),
+      d(std::make_unique<Impl>(language, settings, list, fonts, std::move(clock), programFolder))
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("GLADWICK v.") + QLatin1String(programVersion));
+    // The layout counts the menu bar in H, so it must be a real part of the window.
+    menuBar()->setNativeMenuBar(false);
+
+    d->client = new QWidget(this);
+    d->client->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(d->client);
+    QWidget *const c = d->client;
+
+    const auto makeFrame = [c](const char *name) {
+        auto *frame = new QFrame(c);
+        frame->setObjectName(QLatin1String(name));
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        return frame;
+    };
+    const auto makeLabel = [c](const char *name) {
+        auto *label = new QLabel(c);
+        label->setObjectName(QLatin1String(name));
+        return label;
+    };
+    const auto makePicture = [&makeLabel](const char *name, BuiltinPicture picture) {
+        QLabel *label = makeLabel(name);
+        label->setPixmap(builtinPicture(picture));
+        return label;
+    };
+    const auto makeBar = [c](const QString &name) {
+        auto *bar = new QWidget(c);
+        bar->setObjectName(name);
+        return bar;
+    };
+    const auto makePictureButton = [c](const char *name, BuiltinPicture picture, int iconSide) {
+        auto *button = new QPushButton(c);
+        button->setObjectName(QLatin1String(name));
+        button->setIcon(QIcon(builtinPicture(picture)));
+        button->setIconSize(QSize(iconSide, iconSide));
+        return button;
+    };
+
+    d->listFrame = makeFrame("listFrame");
+    d->detailsFrame = makeFrame("detailsFrame");
+
+    d->entryButtons = {makePictureButton("newEntryButton", BuiltinPicture::NewEntry, 30),
+                       makePictureButton("editEntryButton", BuiltinPicture::EditEntry, 30),
+                       makePictureButton("deleteEntryButton", BuiltinPicture::DeleteEntry, 30)};
+    const std::array<Command, 3> buttonCommands{Command::NewEntry, Command::EditEntry, Command::DeleteEntry};
+    for (int i = 0; i < 3; ++i) {
+        d->entryButtons[i]->move(6 + 41 * i, 0);
+        connect(d->entryButtons[i], &QPushButton::clicked, this,
+                [this, command = buttonCommands[i]] { Q_EMIT commandRequested(command); });
+    }
+
+    d->headerBand = makeLabel("headerBand");
+    setBackground(d->headerBand, Qt::black);
+
+    d->accentBars = {makeBar(QStringLiteral("accentBarTop")), makeBar(QStringLiteral("accentBarLeft")),
+                     makeBar(QStringLiteral("accentBarRight"))};
+    setThemeColour(colourFromStored(settings.number(Settings::ThemeColour)));
+
+    for (int k = 0; k < 8; ++k) {
+        d->greyBars[k] = makeBar(QStringLiteral("greyBar%1").arg(k));
+        setBackground(d->greyBars[k], QColor(30 * k, 30 * k, 30 * k));
+    }
+
+    details_.picture = makeLabel("detailsPicture");
+    d->logo = makePicture("titleLogo", BuiltinPicture::TitleLogo);
+    d->cakeLeft = makePicture("cakeLeft", BuiltinPicture::Cake);
+    d->cakeRight = makePicture("cakeRight", BuiltinPicture::Cake);
+
+    d->giftArea = new ClickArea(c);
+    d->giftArea->setObjectName(QStringLiteral("giftSearchArea"));
+    d->giftArea->onLeftClick = [this] { Q_EMIT commandRequested(Command::GiftSearch); };
+    d->giftBox = makePicture("giftBox", BuiltinPicture::GiftBox);
+    d->giftPointer = makePicture("giftPointer", BuiltinPicture::MousePointer);
+    d->giftHint = makeLabel("giftHint");
+    d->giftHint->setText(d->text(94));
+    d->giftHint->setFont(d->fonts.small);
+    // The whole corner is one click area: what lies on it lets clicks through.
+    for (QWidget *w : {static_cast<QWidget *>(d->giftBox), static_cast<QWidget *>(d->giftPointer),
+                       static_cast<QWidget *>(d->giftHint)})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    d->giftArea->resize(0, 50);
+    d->giftBox->resize(42, 32);
+    d->giftPointer->resize(14, 15);
+
+    d->makerNotice = makeLabel("makerNotice");
+    d->makerNotice->setText(QStringLiteral("\u00a9 Corvane"));
+    d->makerNotice->setFont(d->fonts.small);
+    setBackground(d->makerNotice, Qt::black);
+    {
+        QPalette palette = d->makerNotice->palette();
+        palette.setColor(QPalette::WindowText, QColor(100, 160, 255));
+        d->makerNotice->setPalette(palette);
+    }
+
+    details_.name = makeLabel("detailsName");
+    details_.name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    details_.name->setFont(d->fonts.name);
+
+    const auto makeGroup = [this, c](int index, const char *name, int captionSlot, int height) {
+        auto *group = new QGroupBox(d->text(captionSlot), c);
+        group->setObjectName(QLatin1String(name));
+        group->setFont(d->fonts.small);
+        group->resize(190, height);
+        d->groups[index] = group;
+    };
+    // The fields' texts in the face of their captions; at 8 points the three
+    // contact lines fit their 43-pixel field.
+    QFont fieldFont = d->fonts.small;
+    fieldFont.setBold(false);
+    const auto makeField = [this, c, &fieldFont](int group, const char *name) {
+        auto *field = new QLineEdit(c);
+        field->setObjectName(QLatin1String(name));
+        field->setFont(fieldFont);
+        field->setReadOnly(true);
+        field->resize(180, 20);
+        d->groupContents[group].push_back(field);
+        return field;
+    };
+    makeGroup(0, "birthDateGroup", 97, 42);
+    details_.birthDate = makeField(0, "birthDate");
+    makeGroup(1, "contactLinesGroup", 60, 65);
+    details_.contactLines = new QPlainTextEdit(c);
+    details_.contactLines->setObjectName(QStringLiteral("contactLines"));
+    details_.contactLines->setReadOnly(true);
+    details_.contactLines->setFont(fieldFont);
+    details_.contactLines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    details_.contactLines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    details_.contactLines->document()->setDocumentMargin(1);
+    details_.contactLines->resize(180, 43);
+    {
+        QPalette palette = details_.contactLines->palette();
+        palette.setColor(QPalette::Base, QColor(240, 240, 240));
+        details_.contactLines->setPalette(palette);
+    }
+    d->groupContents[1].push_back(details_.contactLines);
+    makeGroup(2, "contactField1Group", 62, 42);
+    details_.contactField1 = makeField(2, "contactField1");
+    makeGroup(3, "contactField2Group", 66, 42);
+    details_.contactField2 = makeField(3, "contactField2");
+    makeGroup(4, "profileLinksGroup", 68, 44);
+    const std::array<std::pair<const char *, BuiltinPicture>, 3> links{
+        {{"facebookButton", BuiltinPicture::Facebook},
+         {"googlePlusButton", BuiltinPicture::GooglePlus},
+         {"twitterButton", BuiltinPicture::Twitter}}};
+    for (int i = 0; i < 3; ++i) {
+        QPushButton *button = makePictureButton(links[i].first, links[i].second, 16);
+        button->resize(24, 24);
+        button->setEnabled(false);
+        connect(button, &QPushButton::clicked, this, [this, k = i + 1] { Q_EMIT profileLinkActivated(k); });
+        details_.linkButtons[i] = button;
+        d->groupContents[4].push_back(button);
+    }
+    makeGroup(5, "giftIdeasGroup", 69, 42);
+    details_.giftIdeas = makeField(5, "giftIdeas");
+
+    d->tabs = new QTabWidget(c);
+    d->tabs->setObjectName(QStringLiteral("tabPanel"));
+    d->tabChangeFromCode = true;
+    for (int tab = 0; tab < listCount; ++tab) {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("tabPage%1").arg(tab));
+        auto *view = new ClickableList(page);
+        view->setObjectName(QStringLiteral("list%1").arg(tab));
+        view->setGeometry(6, 10, 0, 0);
+        view->setColumnCount(columnCount);
+        view->setHeaderLabels(
+            {d->text(17), d->text(11), d->text(12), d->text(13), d->text(14), d->text(15), d->text(16)});
+        view->setRootIsDecorated(false);
+        view->setItemsExpandable(false);
+        view->setUniformRowHeights(true);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        view->setSortingEnabled(false);
+        QHeaderView *header = view->header();
+        header->setStretchLastSection(false);
+        header->setMinimumSectionSize(0);
+        header->setSortIndicatorShown(false);
+        header->setSectionsClickable(true);
+        header->setSectionsMovable(false);
+        view->setColumnWidth(0, 200);
+        for (int column = 1; column < columnCount; ++column)
+            view->setColumnWidth(column, d->width(99 + column));
+        view->onClick = [this, tab, view](Qt::MouseButton button, QPoint globalPosition) {
+            Q_EMIT listClicked(tab);
+            // The handler may have replaced the list's rows; the menu still belongs to this click.
+            if (button == Qt::RightButton && view->isVisible())
+                d->popup->popup(globalPosition);
+        };
+        connect(header, &QHeaderView::sectionClicked, this, [this, tab, view](int column) {
+            sortListRows(view, column, d->sortStates[tab].nextDirection(column));
+        });
+        d->lists[tab] = view;
+        d->tabs->addTab(page, d->text(tab == 0 ? 10 : 17 + tab));
+    }
+    d->tabs->setCurrentIndex(0);
+    d->tabChangeFromCode = false;
+    connect(d->tabs, &QTabWidget::currentChanged, this, [this] {
+        if (d->tabChangeFromCode)
+            return;
+        refillVisibleList();
+        layoutMainWindow();
+    });
+
+    d->entryButtons[0]->setToolTip(d->text(30));
+    d->entryButtons[1]->setToolTip(d->text(31));
+    d->entryButtons[2]->setToolTip(d->text(32));
+
+    // Menu items behave like the commands' menus: a choice does not flip the
+    // tick by itself, the command decides it.
+    const auto addCommand = [this](QMenu *menu, const QString &text, const char *name, Command command,
+                                   bool checkable = false) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(checkable);
+        connect(action, &QAction::triggered, this, [this, action, command](bool checked) {
+            if (action->isCheckable())
+                action->setChecked(!checked);
+            Q_EMIT commandRequested(command);
+        });
+        return action;
+    };
+
+    d->mainMenu = menuBar()->addMenu(d->text(33));
+    d->mainMenu->setObjectName(QStringLiteral("mainMenu"));
+    d->languageMenu = d->mainMenu->addMenu(QStringLiteral("Language"));
+    d->languageMenu->setObjectName(QStringLiteral("languageMenu"));
+    const std::string languageFolder = programFolder + "data/language";
+    if (const auto names = listFolder(languageFolder)) {
+        for (const std::string &file : *names) {
+            if (file.size() < 4 || file.compare(file.size() - 4, 4, ".txt") != 0)
+                continue;
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(std::filesystem::path(joinPath(languageFolder, file)),
+                                                  error))
+                continue;
+            const std::string name = file.substr(0, file.find('.'));
+            QAction *action = d->languageMenu->addAction(menuText(toQt(name)));
+            action->setObjectName(QStringLiteral("language%1").arg(d->languageMenu->actions().size() - 1));
+            action->setCheckable(true);
+            action->setChecked(name == settings[Settings::LanguageName]);
+            connect(action, &QAction::triggered, this, [this, action, qtName = toQt(name)](bool checked) {
+                action->setChecked(!checked);
+                Q_EMIT languageChosen(qtName);
+            });
+        }
+    }
+    d->updateCheck =
+        addCommand(d->mainMenu, d->text(34), "updateCheckAction", Command::ToggleUpdateCheck, true);
+    d->mainMenu->addSeparator();
+    d->sound = addCommand(d->mainMenu, d->text(35), "soundAction", Command::ToggleSound, true);
+    addCommand(d->mainMenu, d->text(36), "soundFileAction", Command::ChooseSoundFile);
+    addCommand(d->mainMenu, QStringLiteral("Colour"), "colourAction", Command::ChooseColour);
+    d->leadTimeMenu = d->mainMenu->addMenu(d->text(37));
+    d->leadTimeMenu->setObjectName(QStringLiteral("leadTimeMenu"));
+    const std::array<const char *, 9> leadTimeTexts{"0", "1", "2", "3", "4", "5", "10", "15", "20"};
+    for (int v = 0; v < 9; ++v) {
+        QAction *action = d->leadTimeMenu->addAction(QLatin1String(leadTimeTexts[v]));
+        action->setObjectName(QStringLiteral("leadTime%1").arg(v));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, action, v](bool checked) {
+            action->setChecked(!checked);
+            Q_EMIT leadTimeChosen(v);
+        });
+        d->leadTimes[v] = action;
+    }
+
+    d->helpMenu = menuBar()->addMenu(QStringLiteral("?"));
+    d->helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    addCommand(d->helpMenu, d->text(41), "aboutAction", Command::About);
+    addCommand(d->helpMenu, d->text(42), "helpAction", Command::Help);
+    addCommand(d->helpMenu, d->text(43), "versionCheckAction", Command::CheckForNewVersion);
+
+    d->sound->setChecked(settings.number(Settings::SoundOn) != 0);
+
+    d->popup = new QMenu(this);
+    d->popup->setObjectName(QStringLiteral("listPopupMenu"));
+    addCommand(d->popup, d->text(46), "newEntryAction", Command::NewEntry);
+    addCommand(d->popup, d->text(47), "editEntryAction", Command::EditEntry);
+    addCommand(d->popup, d->text(48), "deleteEntryAction", Command::DeleteEntry);
+    d->popup->addSeparator();
+    addCommand(d->popup, d->text(49), "deleteAllAction", Command::DeleteAllEntries);
+
+    placeWindow(readInt32(settings[Settings::MainWindowX]), readInt32(settings[Settings::MainWindowY]),
+                readInt32(settings[Settings::MainWindowWidth]),
+                readInt32(settings[Settings::MainWindowHeight]));
+}
+
+MainWindow::~MainWindow() = default;
+
+int MainWindow::innerWidth() const
+{
+    return d->client->width();
+}
+
+int MainWindow::innerHeight() const
+{
+    return d->client->height() + menuBar()->height();
+}
+
+void MainWindow::placeWindow(int x, int y, int innerWidth, int innerHeight)
+{
+    // Nothing but the menu bar and the client area make up the window, so
+    // the window's own size is W by H.
+    const QSize size(std::max(0, innerWidth), std::max(0, innerHeight));
+    d->placedSize = size;
+    move(x, y);
+    resize(size);
+    if (QLayout *frameLayout = layout())
+        frameLayout->activate();
+}
+
+MainWindowGeometry MainWindow::geometryForSettings() const
+{
+    return MainWindowGeometry{pos().x(), pos().y(), innerWidth(), innerHeight()};
+}
+
+void MainWindow::layoutMainWindow()
+{
+    const int W = innerWidth();
+    const int H = innerHeight();
+    const int w94 = d->width(93);
+
+    d->headerBand->setGeometry(0, 2, W, 64);
+    d->logo->setGeometry(W / 2 - 157, 3, 314, 61);
+    d->cakeLeft->setGeometry(W / 2 - 218, 3, 64, 64);
+    d->cakeRight->setGeometry(W / 2 + 157, 3, 64, 64);
+    d->giftArea->setGeometry(W - w94 - 62, H - 50, w94 + 62, 50);
+    d->giftPointer->setGeometry(W - w94 - 62, H - 40, 14, 15);
+    d->giftBox->setGeometry(W - 45, H - 55, 42, 32);
+    d->giftHint->setGeometry(W - w94 - 45, H - 45, w94, 14);
+    for (int i = 2; i >= 0; --i)
+        d->entryButtons[i]->setGeometry(6 + 41 * i, H - 60, 36, 36);
+    d->makerNotice->setGeometry(W - 140, 3, 135, 13);
+    d->listFrame->setGeometry(7, 76, W - 229, H - 140);
+    d->detailsFrame->setGeometry(W - 207, 76, 200, H - 140);
+    d->accentBars[0]->setGeometry(0, 66, W, 3);
+    d->accentBars[1]->setGeometry(0, 69, 2, H - 66);
+    d->accentBars[2]->setGeometry(W - 2, 69, 2, H - 66);
+    const int S = (H - 130) / 8;
+    for (int k = 0; k < 8; ++k)
+        d->greyBars[k]->setGeometry(W - 217, 66 + k * S, 5, S);
+
+    const QRect frame0 = d->listFrame->geometry();
+    d->tabs->setGeometry(frame0.x() + 5, frame0.y() + 5, frame0.width() - 10, frame0.height() - 12);
+    QTreeWidget *visible = visibleList();
+    visible->resize(d->tabs->width() - 20, d->tabs->height() - 43);
+    int fixedColumns = 0;
+    for (int slot = 100; slot <= 105; ++slot)
+        fixedColumns += d->width(slot);
+    visible->setColumnWidth(0, std::max(0, visible->width() - fixedColumns - 5));
+
+    const QRect frame18 = d->detailsFrame->geometry();
+    const int X18 = frame18.x();
+    const int side = frame18.width() - 20;
+    if (side != d->scaledSide) {
+        d->scaledSide = side;
+        d->scaledPicture = QPixmap::fromImage(scaledSquare(d->sourcePicture, side));
+    }
+    details_.picture->setPixmap(d->scaledPicture);
+    details_.picture->setGeometry(X18 + 10, frame18.y() + 25, side, side);
+
+    details_.name->setGeometry(X18 + 5, frame18.y() + 4, details_.picture->width(), 22);
+    int top = details_.picture->y() + details_.picture->height() + 4;
+    for (std::size_t g = 0; g < d->groups.size(); ++g) {
+        QGroupBox *group = d->groups[g];
+        group->setGeometry(X18 + 5, top, frame18.width() - 10, group->height());
+        if (g == 4) {
+            for (int i = 0; i < 3; ++i)
+                details_.linkButtons[i]->setGeometry(X18 + 10 + 78 * i, top + 15, 24, 24);
+        } else {
+            QWidget *field = d->groupContents[g].front();
+            field->setGeometry(X18 + 10, top + 15, frame18.width() - 20, field->height());
+        }
+        const bool shown = H > group->y() + group->height() + 70;
+        group->setVisible(shown);
+        for (QWidget *inside : d->groupContents[g])
+            inside->setVisible(shown);
+        top += group->height() + 4;
+    }
+
+    d->client->update();
+}
+
+void MainWindow::updateLeadTimeChecks()
+{
+    const std::string &index = d->settings[Settings::LeadTimeIndex];
+    if (index.size() != 1 || index[0] < '0' || index[0] > '8')
+        return;
+    const int ticked = index[0] - '0';
+    for (int v = 0; v < 9; ++v)
+        d->leadTimes[v]->setChecked(v == ticked);
+}
+
+namespace {
+
+// Adds the rows of the entries that pass the filter, in table order.
+void fillList(QTreeWidget *view, const BirthdayList &list, const CalendarDate &today,
+              const std::function<bool(const BirthdayEntry &)> &listed)
+{
+    view->clear();
+    QList<QTreeWidgetItem *> rows;
+    for (const BirthdayEntry &entry : list.entries) {
+        if (!listed(entry))
+            continue;
+        const BirthdayStatus status =
+            birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, today);
+        auto *row = new QTreeWidgetItem(
+            QStringList{toQt(entry.name), toQt(entry.birthDay), toQt(entry.birthMonth), toQt(entry.birthYear),
+                        QString::number(status.age), QString::number(status.daysLeft),
+                        readInt32(entry.remindOn) != 0 ? QStringLiteral("X") : QString()});
+        if (status.daysLeft == 0) {
+            for (int column = 0; column < columnCount; ++column)
+                row->setBackground(column, todayColour);
+        }
+        rows.append(row);
+    }
+    view->addTopLevelItems(rows);
+}
+
+} // namespace
+
+void MainWindow::fillAllList()
+{
+    fillList(d->lists[0], d->list, d->clock(), [](const BirthdayEntry &) { return true; });
+}
+
+void MainWindow::fillMonthList(int month)
+{
+    if (month < 1 || month > 12)
+        return;
+    fillList(d->lists[month], d->list, d->clock(),
+             [month](const BirthdayEntry &entry) { return readInt32(entry.birthMonth) == month; });
+}
+
+void MainWindow::refillVisibleList()
+{
+    const int tab = currentTab();
+    if (tab == 0)
+        fillAllList();
+    else
+        fillMonthList(tab);
+}
+
+int MainWindow::currentTab() const
+{
+    return std::max(0, d->tabs->currentIndex());
+}
+
+void MainWindow::setCurrentTab(int tab)
+{
+    if (tab < 0 || tab >= listCount)
+        return;
+    d->tabChangeFromCode = true;
+    d->tabs->setCurrentIndex(tab);
+    d->tabChangeFromCode = false;
+}
+
+QTreeWidget *MainWindow::list(int tab) const
+{
+    return tab >= 0 && tab < listCount ? d->lists[tab] : nullptr;
+}
+
+void MainWindow::setDetailsPicture(const QImage &image)
+{
+    d->sourcePicture = image;
+    d->scaledSide = -1;
+}
+
+void MainWindow::setThemeColour(QColor colour)
+{
+    for (QWidget *bar : d->accentBars)
+        setBackground(bar, colour);
+}
+
+QAction *MainWindow::soundAction() const
+{
+    return d->sound;
+}
+
+QAction *MainWindow::updateCheckAction() const
+{
+    return d->updateCheck;
+}
+
+QMenu *MainWindow::languageMenu() const
+{
+    return d->languageMenu;
+}
+
+QMenu *MainWindow::popupMenu() const
+{
+    return d->popup;
+}
+
+QLabel *MainWindow::giftHint() const
+{
+    return d->giftHint;
+}
+
+QWidget *MainWindow::clientArea() const
+{
+    return d->client;
+}
+
+void MainWindow::closeForGood()
+{
+    d->closing = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (d->closing) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    // While the editor or the About window is open the window takes no input.
+    if (isEnabled())
+        Q_EMIT closeRequested();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (d->placedSize && event->size() == *d->placedSize) {
+        d->placedSize.reset();
+    } else {
+        d->placedSize.reset();
+        // From the user's first resize on, the window keeps the minimum inner size.
+        const QSize chrome(width() - innerWidth(), height() - innerHeight());
+        setMinimumSize(QSize(minimumInnerWidth, minimumInnerHeight) + chrome);
+    }
+    layoutMainWindow();
+}
+
+} // namespace gw

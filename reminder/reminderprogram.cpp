@@ -1,0 +1,265 @@
+#include "reminder/reminderprogram.h"
+
+#include "core/files.h"
+#include "desktop/builtinpictures.h"
+#include "desktop/desktopservices.h"
+#include "desktop/fonts.h"
+#include "desktop/pictureloader.h"
+#include "desktop/textconv.h"
+
+#include <QFile>
+#include <map>
+#include <tuple>
+
+namespace gw {
+
+namespace {
+
+constexpr int pictureSize = 117;
+
+using EntryKey = std::tuple<std::string, std::string, std::string, std::string>;
+
+EntryKey keyOf(const BirthdayEntry &e)
+{
+    return {e.name, e.birthDay, e.birthMonth, e.birthYear};
+}
+
+// Index of every entry among the entries of equal key before it.
+std::vector<int> occurrences(const BirthdayList &list)
+{
+    std::map<EntryKey, int> seen;
+    std::vector<int> out;
+    out.reserve(list.entries.size());
+    for (const BirthdayEntry &e : list.entries)
+        out.push_back(seen[keyOf(e)]++);
+    return out;
+}
+
+QString localPath(const std::string &bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+} // namespace
+
+void applyArmedChanges(BirthdayList &onDisk, const BirthdayList &atStart,
+                       const std::vector<ArmedChange> &changes)
+{
+    const std::vector<int> startOccurrence = occurrences(atStart);
+    std::map<std::pair<EntryKey, int>, std::size_t> found;
+    const std::vector<int> diskOccurrence = occurrences(onDisk);
+    for (std::size_t j = 0; j < onDisk.entries.size(); ++j)
+        found.emplace(std::pair{keyOf(onDisk.entries[j]), diskOccurrence[j]}, j);
+
+    for (const ArmedChange &change : changes) {
+        if (change.index < 0 || change.index >= atStart.entryCount())
+            continue;
+        const auto i = static_cast<std::size_t>(change.index);
+        const auto at = found.find({keyOf(atStart.entries[i]), startOccurrence[i]});
+        if (at != found.end())
+            onDisk.entries[at->second].remindArmed = change.value;
+    }
+}
+
+ReminderProgram::ReminderProgram(ReminderSetup setup)
+    : setup_(std::move(setup)), hover_(insideReminderGiftArea, QColor(50, 140, 50), QColor(120, 40, 40))
+{
+    if (!setup_.makeFont)
+        setup_.makeFont = createFont;
+    look_.language = &language_;
+}
+
+ReminderProgram::~ReminderProgram() = default;
+
+int ReminderProgram::run()
+{
+    if (start()) {
+        pass();
+        finish();
+    }
+    hover_.stop();
+    window_.reset();
+    contact_.reset();
+    return 0;
+}
+
+void ReminderProgram::fail(const QString &title, const QString &text)
+{
+    setup_.desktop->errorBeep();
+    setup_.desktop->message(nullptr, title, text);
+}
+
+void ReminderProgram::failWithSlot(int slot)
+{
+    fail(toQt(language_.text(0)), toQt(language_.text(slot)));
+}
+
+bool ReminderProgram::start()
+{
+    setup_.pacing.pause(5000);
+
+    std::optional<Settings> settings = loadSettings(setup_.settingsPath);
+    if (!settings) {
+        fail(QStringLiteral("ERROR"), QStringLiteral("COULDNT FIND: ") + localPath(setup_.settingsPath));
+        return false;
+    }
+    settings_ = std::move(*settings);
+
+    const std::string languagePath =
+        settings_[Settings::DataFolder] + "/language/" + settings_[Settings::LanguageName] + ".txt";
+    std::optional<LanguageTable> language = loadLanguage(languagePath);
+    if (!language) {
+        fail(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: '") + localPath(languagePath) + u'\'');
+        return false;
+    }
+    language_ = std::move(*language);
+
+    struct FontRequest {
+        const char *face;
+        int size;
+        bool underline;
+        int failureSlot;
+        QFont ReminderFonts::*font;
+    };
+    static constexpr FontRequest fonts[] = {
+        {"Arial", 15, true, 1, &ReminderFonts::header},
+        {"Arial", 11, false, 82, &ReminderFonts::name},
+        {"Arial", 8, false, 2, &ReminderFonts::caption},
+        {"Courier New", 42, false, 83, &ReminderFonts::banner},
+    };
+    for (const FontRequest &request : fonts) {
+        std::optional<QFont> font =
+            setup_.makeFont(QLatin1String(request.face), request.size, true, request.underline);
+        if (!font) {
+            failWithSlot(request.failureSlot);
+            return false;
+        }
+        look_.fonts.*request.font = *font;
+    }
+
+    setup_.pacing.pause(50);
+    look_.pictures = {
+        builtinPicture(BuiltinPicture::Cake),       builtinPicture(BuiltinPicture::MousePointer),
+        builtinPicture(BuiltinPicture::GiftBox),    builtinPicture(BuiltinPicture::Facebook),
+        builtinPicture(BuiltinPicture::GooglePlus), builtinPicture(BuiltinPicture::Twitter)};
+    look_.accent = accentColour(settings_[Settings::ThemeColour]);
+
+    // A list the table cannot hold is as unreadable as a missing one.
+    LoadListResult loaded = loadList(setup_.listPath);
+    if (!loaded.list) {
+        failWithSlot(6);
+        return false;
+    }
+    list_ = std::move(*loaded.list);
+
+    if (settings_.number(Settings::SoundOn) == 1) {
+        std::unique_ptr<ReminderSound> sound = setup_.makeSound();
+        if (sound && sound->initialise()) {
+            sound_ = std::move(sound);
+        } else {
+            // Without sound output the birthdays are still worth showing: say so and go on silently.
+            failWithSlot(84);
+        }
+    }
+
+    leadTime_ = leadTimeDays(settings_[Settings::LeadTimeIndex]);
+
+    setup_.pacing.pause(20);
+    hover_.start();
+    return true;
+}
+
+void ReminderProgram::setArmed(int i, const char *value)
+{
+    list_.entries[static_cast<std::size_t>(i)].remindArmed = value;
+    changes_.push_back({i, value});
+}
+
+void ReminderProgram::pass()
+{
+    for (int i = 0; i < list_.entryCount(); ++i) {
+        const BirthdayEntry &entry = list_.entries[static_cast<std::size_t>(i)];
+        const BirthdayStatus status =
+            birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, setup_.clock());
+        setup_.pacing.pause(100);
+        if (status.daysLeft > leadTime_) {
+            setArmed(i, "1");
+            continue;
+        }
+        if (entry.remindOn != "1" || entry.remindArmed != "1")
+            continue;
+
+        const bool playing = sound_ && sound_->load(localPath(settings_[Settings::SoundFile]));
+        if (playing)
+            sound_->playLoop();
+        showReminderWindow(i, status.daysLeft, status.age);
+        if (playing)
+            sound_->stopAndRelease();
+    }
+}
+
+QImage ReminderProgram::pictureFor(const BirthdayEntry &entry)
+{
+    const std::string &dataFolder = settings_[Settings::DataFolder];
+    std::string path;
+    if (entry.picturePath.empty())
+        path = dataFolder + "/default.png";
+    else if (fileListedExactly(entry.picturePath))
+        path = entry.picturePath;
+    else
+        path = dataFolder + "/notexisting.png";
+
+    // When nothing loads, the picture of the window before stays.
+    const QImage loaded = loadPicture(localPath(path));
+    if (!loaded.isNull())
+        lastPicture_ = scaledSquare(loaded, pictureSize);
+    return lastPicture_;
+}
+
+void ReminderProgram::showReminderWindow(int i, int daysLeft, int age)
+{
+    const BirthdayEntry &entry = list_.entries[static_cast<std::size_t>(i)];
+    setup_.pacing.pause(100);
+
+    auto window = std::make_unique<ReminderWindow>(look_, entry, daysLeft, age, pictureFor(entry),
+                                                   *setup_.desktop, contact_);
+    window->placeAt(settings_[Settings::ReminderWindowX], settings_[Settings::ReminderWindowY]);
+    window->show();
+    window->activateWindow();
+    // The window before stays on screen until this one has taken its place.
+    window_ = std::move(window);
+    hover_.watch(window_.get(), window_->giftLink());
+
+    if (setup_.windowShown)
+        setup_.windowShown(*window_);
+    window_->waitForDismissal();
+    if (window_->dismissedForThisBirthday())
+        setArmed(i, "0");
+}
+
+void ReminderProgram::finish()
+{
+    // Gladwick may have saved while the windows were open: write into the
+    // files as they are now, changing only what this run decided.
+    BirthdayList listOut = list_;
+    LoadListResult onDisk = loadList(setup_.listPath);
+    if (onDisk.list) {
+        listOut = std::move(*onDisk.list);
+        applyArmedChanges(listOut, list_, changes_);
+    }
+    if (!saveList(setup_.listPath, listOut))
+        failWithSlot(5);
+
+    Settings settingsOut = settings_;
+    if (std::optional<Settings> now = loadSettings(setup_.settingsPath))
+        settingsOut = std::move(*now);
+    if (window_) {
+        const QPoint position = window_->pos();
+        settingsOut[Settings::ReminderWindowX] = storedPosition(position.x());
+        settingsOut[Settings::ReminderWindowY] = storedPosition(position.y());
+    }
+    if (!saveSettingsReminder(setup_.settingsPath, settingsOut))
+        failWithSlot(4);
+}
+
+} // namespace gw

@@ -1,0 +1,98 @@
+#pragma once
+// Reminder's one pass: read the settings, the language and the list, show a
+// reminder window for every due birthday, write both files back, end.
+//
+// Everything that reaches outside comes in through ReminderSetup, so tests
+// run the whole pass in-process with a fixed day, no pauses, a scripted
+// desktop and a recording sound.
+
+#include "core/birthdaylist.h"
+#include "core/calendar.h"
+#include "core/language.h"
+#include "core/settings.h"
+#include "desktop/hoverhighlight.h"
+#include "desktop/pacing.h"
+#include "reminder/remindersound.h"
+#include "reminder/reminderwindow.h"
+
+#include <QFont>
+#include <QImage>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gw {
+
+class DesktopServices;
+
+using FontFactory =
+    std::function<std::optional<QFont>(const QString &face, int pointSize, bool bold, bool underline)>;
+
+struct ReminderSetup {
+    DesktopServices *desktop = nullptr;
+    Clock clock = systemClock();
+    Pacing pacing;
+    std::string settingsPath;
+    std::string listPath;
+    ReminderSoundFactory makeSound = makeSystemSound;
+    FontFactory makeFont; // createFont when empty
+    // Runs when a reminder window is on screen, before the wait for the
+    // user: tests answer the window here.
+    std::function<void(ReminderWindow &)> windowShown;
+};
+
+// A change Reminder makes to one entry's remindArmed.
+struct ArmedChange {
+    int index = 0; // in the list as read at start
+    std::string value;
+};
+
+// Applies the changes to the list as it is on disk now. An entry is found
+// again by its name and birth date texts (the k-th of equal entries as the
+// k-th); one that is gone stays unchanged.
+void applyArmedChanges(BirthdayList &onDisk, const BirthdayList &atStart,
+                       const std::vector<ArmedChange> &changes);
+
+class ReminderProgram {
+public:
+    explicit ReminderProgram(ReminderSetup setup);
+    ~ReminderProgram();
+    ReminderProgram(const ReminderProgram &) = delete;
+    ReminderProgram &operator=(const ReminderProgram &) = delete;
+
+    // The whole run; the exit code, always 0.
+    int run();
+
+    // The reminder window of entry i; returns when the user has dismissed
+    // it, having set remindArmed "0" when the box was ticked.
+    void showReminderWindow(int i, int daysLeft, int age);
+
+    HoverHighlight &hover() { return hover_; }
+    ReminderWindow *currentWindow() const { return window_.get(); }
+
+private:
+    bool start();
+    void pass();
+    void finish();
+    void fail(const QString &title, const QString &text);
+    void failWithSlot(int slot);
+    void setArmed(int i, const char *value);
+    QImage pictureFor(const BirthdayEntry &entry);
+
+    ReminderSetup setup_;
+    Settings settings_;
+    LanguageTable language_;
+    BirthdayList list_;
+    ReminderLook look_;
+    int leadTime_ = 0;
+    std::unique_ptr<ReminderSound> sound_; // set when the output started
+    std::vector<ArmedChange> changes_;
+    QImage lastPicture_;
+    HoverHighlight hover_;
+    std::unique_ptr<ContactWindow> contact_;
+    std::unique_ptr<ReminderWindow> window_;
+};
+
+} // namespace gw

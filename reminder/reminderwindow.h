@@ -1,0 +1,182 @@
+#pragma once
+// The reminder window of one due birthday and its contact window.
+//
+// A dismissed window stays on screen but no longer reacts, until the next
+// reminder window takes its place; so the windows are never closed, and the
+// wait for the user runs in a local event loop.
+
+#include "core/birthdaylist.h"
+#include "core/language.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QEventLoop;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace gw {
+
+class DesktopServices;
+
+// Fonts 0 to 3 of Reminder.
+struct ReminderFonts {
+    QFont header;  // 0: "Arial" 15 bold underlined
+    QFont name;    // 1: "Arial" 11 bold
+    QFont caption; // 2: "Arial" 8 bold
+    QFont banner;  // 3: "Courier New" 42 bold
+};
+
+// The built-in images the windows show.
+struct ReminderPictures {
+    QPixmap cake;
+    QPixmap pointer;
+    QPixmap giftBox;
+    QPixmap facebook;
+    QPixmap googlePlus;
+    QPixmap twitter;
+};
+
+// What every window of a run shares.
+struct ReminderLook {
+    const LanguageTable *language = nullptr;
+    ReminderFonts fonts;
+    ReminderPictures pictures;
+    QColor accent;
+};
+
+// The accent colour as stored: red + 256 * green + 65536 * blue.
+QColor accentColour(std::string_view text);
+
+// Where the hover colours the gift link: client x 6 to 314, y 196 to 234.
+bool insideReminderGiftArea(QPoint clientPosition);
+
+// The days line and the age line of one reminder.
+QString daysLineText(const LanguageTable &language, int daysLeft);
+QString ageLineText(const LanguageTable &language, int daysLeft, int age);
+
+// Control 23: reports single left clicks only.
+class ClickArea : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+Q_SIGNALS:
+    void leftClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+class ContactWindow : public QWidget {
+    Q_OBJECT
+public:
+    ContactWindow(const ReminderLook &look, const BirthdayEntry &entry);
+
+    // Ends all reaction to the user: the window stays as it is.
+    void freeze();
+    bool isFrozen() const { return frozen_; }
+
+    QLabel *header() const { return header_; }
+    QPlainTextEdit *contactLines() const { return contactLines_; }
+    QLineEdit *contactField1() const { return contactField1_; }
+    QLineEdit *contactField2() const { return contactField2_; }
+    // Facebook, Google+, Twitter.
+    QPushButton *linkButton(int k) const { return linkButtons_.at(static_cast<std::size_t>(k)); }
+
+Q_SIGNALS:
+    void closeRequested();
+    void linkActivated(int k); // 0 Facebook, 1 Google+, 2 Twitter
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool frozen_ = false;
+    QLabel *header_ = nullptr;
+    QPlainTextEdit *contactLines_ = nullptr;
+    QLineEdit *contactField1_ = nullptr;
+    QLineEdit *contactField2_ = nullptr;
+    std::array<QPushButton *, 3> linkButtons_{};
+};
+
+class ReminderWindow : public QWidget {
+    Q_OBJECT
+public:
+    // contactSlot holds the run's contact window: this window opens its own
+    // there, replacing any that an earlier window left on screen.
+    ReminderWindow(const ReminderLook &look, const BirthdayEntry &entry, int daysLeft, int age,
+                   const QImage &picture, DesktopServices &desktop,
+                   std::unique_ptr<ContactWindow> &contactSlot);
+    ~ReminderWindow() override;
+
+    // Stored position: outer top-left at (x, y); both "99999" centre it.
+    void placeAt(std::string_view storedX, std::string_view storedY);
+
+    // Runs until the user dismisses the window (OK or the close box);
+    // returns at once when that has already happened.
+    void waitForDismissal();
+    bool isDismissed() const { return dismissed_; }
+    // The box was ticked when the window was dismissed.
+    bool dismissedForThisBirthday() const { return dismissed_ && ticked_; }
+
+    QLabel *giftLink() const { return giftLink_; }
+    QLabel *nameLine() const { return nameLine_; }
+    QLabel *daysLine() const { return daysLine_; }
+    QLabel *ageLine() const { return ageLine_; }
+    QLabel *birthDateLine() const { return birthDateLine_; }
+    QLabel *giftIdeas() const { return giftIdeas_; }
+    QLabel *pictureBox() const { return pictureBox_; }
+    ClickArea *giftClickArea() const { return giftClickArea_; }
+    QCheckBox *dismissBox() const { return dismissBox_; }
+    QPushButton *okButton() const { return okButton_; }
+    QPushButton *contactButton() const { return contactButton_; }
+    // The contact window this window opened and that is still open.
+    ContactWindow *contactWindow() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void dismiss();
+    void contactToggled(bool open);
+    void giftSearch();
+
+    const ReminderLook &look_;
+    BirthdayEntry entry_;
+    DesktopServices &desktop_;
+    std::unique_ptr<ContactWindow> &contactSlot_;
+    ContactWindow *ownContact_ = nullptr;
+    QEventLoop *loop_ = nullptr;
+    bool dismissed_ = false;
+    bool ticked_ = false;
+
+    QLabel *nameLine_ = nullptr;
+    QLabel *ageLine_ = nullptr;
+    QLabel *birthDateLine_ = nullptr;
+    QLabel *daysLine_ = nullptr;
+    QLabel *pictureBox_ = nullptr;
+    QPushButton *contactButton_ = nullptr;
+    QCheckBox *dismissBox_ = nullptr;
+    QPushButton *okButton_ = nullptr;
+    QLabel *giftLink_ = nullptr;
+    QLabel *giftIdeas_ = nullptr;
+    ClickArea *giftClickArea_ = nullptr;
+};
+
+} // namespace gw

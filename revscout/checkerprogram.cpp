@@ -1,0 +1,60 @@
+#include "checkerprogram.h"
+
+#include "checkerwindow.h"
+
+#include <QApplication>
+
+namespace gw::revscout {
+
+int runCheckerProgram(const std::vector<std::string> &args, CheckerDesktop &desktop,
+                      const CheckerSettings &settings)
+{
+    const CheckerArguments arguments = parseArguments(args);
+    CheckerSession session;
+    session.mode = arguments.mode;
+    session.languageName = arguments.languageName;
+    session.pacing = settings.pacing;
+    session.fetch = settings.fetch;
+
+    const std::optional<CheckerLanguage> language = loadTable<51>(languageFilePath(session.languageName));
+    if (!language) {
+        desktop.message(QStringLiteral("ERROR"), QStringLiteral("COULDN'T FIND: 'language\\") +
+                                                     fromBytes(session.languageName) +
+                                                     QStringLiteral(".txt'"));
+        return 0;
+    }
+    session.language = *language;
+
+    const std::optional<LocalVersion> local = loadTable<4>(localVersionFile);
+    if (!local) {
+        if (!session.automatic())
+            desktop.message(fromBytes(session.text(0)), fromBytes(session.text(1)));
+        return 0;
+    }
+    session.local = *local;
+
+    const FontsResult fonts = createCheckerFonts();
+    if (fonts.failedFont >= 0) {
+        if (!session.automatic())
+            desktop.message(
+                fromBytes(session.text(0)),
+                fromBytes(session.text(static_cast<std::size_t>(fontFailureLine(fonts.failedFont)))));
+        return 0;
+    }
+    const QPixmap banner = loadBanner();
+
+    if (session.automatic()) {
+        CheckReporter noWindowYet;
+        if (!runCheck(session, noWindowYet))
+            return 0;
+    }
+
+    CheckerWindow window(session, desktop, fonts.fonts, banner);
+    if (session.automatic())
+        window.showNewVersion();
+    window.show();
+    QApplication::exec();
+    return 0;
+}
+
+} // namespace gw::revscout

@@ -1,0 +1,281 @@
+#include "httpfetch.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace gw::revscout {
+
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+std::optional<int> parsePort(std::string_view text)
+{
+    if (text.empty() || text.size() > 5)
+        return std::nullopt;
+    int port = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        port = port * 10 + (c - '0');
+    }
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// State shared by the transfer's callbacks.
+struct Transfer {
+    int fd = -1;
+    std::int64_t bytes = 0;
+    std::int64_t maxBytes = 0;
+    bool accepted = false;
+    bool tooLarge = false;
+    bool writeFailed = false;
+    std::chrono::milliseconds timeout{};
+    Clock::time_point lastActivity = Clock::now();
+    curl_off_t lastSent = 0;
+};
+
+std::size_t onHeader(char *data, std::size_t size, std::size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const std::string_view line(data, size * count);
+    t->lastActivity = Clock::now();
+    // Interim replies have status lines of their own; the last one counts.
+    if (line.starts_with("HTTP/"))
+        t->accepted =
+            line.find("200") != std::string_view::npos || line.find("302") != std::string_view::npos;
+    return size * count;
+}
+
+std::size_t onBody(char *data, std::size_t size, std::size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const std::size_t length = size * count;
+    t->lastActivity = Clock::now();
+    if (!t->accepted)
+        return 0;
+    if (t->bytes + static_cast<std::int64_t>(length) > t->maxBytes) {
+        t->tooLarge = true;
+        return 0;
+    }
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::write(t->fd, data + done, length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            t->writeFailed = true;
+            return 0;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    t->bytes += static_cast<std::int64_t>(length);
+    return length;
+}
+
+// Ends the transfer when the server has been silent for longer than the time-out.
+int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const Clock::time_point now = Clock::now();
+    if (sent != t->lastSent) {
+        t->lastSent = sent;
+        t->lastActivity = now;
+    }
+    return now - t->lastActivity > t->timeout ? 1 : 0;
+}
+
+struct CurlDeleter {
+    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+
+// Runs the request; the body goes to fd. Returns the bytes written, 0 on failure.
+std::int64_t fetchInto(const HttpAddress &address, int fd, const FetchOptions &options)
+{
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return 0;
+
+    // An empty "Host:" first removes libcurl's own Host line, so the lines go
+    // out in the order of this list.
+    curl_slist *raw = nullptr;
+    for (const std::string &line : {std::string("Host:"), std::string("Accept: */*"),
+                                    "Host: " + address.hostHeader(), std::string("Connection: close")}) {
+        curl_slist *next = curl_slist_append(raw, line.c_str());
+        if (!next) {
+            curl_slist_free_all(raw);
+            return 0;
+        }
+        raw = next;
+    }
+    std::unique_ptr<curl_slist, SlistDeleter> headers(raw);
+
+    // The path goes out as written (no dot-segment squashing); a user's proxy still works.
+    const std::string url = std::string(address.tls ? "https://" : "http://") + address.host + ":" +
+                            std::to_string(address.port) + "/" + address.path;
+
+    Transfer t;
+    t.fd = fd;
+    t.maxBytes = options.maxBodyBytes;
+    t.timeout = options.timeout;
+
+    CURL *c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.timeout.count()));
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+
+    t.lastActivity = Clock::now();
+    const CURLcode result = curl_easy_perform(c);
+    if (result != CURLE_OK || !t.accepted || t.tooLarge || t.writeFailed)
+        return 0;
+    return t.bytes;
+}
+
+} // namespace
+
+std::string HttpAddress::hostHeader() const
+{
+    const int defaultPort = tls ? 443 : 80;
+    return port == defaultPort ? host : host + ":" + std::to_string(port);
+}
+
+std::optional<HttpAddress> parseHttpAddress(std::string_view address)
+{
+    HttpAddress result;
+    std::string_view rest = address;
+    if (const std::size_t sep = address.find("://"); sep != std::string_view::npos) {
+        result.tls = equalsIgnoringCase(address.substr(0, sep), "https");
+        rest = address.substr(sep + 3);
+    }
+    result.port = result.tls ? 443 : 80;
+
+    const std::size_t slash = rest.find('/');
+    const std::string_view authority = rest.substr(0, slash);
+    if (slash != std::string_view::npos)
+        result.path = std::string(rest.substr(slash + 1));
+
+    std::string_view portText;
+    bool hasPort = false;
+    if (authority.starts_with('[')) { // IPv6 literal
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        result.host = std::string(authority.substr(0, close + 1));
+        const std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after[0] != ':')
+                return std::nullopt;
+            hasPort = true;
+            portText = after.substr(1);
+        }
+    } else {
+        const std::size_t colon = authority.find(':');
+        result.host = std::string(authority.substr(0, colon));
+        if (colon != std::string_view::npos) {
+            hasPort = true;
+            portText = authority.substr(colon + 1);
+        }
+    }
+    if (result.host.empty())
+        return std::nullopt;
+    if (hasPort) {
+        const std::optional<int> port = parsePort(portText);
+        if (!port)
+            return std::nullopt;
+        result.port = *port;
+    }
+    return result;
+}
+
+std::string addressFilePart(std::string_view address)
+{
+    if (address.starts_with('"'))
+        address.remove_prefix(1);
+    const std::size_t sep = address.find_last_of("/\\");
+    std::string_view part = sep == std::string_view::npos ? address : address.substr(sep + 1);
+    if (const std::size_t quote = part.find('"'); quote != std::string_view::npos)
+        part = part.substr(0, quote);
+    return std::string(part);
+}
+
+std::filesystem::path temporaryFolder()
+{
+    const char *tmp = std::getenv("TMPDIR");
+    return (tmp && *tmp) ? std::filesystem::path(tmp) : std::filesystem::path("/tmp");
+}
+
+bool initialiseNetwork()
+{
+    static const bool ready = [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return false;
+        std::atexit(&curl_global_cleanup);
+        return true;
+    }();
+    return ready;
+}
+
+FetchedFile fetchToTemporaryFile(std::string_view address, const FetchOptions &options)
+{
+    const std::optional<HttpAddress> parsed = parseHttpAddress(address);
+    const std::string filePart = addressFilePart(address);
+    if (!parsed || filePart.empty() || !initialiseNetwork())
+        return {};
+
+    // mkostemp creates the file with O_EXCL, so an existing file or link is never followed.
+    const std::string pattern = (temporaryFolder() / ("revscout-" + filePart + "-XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const std::filesystem::path path(name.data());
+
+    std::int64_t bytes = fetchInto(*parsed, fd, options);
+    if (::close(fd) != 0)
+        bytes = 0;
+    if (bytes == 0) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return {};
+    }
+    return {path, bytes};
+}
+
+} // namespace gw::revscout

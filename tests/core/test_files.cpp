@@ -1,0 +1,264 @@
+#include "core/files.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using gw::FileOpStatus;
+
+Q_DECLARE_METATYPE(gw::FileOpStatus)
+
+namespace {
+
+QStringList allEntries(const QString &folder)
+{
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+QStringList toQt(const std::vector<std::string> &names)
+{
+    QStringList out;
+    for (const std::string &n : names)
+        out << QString::fromStdString(n);
+    return out;
+}
+
+} // namespace
+
+class TestFiles : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void listing();
+    void ensureFolder_data();
+    void ensureFolder();
+    void seedFile_data();
+    void seedFile();
+    void atomicWrite();
+    void atomicWriteFailureKeepsOld_data();
+    void atomicWriteFailureKeepsOld();
+    void paths();
+    void fileNames_data();
+    void fileNames();
+};
+
+void TestFiles::listing()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const char *name : {"b.txt", "B.txt", "a", "Z", ".hidden", "list.txt"})
+        QVERIFY(testsupport::writeBytes(root + "/" + name, "x"));
+    QVERIFY(QDir(root).mkdir("sub"));
+
+    const auto names = gw::listFolder(root.toStdString());
+    QVERIFY(names);
+    QCOMPARE(toQt(*names), (QStringList{".hidden", "B.txt", "Z", "a", "b.txt", "list.txt", "sub"}));
+
+    QVERIFY(gw::folderHasEntry(root.toStdString(), "list.txt"));
+    QVERIFY(gw::folderHasEntry(root.toStdString(), "sub"));
+    QVERIFY(!gw::folderHasEntry(root.toStdString(), "List.txt"));
+    QVERIFY(!gw::folderHasEntry(root.toStdString(), "list"));
+    QVERIFY(gw::fileListedExactly(QString(root + "/B.txt").toStdString()));
+    QVERIFY(!gw::fileListedExactly(QString(root + "/b.TXT").toStdString()));
+
+    QVERIFY(!gw::listFolder(QString(root + "/missing").toStdString()));
+    QVERIFY(!gw::listFolder(QString(root + "/a").toStdString()));
+    QVERIFY(!gw::folderHasEntry(QString(root + "/missing").toStdString(), "list.txt"));
+}
+
+void TestFiles::ensureFolder_data()
+{
+    QTest::addColumn<QString>("existing"); // "dir:" or "file:" plus a path below the root, or empty
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<FileOpStatus>("status");
+    QTest::addColumn<bool>("isFolderAfter");
+
+    QTest::newRow("missing: created") << ""
+                                      << ""
+                                      << "Corvane" << FileOpStatus::Done << true;
+    QTest::newRow("folder present") << "dir:Corvane"
+                                    << ""
+                                    << "Corvane" << FileOpStatus::AlreadyThere << true;
+    QTest::newRow("plain file counts as present") << "file:Corvane"
+                                                  << ""
+                                                  << "Corvane" << FileOpStatus::AlreadyThere << false;
+    QTest::newRow("inside a plain file fails") << "file:Corvane"
+                                               << "Corvane"
+                                               << "Gladwick" << FileOpStatus::Failed << false;
+    QTest::newRow("parent missing fails") << ""
+                                          << "nowhere"
+                                          << "Gladwick" << FileOpStatus::Failed << false;
+    QTest::newRow("other letter case is another name") << "dir:corvane"
+                                                       << ""
+                                                       << "Corvane" << FileOpStatus::Done << true;
+}
+
+void TestFiles::ensureFolder()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, parent);
+    QFETCH(QString, name);
+    QFETCH(FileOpStatus, status);
+    QFETCH(bool, isFolderAfter);
+
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    if (existing.startsWith("dir:"))
+        QVERIFY(QDir(root).mkdir(existing.mid(4)));
+    else if (existing.startsWith("file:"))
+        QVERIFY(testsupport::writeBytes(root + "/" + existing.mid(5), "keep"));
+
+    const QString parentPath = parent.isEmpty() ? root : root + "/" + parent;
+    QCOMPARE(gw::ensureFolder(parentPath.toStdString(), name.toStdString()), status);
+    QCOMPARE(QFileInfo(parentPath + "/" + name).isDir(), isFolderAfter);
+    if (existing.startsWith("file:"))
+        QCOMPARE(testsupport::readBytes(root + "/" + existing.mid(5)), QByteArray("keep"));
+}
+
+void TestFiles::seedFile_data()
+{
+    QTest::addColumn<QString>("existing"); // what the target folder holds under the name
+    QTest::addColumn<bool>("sourcePresent");
+    QTest::addColumn<FileOpStatus>("status");
+    QTest::addColumn<QByteArray>("targetBytes");
+
+    const QByteArray seed("0\r\n\0\xff", 5);
+    QTest::newRow("copied byte for byte") << "" << true << FileOpStatus::Done << seed;
+    QTest::newRow("existing file never overwritten")
+        << "file" << true << FileOpStatus::AlreadyThere << QByteArray("mine");
+    QTest::newRow("folder of that name counts")
+        << "dir" << true << FileOpStatus::AlreadyThere << QByteArray();
+    QTest::newRow("source missing") << "" << false << FileOpStatus::Failed << QByteArray();
+}
+
+void TestFiles::seedFile()
+{
+    QFETCH(QString, existing);
+    QFETCH(bool, sourcePresent);
+    QFETCH(FileOpStatus, status);
+    QFETCH(QByteArray, targetBytes);
+
+    QTemporaryDir dir;
+    const QString source = dir.path() + "/data/config.txt";
+    const QString folder = dir.path() + "/settings";
+    QVERIFY(QDir().mkpath(folder));
+    if (sourcePresent)
+        QVERIFY(testsupport::writeBytes(source, QByteArray("0\r\n\0\xff", 5)));
+    if (existing == "file")
+        QVERIFY(testsupport::writeBytes(folder + "/config.txt", "mine"));
+    else if (existing == "dir")
+        QVERIFY(QDir(folder).mkdir("config.txt"));
+
+    QCOMPARE(gw::seedFile(folder.toStdString(), "config.txt", source.toStdString()), status);
+    QCOMPARE(testsupport::readBytes(folder + "/config.txt"), targetBytes);
+    QCOMPARE(allEntries(folder), status == FileOpStatus::Failed ? QStringList() : QStringList{"config.txt"});
+}
+
+void TestFiles::atomicWrite()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/list.txt";
+    QVERIFY(gw::writeFileAtomically(path.toStdString(), std::string_view("first\0", 6)));
+    QCOMPARE(testsupport::readBytes(path), QByteArray("first\0", 6));
+
+    // A replacement keeps the permissions the user chose.
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(gw::writeFileAtomically(path.toStdString(), "second"));
+    QCOMPARE(testsupport::readBytes(path), QByteArray("second"));
+    QCOMPARE(QFile::permissions(path),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QVERIFY(gw::writeFileAtomically(path.toStdString(), ""));
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QCOMPARE(allEntries(dir.path()), QStringList{"list.txt"});
+}
+
+void TestFiles::atomicWriteFailureKeepsOld_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("target is a folder") << "folder";
+    QTest::newRow("folder missing") << "missing";
+    QTest::newRow("folder not writable") << "readonly";
+}
+
+void TestFiles::atomicWriteFailureKeepsOld()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/v.1.3";
+    QVERIFY(QDir().mkpath(folder));
+    QString target = folder + "/list.txt";
+    QVERIFY(testsupport::writeBytes(target, "old"));
+
+    if (how == "folder") {
+        target = folder + "/taken";
+        QVERIFY(QDir(folder).mkdir("taken"));
+        QVERIFY(testsupport::writeBytes(target + "/inside", "kept"));
+    } else if (how == "missing") {
+        target = dir.path() + "/nowhere/list.txt";
+    } else if (how == "readonly") {
+        if (::geteuid() == 0)
+            QSKIP("root writes into any folder");
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+
+    const bool written = gw::writeFileAtomically(target.toStdString(), "new");
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!written);
+
+    QCOMPARE(testsupport::readBytes(folder + "/list.txt"), QByteArray("old"));
+    const QStringList expected = how == "folder" ? QStringList{"list.txt", "taken"} : QStringList{"list.txt"};
+    QCOMPARE(allEntries(folder), expected);
+    if (how == "folder")
+        QCOMPARE(testsupport::readBytes(target + "/inside"), QByteArray("kept"));
+}
+
+void TestFiles::paths()
+{
+    QCOMPARE(gw::joinPath("a/b", "c"), std::string("a/b/c"));
+    QCOMPARE(gw::joinPath("a/b/", "c"), std::string("a/b/c"));
+    QCOMPARE(gw::joinPath("a/b/", "/c"), std::string("a/b/c"));
+    QCOMPARE(gw::joinPath("/", "c"), std::string("/c"));
+    QCOMPARE(gw::joinPath("", "c"), std::string("c"));
+
+    const gw::PathParts parts = gw::splitPath("/home/u/My Pictures/ann.png");
+    QCOMPARE(parts.folder, std::string("/home/u/My Pictures/"));
+    QCOMPARE(parts.file, std::string("ann.png"));
+    QCOMPARE(gw::splitPath("C:\\data\\a.png").file, std::string("a.png"));
+    QCOMPARE(gw::splitPath("a.png").folder, std::string());
+    QCOMPARE(gw::splitPath("a.png").file, std::string("a.png"));
+    QCOMPARE(gw::splitPath("/tmp/").file, std::string());
+}
+
+void TestFiles::fileNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("plain") << QByteArray("birthday.ogg") << true;
+    QTest::newRow("blanks and high bytes") << QByteArray("my song \xe9.ogg") << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    for (const char c : QByteArray("\"*/:<>?\\|"))
+        QTest::addRow("with %c", c) << QByteArray("a") + c + "b" << false;
+    QTest::newRow("tab") << QByteArray("a\tb") << false;
+    QTest::newRow("line feed") << QByteArray("a\nb") << false;
+}
+
+void TestFiles::fileNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, valid);
+    QCOMPARE(gw::isValidFileName(std::string_view(name.constData(), static_cast<std::size_t>(name.size()))),
+             valid);
+}
+
+QTEST_APPLESS_MAIN(TestFiles)
+#include "test_files.moc"

@@ -1,0 +1,106 @@
+#pragma once
+// A private user profile and program folder for driving GladwickApp in-process.
+
+#include "core/birthdaylist.h"
+#include "core/settings.h"
+#include "fakedesktopservices.h"
+#include "gladwick/app.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <map>
+
+namespace appfixture {
+
+// A fresh user profile: HOME, XDG config and documents below one folder.
+struct Profile {
+    QTemporaryDir dir;
+    Profile()
+    {
+        qputenv("HOME", dir.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    }
+    QString config() const { return dir.path() + "/config/Corvane/Gladwick/v.1.3/config.txt"; }
+    QString listFolder() const { return dir.path() + "/Documents/Corvane/Gladwick/v.1.3"; }
+    QString list() const { return listFolder() + "/list.txt"; }
+    QString autostart() const { return dir.path() + "/config/autostart/gladwick-reminder.desktop"; }
+};
+
+// A program folder of our own: a copy of the staged data, which a test may spoil.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    ProgramFolder()
+    {
+        const QString from = testsupport::stageDir() + "/data";
+        QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            testsupport::writeBytes(dir.path() + "/data" + file.mid(from.size()), testsupport::readBytes(file));
+        }
+    }
+    std::string path() const { return dir.path().toStdString() + "/"; }
+    QString qpath() const { return dir.path() + "/"; }
+};
+
+inline std::map<QString, QByteArray> snapshot(const QString &root)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path] = QFileInfo(path).isDir() ? QByteArray("<dir>") : testsupport::readBytes(path);
+    }
+    return files;
+}
+
+inline QList<QByteArray> settingsLines(const QString &path)
+{
+    return testsupport::readBytes(path).split('\n');
+}
+
+inline gw::GladwickOptions optionsFor(const ProgramFolder &program, testsupport::FakeDesktopServices &desktop,
+                                      gw::CalendarDate today = {15, 6, 2024})
+{
+    gw::GladwickOptions options;
+    options.programFolder = program.path();
+    options.desktop = &desktop;
+    options.clock = [today] { return today; };
+    options.pacing.enabled = false;
+    return options;
+}
+
+// A profile that has seen its first start: settings (the seed with the first
+// start done and the given slots changed) and a list of its own.
+inline void prepareProfile(const Profile &profile, const ProgramFolder &program, const gw::BirthdayList &list,
+                           const std::map<int, std::string> &slots = {})
+{
+    gw::Settings settings =
+        *gw::parseSettings(testsupport::readBytes(program.qpath() + "data/config.txt").toStdString());
+    settings[gw::Settings::AutostartDone] = "1";
+    settings[gw::Settings::UpdateCheckMode] = "2";
+    settings[gw::Settings::DataFolder] = program.path() + "data";
+    settings[gw::Settings::SoundFile] = program.path() + "data/birthday.ogg";
+    for (const auto &[slot, value] : slots)
+        settings.slots[static_cast<std::size_t>(slot)] = value;
+    testsupport::writeBytes(profile.config(), QByteArray::fromStdString(gw::formatSettingsReminder(settings)));
+    testsupport::writeBytes(profile.list(), QByteArray::fromStdString(gw::formatList(list)));
+}
+
+inline gw::BirthdayEntry person(const std::string &name, int day, int month, int year,
+                                const std::string &giftIdeas = {})
+{
+    gw::BirthdayEntry e;
+    e.name = name;
+    e.birthDay = std::to_string(day);
+    e.birthMonth = std::to_string(month);
+    e.birthYear = std::to_string(year);
+    e.remindOn = "1";
+    e.remindArmed = "1";
+    e.giftIdeas = giftIdeas;
+    return e;
+}
+
+} // namespace appfixture

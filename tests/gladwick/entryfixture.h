@@ -1,0 +1,73 @@
+#pragma once
+// What the entry editor and details tests share: the English texts, the
+// fonts, a fixed today (10 June 2024) and small lists.
+
+#include "core/birthdaylist.h"
+#include "core/calendar.h"
+#include "core/language.h"
+#include "core/settings.h"
+#include "desktop/fonts.h"
+#include "gladwick/mainwindow.h"
+#include "testsupport.h"
+
+#include <QString>
+#include <string>
+#include <vector>
+
+namespace entryfixture {
+
+inline gw::LanguageTable english()
+{
+    const auto table =
+        gw::loadLanguage(QString(testsupport::sourceDir() + "/data/language/English.txt").toStdString());
+    return table ? *table : gw::LanguageTable{};
+}
+
+inline QString slot(const gw::LanguageTable &language, int n)
+{
+    return QString::fromStdString(language.text(n));
+}
+
+inline gw::Settings settings()
+{
+    gw::Settings s;
+    s[gw::Settings::ThemeColour] = "16744448"; // red 0, green 128, blue 255
+    return s;
+}
+
+inline gw::MainFonts fonts()
+{
+    return {gw::createFont("Arial", 15, true, true).value_or(QFont()),
+            gw::createFont("Arial", 8, true, false).value_or(QFont()),
+            gw::createFont("Arial", 12, true, false).value_or(QFont()),
+            gw::createFont("Arial", 11, true, true).value_or(QFont())};
+}
+
+inline constexpr gw::CalendarDate fixedToday{10, 6, 2024};
+inline gw::Clock fixedClock()
+{
+    return [] { return fixedToday; };
+}
+
+inline gw::BirthdayEntry entry(const std::string &name, const std::string &day = "1",
+                               const std::string &month = "1", const std::string &year = "1980")
+{
+    gw::BirthdayEntry e;
+    e.name = name;
+    e.birthDay = day;
+    e.birthMonth = month;
+    e.birthYear = year;
+    e.remindOn = "1";
+    e.remindArmed = "1";
+    return e;
+}
+
+inline gw::BirthdayList listOf(const std::vector<std::string> &names)
+{
+    gw::BirthdayList list;
+    for (const std::string &n : names)
+        list.entries.push_back(entry(n));
+    return list;
+}
+
+} // namespace entryfixture

@@ -1,0 +1,387 @@
+// The commands behind Gladwick's menus, buttons and controls, driven through
+// the real main window with a scripted desktop.
+#include "appfixture.h"
+#include "desktop/buildsettings.h"
+#include "desktop/textconv.h"
+#include "gladwick/aboutwindow.h"
+#include "gladwick/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace appfixture;
+using testsupport::FakeDesktopServices;
+
+using Entries = QList<std::pair<QString, int>>;
+
+namespace {
+
+// A started Gladwick over a prepared profile.
+struct Running {
+    Profile profile;
+    ProgramFolder program;
+    FakeDesktopServices desktop;
+    std::unique_ptr<gw::GladwickApp> app;
+
+    explicit Running(const gw::BirthdayList &list = {}, const std::map<int, std::string> &slots = {})
+    {
+        prepareProfile(profile, program, list, slots);
+        app = std::make_unique<gw::GladwickApp>(optionsFor(program, desktop));
+        if (!app->startUp())
+            qFatal("start-up failed");
+    }
+    gw::MainWindow &window() { return *app->mainWindow(); }
+    QByteArray settingsLine(int slot) const { return settingsLines(profile.config()).value(slot).chopped(slot < 13 ? 1 : 0); }
+    QStringList tableNames() const
+    {
+        QStringList names;
+        for (const gw::BirthdayEntry &e : app->list().entries)
+            names << gw::toQt(e.name);
+        return names;
+    }
+    QAction *action(const QString &text)
+    {
+        for (QAction *a : window().findChildren<QAction *>())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+};
+
+gw::BirthdayList listOf(const QList<std::pair<QString, int>> &nameAndMonth)
+{
+    gw::BirthdayList list;
+    for (const auto &[name, month] : nameAndMonth)
+        list.entries.push_back(person(name.toStdString(), 10, month, 1980));
+    return list;
+}
+
+int selectedRow(QTreeWidget *view)
+{
+    QTreeWidgetItem *item = view->currentItem();
+    return item && item->isSelected() ? view->indexOfTopLevelItem(item) : -1;
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void deleteSelection_data();
+    void deleteSelection();
+    void deleteAllOnMonthTab();
+    void newEntryAtCapacity();
+    void leadTime();
+    void toggles();
+    void colour();
+    void soundFile_data();
+    void soundFile();
+    void checkerArguments_data();
+    void checkerArguments();
+    void giftSearch_data();
+    void giftSearch();
+    void profileLinks();
+    void switchLanguage_data();
+    void switchLanguage();
+    void aboutWindow();
+};
+
+void TestCommands::deleteSelection_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("select");  // -1: no row selected
+    QTest::addColumn<QStringList>("remaining");
+    QTest::addColumn<int>("selectedAfter");
+    QTest::addColumn<QString>("detailsName");
+
+    using L = QList<std::pair<QString, int>>;
+    QTest::newRow("only row of a month list") << L{{"Anna", 1}, {"Ben", 2}} << 2 << 0 << QStringList{"Anna"} << -1 << "";
+    QTest::newRow("last row") << L{{"A", 1}, {"B", 1}, {"C", 1}} << 0 << 2 << QStringList{"A", "B"} << 1 << "B";
+    QTest::newRow("third of five") << L{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}} << 0 << 2
+                                   << QStringList{"A", "B", "D", "E"} << 2 << "D";
+    QTest::newRow("no row selected") << L{{"A", 1}, {"B", 1}, {"C", 1}} << 0 << -1 << QStringList{"A", "B"} << 1
+                                     << "B";
+    QTest::newRow("two of one name") << L{{"X", 1}, {"Y", 1}, {"X", 2}} << 0 << 0 << QStringList{"X", "Y"} << 0
+                                     << "X";
+}
+
+void TestCommands::deleteSelection()
+{
+    QFETCH(Entries, entries);
+    QFETCH(int, tab);
+    QFETCH(int, select);
+    QFETCH(QStringList, remaining);
+    QFETCH(int, selectedAfter);
+    QFETCH(QString, detailsName);
+
+    Running run(listOf(entries));
+    run.window().setCurrentTab(tab);
+    run.window().refillVisibleList();
+    QTreeWidget *view = run.window().visibleList();
+    view->clearSelection();
+    view->setCurrentItem(nullptr);
+    if (select >= 0)
+        view->setCurrentItem(view->topLevelItem(select));
+
+    run.app->deleteSelectedEntry();
+    QCOMPARE(run.tableNames(), remaining);
+    QCOMPARE(selectedRow(view), selectedAfter);
+    QCOMPARE(run.window().details().name->text(), detailsName);
+}
+
+void TestCommands::deleteAllOnMonthTab()
+{
+    Running run(listOf({{"Anna", 3}, {"Ben", 3}, {"Cleo", 5}}));
+    run.window().setCurrentTab(3);
+    run.window().refillVisibleList();
+    QCOMPARE(run.window().visibleList()->topLevelItemCount(), 2);
+    run.app->deleteAllEntries();
+    QCOMPARE(run.app->list().entryCount(), 0);
+    QCOMPARE(run.window().visibleList()->topLevelItemCount(), 0);
+    QCOMPARE(run.window().details().name->text(), QString());
+}
+
+void TestCommands::newEntryAtCapacity()
+{
+    gw::BirthdayList full;
+    for (int i = 0; i < 500; ++i)
+        full.entries.push_back(person("P" + std::to_string(i), 1, 1, 1990));
+    Running run(full);
+    run.app->newEntry();
+    QCOMPARE(run.desktop.messages.size(), 1);
+    QCOMPARE(run.desktop.messages[0].title, gw::toQt(run.app->language().text(0)));
+    QCOMPARE(run.desktop.messages[0].text, gw::toQt(run.app->language().text(50)));
+    QVERIFY(run.desktop.messages[0].beepBefore);
+    QVERIFY(run.window().isEnabled());
+}
+
+void TestCommands::leadTime()
+{
+    Running run;
+    QAction *fifteen = run.action("15");
+    QVERIFY(fifteen);
+    fifteen->trigger();
+    QCOMPARE(run.settingsLine(0), QByteArray("7"));
+    for (const char *t : {"0", "1", "2", "3", "4", "5", "10", "15", "20"})
+        QCOMPARE(run.action(t)->isChecked(), QString(t) == "15");
+}
+
+void TestCommands::toggles()
+{
+    Running run({}, {{gw::Settings::SoundOn, "1"}, {gw::Settings::UpdateCheckMode, "2"}});
+    QAction *sound = run.window().soundAction();
+    QAction *update = run.window().updateCheckAction();
+    QVERIFY(sound->isChecked());
+    QVERIFY(!update->isChecked());
+
+    sound->trigger();
+    QVERIFY(!sound->isChecked());
+    QCOMPARE(run.settingsLine(1), QByteArray("0"));
+    sound->trigger();
+    QVERIFY(sound->isChecked());
+    QCOMPARE(run.settingsLine(1), QByteArray("1"));
+
+    update->trigger();
+    QVERIFY(update->isChecked());
+    QCOMPARE(run.settingsLine(11), QByteArray("1"));
+    update->trigger();
+    QCOMPARE(run.settingsLine(11), QByteArray("2"));
+    QVERIFY(run.desktop.startedPrograms.isEmpty());  // ticking it starts no check by itself
+}
+
+void TestCommands::colour()
+{
+    Running run({}, {{gw::Settings::ThemeColour, "255"}});
+    run.desktop.colourAnswers.enqueue(std::nullopt);
+    const QByteArray before = testsupport::readBytes(run.profile.config());
+    run.app->chooseColour();
+    QCOMPARE(run.desktop.colourRequests.value(0), QColor(255, 0, 0));
+    QCOMPARE(testsupport::readBytes(run.profile.config()), before);  // cancelled: nothing written
+
+    run.desktop.colourAnswers.enqueue(QColor(1, 2, 3));
+    run.app->chooseColour();
+    QCOMPARE(run.settingsLine(7), QByteArray::number(1 + 2 * 256 + 3 * 65536));
+}
+
+void TestCommands::soundFile_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("valid") << "/home/me/Music/tune.ogg" << true;
+    QTest::newRow("cancelled") << "" << false;
+    QTest::newRow("bar in the name") << "/home/me/a|b.ogg" << false;
+    QTest::newRow("quote in the name") << "/home/me/a\"b.ogg" << false;
+    QTest::newRow("line break in the folder") << "/home/me\n/tune.ogg" << false;
+}
+
+void TestCommands::soundFile()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, accepted);
+    Running run;
+    const QByteArray before = testsupport::readBytes(run.profile.config());
+    const std::string old = run.app->settings()[gw::Settings::SoundFile];
+    run.desktop.fileAnswers.enqueue(chosen);
+    run.app->chooseSoundFile();
+
+    QCOMPARE(run.desktop.fileDialogs.size(), 1);
+    QCOMPARE(run.desktop.fileDialogs[0],
+             gw::toQt(run.app->language().text(52)) + "\n" + gw::toQt(run.app->language().text(51)) +
+                 "(*.wav,*.ogg,*.flac)|*.wav;*.ogg;*.flac|Microsoft wav (*.wav)|*.wav|Ogg Vorbis (*.ogg)|*.ogg|"
+                 "FLAC(*.flac)|*.flac");
+    QCOMPARE(testsupport::readBytes(run.profile.config()), before);  // written with the next write only
+    QCOMPARE(QString::fromStdString(run.app->settings()[gw::Settings::SoundFile]),
+             accepted ? chosen : QString::fromStdString(old));
+    const bool refused = !accepted && !chosen.isEmpty();
+    QCOMPARE(run.desktop.messages.size(), refused ? 1 : 0);
+    if (refused) {
+        QCOMPARE(run.desktop.messages[0].text, gw::toQt(run.app->language().text(53)));
+        QVERIFY(run.desktop.messages[0].beepBefore);
+    }
+}
+
+void TestCommands::checkerArguments_data()
+{
+    QTest::addColumn<QString>("languageName");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("English") << "English" << QStringList{"0", "English"};
+    QTest::newRow("German") << "Deutsch" << QStringList{"0", "Deutsch"};
+    QTest::newRow("no checker language") << "Klingon" << QStringList{"0", "English"};
+}
+
+void TestCommands::checkerArguments()
+{
+    QFETCH(QString, languageName);
+    QFETCH(QStringList, arguments);
+    Profile profile;
+    ProgramFolder program;
+    // A Gladwick language the checker does not have.
+    testsupport::writeBytes(program.qpath() + "data/language/Klingon.txt",
+                            testsupport::readBytes(program.qpath() + "data/language/English.txt"));
+    prepareProfile(profile, program, {}, {{gw::Settings::LanguageName, languageName.toStdString()}});
+    FakeDesktopServices desktop;
+    gw::GladwickApp app(optionsFor(program, desktop));
+    QVERIFY(app.startUp());
+    Q_EMIT app.mainWindow()->commandRequested(gw::MainWindow::Command::CheckForNewVersion);
+    QCOMPARE(desktop.startedPrograms.size(), 1);
+    QCOMPARE(desktop.startedPrograms[0].program, program.qpath() + "data/revscout/Corv Revscout");
+    QCOMPARE(desktop.startedPrograms[0].arguments, arguments);
+    QCOMPARE(desktop.startedPrograms[0].workingFolder, program.qpath() + "data/revscout/");
+}
+
+void TestCommands::giftSearch_data()
+{
+    QTest::addColumn<QString>("shown");  // control 43
+    QTest::addColumn<QStringList>("ideas");
+    QTest::addColumn<QString>("keywords");
+
+    QTest::newRow("shown idea") << "Buch" << QStringList{"Tee"} << "Buch";
+    QTest::newRow("ideas of the table") << "" << QStringList{"Buch", "", "Tee"} << "Buch%20Tee";
+    QTest::newRow("no ideas") << "" << QStringList{"", ""} << "geschenk";
+    QTest::newRow("one short idea") << "" << QStringList{"CD", ""} << "geschenk";
+    QTest::newRow("first four of six") << "" << QStringList{"eins", "zwei", "drei", "vier", "fünf", "sechs"}
+                                       << "eins%20zwei%20drei%20vier";
+    QTest::newRow("ampersand and quote") << "Tee & \"Kekse\"" << QStringList{} << "Tee%20%26%20%22Kekse%22";
+}
+
+void TestCommands::giftSearch()
+{
+    QFETCH(QString, shown);
+    QFETCH(QStringList, ideas);
+    QFETCH(QString, keywords);
+    gw::BirthdayList list;
+    for (const QString &idea : ideas)
+        list.entries.push_back(person("P" + std::to_string(list.entries.size()), 1, 1, 1990, idea.toStdString()));
+    Running run(list);
+    run.window().details().giftIdeas->setText(shown);
+    Q_EMIT run.window().commandRequested(gw::MainWindow::Command::GiftSearch);
+    QCOMPARE(run.desktop.openedAddresses.size(), 1);
+    QCOMPARE(run.desktop.openedAddresses[0],
+             QStringLiteral(GLADWICK_SHOP_ADDRESS) +
+                 "/gp/search?ie=UTF8&camp=1638&creative=6742&index=aps&keywords=" + keywords +
+                 "&linkCode=ur2&tag=marlpit0k-21");
+}
+
+void TestCommands::profileLinks()
+{
+    Running run;
+    run.window().details().keptLinks = {"https://social.example/anna", "", "https://birds.example/anna"};
+    Q_EMIT run.window().profileLinkActivated(1);
+    Q_EMIT run.window().profileLinkActivated(2);
+    Q_EMIT run.window().profileLinkActivated(3);
+    QCOMPARE(run.desktop.openedAddresses,
+             (QStringList{"https://social.example/anna", "https://birds.example/anna"}));
+}
+
+void TestCommands::switchLanguage_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+}
+
+void TestCommands::switchLanguage()
+{
+    QFETCH(bool, yes);
+    Running run(listOf({{"Anna", 3}}));
+    run.app->list().entries.push_back(person("Ben", 2, 2, 2002));  // not yet on disk
+    run.desktop.yesNoAnswers.enqueue(yes);
+    Q_EMIT run.window().languageChosen("Deutsch");
+
+    QCOMPARE(run.settingsLine(10), QByteArray("Deutsch"));
+    QCOMPARE(run.desktop.questions.size(), 1);
+    QCOMPARE(run.desktop.questions[0].title, QString("WARNING"));
+    QCOMPARE(run.desktop.questions[0].text,
+             QString("Gladwick has to be restarted to change the language. Do you wan't to restart, now?"));
+    QVERIFY(!run.desktop.questions[0].beepBefore);
+    const auto onDisk = gw::loadList(run.profile.list().toStdString());
+    QCOMPARE(onDisk.list->entryCount(), yes ? 2 : 1);
+    QCOMPARE(run.app->hasEnded(), yes);
+    if (yes) {
+        QCOMPARE(run.desktop.startedPrograms.size(), 1);
+        QCOMPARE(run.desktop.startedPrograms[0].program, run.program.qpath() + "Gladwick");
+        QVERIFY(run.desktop.startedPrograms[0].arguments.isEmpty());
+        QCOMPARE(run.desktop.startedPrograms[0].workingFolder, run.program.qpath());
+    } else {
+        QVERIFY(run.desktop.startedPrograms.isEmpty());
+        QVERIFY(run.action("English")->isChecked());  // the tick stays on the old language
+    }
+}
+
+void TestCommands::aboutWindow()
+{
+    Running run;
+    const auto pressLater = [&](const char *button, bool tryClosingFirst) {
+        QTimer::singleShot(0, &run.window(), [&run, button, tryClosingFirst] {
+            auto *about = run.window().findChild<gw::AboutWindow *>();
+            QVERIFY(about && about->isVisible() && about->isModal());
+            QVERIFY(!run.window().isEnabled());
+            if (tryClosingFirst) {
+                about->close();
+                QTest::keyClick(about, Qt::Key_Escape);
+                QVERIFY(about->isVisible());
+                about->grab().save(QDir::tempPath() + "/gladwick-about.png");
+            }
+            QTest::mouseClick(about->findChild<QPushButton *>(button), Qt::LeftButton);
+        });
+    };
+    pressLater("aboutCloseButton", true);
+    run.app->showAbout();
+    QVERIFY(run.desktop.openedAddresses.isEmpty());
+    QVERIFY(run.window().isEnabled());
+
+    pressLater("aboutWebsiteButton", false);
+    run.app->showAbout();
+    QCOMPARE(run.desktop.openedAddresses, QStringList{QStringLiteral(GLADWICK_WEBSITE)});
+    QVERIFY(run.window().isEnabled());
+}
+
+QTEST_MAIN(TestCommands)
+#include "test_commands.moc"

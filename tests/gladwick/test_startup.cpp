@@ -1,0 +1,248 @@
+// Gladwick's start-up and close path, in-process on a private profile: the
+// files of a first and a second start byte for byte, and every fatal error
+// with its exact message and nothing written.
+#include "appfixture.h"
+#include "core/settings.h"
+#include "fakedesktopservices.h"
+#include "gladwick/app.h"
+#include "desktop/textconv.h"
+#include "gladwick/mainwindow.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <map>
+
+using testsupport::FakeDesktopServices;
+
+using namespace appfixture;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartThenSecond();
+    void firstStartAnsweredNo();
+    void fatalErrors_data();
+    void fatalErrors();
+    void listUnwritableAtClose();
+    void hoverRule_data();
+    void hoverRule();
+};
+
+void TestStartup::firstStartThenSecond()
+{
+    Profile profile;
+    ProgramFolder program;
+    {
+        FakeDesktopServices desktop;
+        desktop.yesNoAnswers.enqueue(true);
+        gw::GladwickApp app(optionsFor(program, desktop));
+        QVERIFY(app.startUp());
+        QVERIFY(!app.hasEnded());
+
+        // The folders, the seeded settings and the list from the shipped seed.
+        QVERIFY(QFileInfo(profile.config()).isFile());
+        QCOMPARE(testsupport::readBytes(profile.list()), QByteArray("0\r\n"));
+        const QByteArray entry = testsupport::readBytes(profile.autostart());
+        QVERIFY(entry.contains(QByteArray("Exec=\"" + QByteArray::fromStdString(program.path()) + "data/Reminder\"\n")));
+
+        // Only the first-start question, answered Yes: the checker starts at once.
+        QCOMPARE(desktop.questions.size(), 1);
+        QCOMPARE(desktop.questions[0].title, gw::toQt(app.language().text(8)));
+        QCOMPARE(desktop.questions[0].text, gw::toQt(app.language().text(9)));
+        QCOMPARE(desktop.startedPrograms.size(), 1);
+        QCOMPARE(desktop.startedPrograms[0].program,
+                 QString::fromStdString(program.path()) + "data/revscout/Corv Revscout");
+        QCOMPARE(desktop.startedPrograms[0].arguments, (QStringList{"1", "English"}));
+        QCOMPARE(desktop.startedPrograms[0].workingFolder,
+                 QString::fromStdString(program.path()) + "data/revscout/");
+        QVERIFY(app.mainWindow()->updateCheckAction()->isChecked());
+        QCOMPARE(app.mainWindow()->windowTitle(), QString("GLADWICK v.1.3"));
+
+        const QList<QByteArray> lines = settingsLines(profile.config());
+        QCOMPARE(lines.size(), 14);
+        QCOMPARE(lines[2], QByteArray("1\r"));   // autostart done
+        QCOMPARE(lines[11], QByteArray("1\r"));  // version check at every start
+        QCOMPARE(lines[8], QByteArray::fromStdString(program.path()) + "data/birthday.ogg\r");
+        QCOMPARE(lines[13], QByteArray::fromStdString(program.path()) + "data");
+
+        app.mainWindow()->placeWindow(40, 50, 700, 500);
+        app.closePath();
+        QVERIFY(app.hasEnded());
+        QCOMPARE(testsupport::readBytes(profile.list()), QByteArray("0\r\n"));
+        const QList<QByteArray> closed = settingsLines(profile.config());
+        QCOMPARE(closed.size(), 14);
+        QCOMPARE(closed[5], QByteArray("700\r"));
+        QCOMPARE(closed[6], QByteArray("500\r"));
+        QVERIFY(!closed[13].endsWith('\r'));
+    }
+    {
+        // Second start: nothing copied, created or asked.
+        const auto before = snapshot(profile.dir.path());
+        FakeDesktopServices desktop;
+        gw::GladwickApp app(optionsFor(program, desktop));
+        QVERIFY(app.startUp());
+        QVERIFY(desktop.questions.isEmpty());
+        QVERIFY(desktop.messages.isEmpty());
+        QCOMPARE(snapshot(profile.dir.path()), before);
+        QCOMPARE(desktop.startedPrograms.size(), 1);  // the automatic check
+    }
+}
+
+void TestStartup::firstStartAnsweredNo()
+{
+    Profile profile;
+    ProgramFolder program;
+    FakeDesktopServices desktop;
+    desktop.yesNoAnswers.enqueue(false);
+    gw::GladwickApp app(optionsFor(program, desktop));
+    QVERIFY(app.startUp());
+    QCOMPARE(settingsLines(profile.config())[11], QByteArray("2\r"));
+    QVERIFY(desktop.startedPrograms.isEmpty());
+    QVERIFY(!app.mainWindow()->updateCheckAction()->isChecked());
+}
+
+void TestStartup::fatalErrors_data()
+{
+    QTest::addColumn<QString>("spoil");  // what is wrong before the start
+    QTest::addColumn<QString>("title");  // "slot0" for the language's title
+    QTest::addColumn<QString>("text");   // %P program folder, %H profile; "slotN" for a language text
+    QTest::addColumn<bool>("beep");
+
+    QTest::newRow("settings folder blocked") << "file:config/Corvane/Gladwick"
+                                             << "ERROR"
+                                             << "Couldn't create the folder: %H/config/Corvane/Gladwick/v.1.3" << true;
+    QTest::newRow("list folder blocked") << "file:Documents/Corvane"
+                                         << "ERROR"
+                                         << "Couldn't create the folder: %H/Documents/Corvane/Gladwick" << true;
+    QTest::newRow("no seed settings") << "remove:data/config.txt"
+                                      << "ERROR"
+                                      << "Couldn't copy: 'data/config.txt' to the directory: "
+                                         "'%H/config/Corvane/Gladwick/v.1.3/config.txt"
+                                      << false;
+    QTest::newRow("settings unreadable") << "dir:config/Corvane/Gladwick/v.1.3/config.txt"
+                                         << "ERROR"
+                                         << "Couldn't find: %H/config/Corvane/Gladwick/v.1.3/config.txt" << true;
+    QTest::newRow("language missing") << "language:Klingon"
+                                      << "ERROR"
+                                      << "Couldn't find: 'data/language/Klingon.txt'" << true;
+    QTest::newRow("no seed list") << "remove:data/list.txt"
+                                  << "ERROR"
+                                  << "Couldn't copy: 'data/list.txt' to the directory: "
+                                     "'%H/Documents/Corvane/Gladwick/v.1.3/list.txt"
+                                  << false;
+    QTest::newRow("list unreadable") << "dir:Documents/Corvane/Gladwick/v.1.3/list.txt"
+                                     << "slot0" << "slot6" << true;
+    QTest::newRow("list too long") << "list:501\r\n"
+                                   << "slot0" << "slot6" << true;
+    QTest::newRow("list negative") << "list:-1\r\n"
+                                   << "slot0" << "slot6" << true;
+}
+
+void TestStartup::fatalErrors()
+{
+    QFETCH(QString, spoil);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, beep);
+
+    Profile profile;
+    ProgramFolder program;
+    const QString home = profile.dir.path();
+    const QString kind = spoil.section(u':', 0, 0);
+    const QString what = spoil.section(u':', 1);
+    if (kind == "file") {
+        QVERIFY(testsupport::writeBytes(home + "/" + what, "in the way"));
+    } else if (kind == "dir") {
+        QVERIFY(QDir().mkpath(home + "/" + what));
+    } else if (kind == "remove") {
+        QVERIFY(QFile::remove(QString::fromStdString(program.path()) + what));
+    } else if (kind == "language") {
+        QByteArray config = testsupport::readBytes(QString::fromStdString(program.path()) + "data/config.txt");
+        QList<QByteArray> lines = config.split('\n');
+        lines[10] = what.toUtf8() + "\r";
+        QVERIFY(testsupport::writeBytes(profile.config(), lines.join('\n')));
+    } else if (kind == "list") {
+        QVERIFY(testsupport::writeBytes(profile.list(), what.toUtf8()));
+    }
+
+    const auto before = snapshot(home);
+    FakeDesktopServices desktop;
+    gw::GladwickApp app(optionsFor(program, desktop));
+    QVERIFY(!app.startUp());
+    QVERIFY(app.hasEnded());
+    QCOMPARE(desktop.messages.size(), 1);
+    const auto resolve = [&](QString s) {
+        if (s.startsWith("slot"))
+            return gw::toQt(app.language().text(s.mid(4).toInt()));
+        return s.replace("%P", QString::fromStdString(program.path())).replace("%H", home);
+    };
+    QCOMPARE(desktop.messages[0].title, resolve(title));
+    QCOMPARE(desktop.messages[0].text, resolve(text));
+    QCOMPARE(desktop.messages[0].beepBefore, beep);
+    QVERIFY(desktop.startedPrograms.isEmpty());
+
+    // Folders the start created before the error may stay; no file was written.
+    auto after = snapshot(home);
+    for (auto it = after.begin(); it != after.end();) {
+        if (it->second == "<dir>" && !before.count(it->first))
+            it = after.erase(it);
+        else
+            ++it;
+    }
+    // The seeded settings file is the one file a start may put in place before it fails.
+    const QByteArray seed = testsupport::readBytes(QString::fromStdString(program.path()) + "data/config.txt");
+    if (!before.count(profile.config()) && after.count(profile.config()) && after[profile.config()] == seed)
+        after.erase(profile.config());
+    QCOMPARE(after, before);
+}
+
+void TestStartup::listUnwritableAtClose()
+{
+    Profile profile;
+    ProgramFolder program;
+    FakeDesktopServices desktop;
+    desktop.yesNoAnswers.enqueue(false);
+    gw::GladwickApp app(optionsFor(program, desktop));
+    QVERIFY(app.startUp());
+    const QByteArray settingsBefore = testsupport::readBytes(profile.config());
+    QVERIFY(QFile::remove(profile.list()));
+    QVERIFY(QDir().mkpath(profile.list()));  // a folder where the file should be
+    app.mainWindow()->placeWindow(10, 10, 900, 700);
+    app.closePath();
+    QVERIFY(app.hasEnded());
+    QCOMPARE(desktop.messages.size(), 1);
+    QCOMPARE(desktop.messages[0].text, gw::toQt(app.language().text(5)));
+    QVERIFY(desktop.messages[0].beepBefore);
+    QCOMPARE(testsupport::readBytes(profile.config()), settingsBefore);  // settings not written
+}
+
+void TestStartup::hoverRule_data()
+{
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<int>("hintWidth");
+    QTest::addColumn<bool>("inside");
+    // W 700, H 500: inside is x > 700 - w - 62 and y > 450.
+    QTest::newRow("corner") << QPoint(690, 480) << 60 << true;
+    QTest::newRow("left edge") << QPoint(578, 480) << 60 << false;
+    QTest::newRow("just right of it") << QPoint(579, 480) << 60 << true;
+    QTest::newRow("top edge") << QPoint(690, 450) << 60 << false;
+    QTest::newRow("just below it") << QPoint(690, 451) << 60 << true;
+    QTest::newRow("outside the window") << QPoint(-1, -1) << 60 << false;
+    QTest::newRow("no hint width") << QPoint(637, 480) << 0 << false;
+    QTest::newRow("no hint width, inside") << QPoint(639, 480) << 0 << true;
+}
+
+void TestStartup::hoverRule()
+{
+    QFETCH(QPoint, pos);
+    QFETCH(int, hintWidth);
+    QFETCH(bool, inside);
+    QCOMPARE(gw::GladwickApp::hoverInside(pos, 700, 500, hintWidth), inside);
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

@@ -1,0 +1,574 @@
+// Reminder's whole run in-process: which birthdays are due, what is written
+// back, the sound, the messages, and the merge with what Gladwick saved
+// while the windows were open.
+#include "reminderfixture.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+using fixture::person;
+using fixture::Run;
+using fixture::slotText;
+using Box = testsupport::FakeDesktopServices::Box;
+
+class TestReminderPass : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void leadTime_data();
+    void leadTime();
+    void dueRule_data();
+    void dueRule();
+    void dueEntriesInTableOrder();
+    void sound_data();
+    void sound();
+    void emptyList();
+    void dismissal_data();
+    void dismissal();
+    void position_data();
+    void position();
+    void picture();
+    void fatal_data();
+    void fatal();
+    void cannotWriteAtEnd_data();
+    void cannotWriteAtEnd();
+    void mergeWithFilesSavedMeanwhile();
+    void filesGoneAtEnd();
+    void hover_data();
+    void hover();
+};
+
+void TestReminderPass::leadTime_data()
+{
+    QTest::addColumn<QString>("leadTimeIndex");
+    QTest::addColumn<int>("daysLeft");
+    QTest::addColumn<bool>("due");
+
+    QTest::newRow("10 days, today") << "6" << 0 << true;
+    QTest::newRow("10 days, in 10") << "6" << 10 << true;
+    QTest::newRow("10 days, in 11") << "6" << 11 << false;
+    QTest::newRow("0 days, today") << "0" << 0 << true;
+    QTest::newRow("0 days, tomorrow") << "0" << 1 << false;
+    QTest::newRow("20 days, in 20") << "8" << 20 << true;
+    QTest::newRow("index 9, today") << "9" << 0 << true;
+    QTest::newRow("index 9, tomorrow") << "9" << 1 << false;
+    QTest::newRow("not a number, today") << "ten" << 0 << true;
+    QTest::newRow("not a number, tomorrow") << "ten" << 1 << false;
+    QTest::newRow("yesterday, a year away") << "8" << -1 << false;
+}
+
+void TestReminderPass::leadTime()
+{
+    QFETCH(QString, leadTimeIndex);
+    QFETCH(int, daysLeft);
+    QFETCH(bool, due);
+
+    // A due entry is still armed; one outside the lead time was dismissed
+    // for its last birthday and must be armed again.
+    Run run;
+    run.settings[gw::Settings::LeadTimeIndex] = leadTimeIndex.toStdString();
+    run.write(fixture::listOf({person("Ada", daysLeft, due ? "1" : "0")}));
+    QCOMPARE(run.run(), 0);
+
+    QCOMPARE(run.shownNames, due ? QStringList{"Ada"} : QStringList{});
+    QCOMPARE(run.listAfter().entries.at(0).remindArmed, "1");
+    QVERIFY(run.desktop.messages.isEmpty());
+}
+
+void TestReminderPass::dueRule_data()
+{
+    QTest::addColumn<QString>("remindOn");
+    QTest::addColumn<QString>("armed");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("on and armed") << "1"
+                                  << "1" << true;
+    QTest::newRow("reminders off") << "0"
+                                   << "1" << false;
+    QTest::newRow("dismissed") << "1"
+                               << "0" << false;
+    QTest::newRow("on written 01") << "01"
+                                   << "1" << false;
+    QTest::newRow("armed written 1 and blank") << "1"
+                                               << "1 " << false;
+    QTest::newRow("both empty") << ""
+                                << "" << false;
+}
+
+void TestReminderPass::dueRule()
+{
+    QFETCH(QString, remindOn);
+    QFETCH(QString, armed);
+    QFETCH(bool, shown);
+
+    Run run;
+    run.answer = [](gw::ReminderWindow &w) { fixture::pressOk(w, true); };
+    run.write(fixture::listOf({person("Ada", 3, armed.toStdString(), remindOn.toStdString())}));
+    run.run();
+
+    QCOMPARE(run.shownNames.size(), shown ? 1 : 0);
+    // Ticked when shown; otherwise a due entry is left exactly as it was.
+    QCOMPARE(run.listAfter().entries.at(0).remindArmed, shown ? "0" : armed.toStdString());
+}
+
+void TestReminderPass::dueEntriesInTableOrder()
+{
+    Run run;
+    run.settings[gw::Settings::SoundOn] = "1";
+    QList<bool> earlierDismissed;
+    run.answer = [&](gw::ReminderWindow &w) {
+        earlierDismissed << run.shownNames.size();
+        fixture::pressOk(w, false);
+    };
+    run.write(fixture::listOf({person("Cleo", 5), person("Bert", 12), person("Ada", 0), person("Dora", 10)}));
+    run.run();
+
+    QCOMPARE(run.shownNames, (QStringList{"Cleo", "Ada", "Dora"}));
+    // The sound starts anew for every window and plays while it is open.
+    QCOMPARE(run.sound.made, 1);
+    QCOMPARE(run.sound.initialised, 1);
+    QCOMPARE(run.sound.loads, (QStringList{"/sounds/tada.ogg", "/sounds/tada.ogg", "/sounds/tada.ogg"}));
+    QCOMPARE(run.playingWhenShown, (QList<bool>{true, true, true}));
+    QCOMPARE(run.sound.stops, 3);
+    QVERIFY(!run.sound.playing);
+}
+
+void TestReminderPass::sound_data()
+{
+    QTest::addColumn<QString>("soundOn");
+    QTest::addColumn<bool>("outputStarts");
+    QTest::addColumn<bool>("fileLoads");
+    QTest::addColumn<bool>("initialised");
+    QTest::addColumn<bool>("plays");
+    QTest::addColumn<bool>("outputMessage");
+
+    QTest::newRow("on") << "1" << true << true << true << true << false;
+    QTest::newRow("on, read as a number") << " +1 loud" << true << true << true << true << false;
+    QTest::newRow("on, sound file missing") << "1" << true << false << true << false << false;
+    QTest::newRow("off") << "0" << true << true << false << false << false;
+    QTest::newRow("2 is not on") << "2" << true << true << false << false << false;
+    QTest::newRow("on, no sound output") << "1" << false << true << true << false << true;
+}
+
+void TestReminderPass::sound()
+{
+    QFETCH(QString, soundOn);
+    QFETCH(bool, outputStarts);
+    QFETCH(bool, fileLoads);
+    QFETCH(bool, initialised);
+    QFETCH(bool, plays);
+    QFETCH(bool, outputMessage);
+
+    Run run;
+    run.settings[gw::Settings::SoundOn] = soundOn.toStdString();
+    run.sound.initialiseSucceeds = outputStarts;
+    run.sound.loadSucceeds = fileLoads;
+    run.answer = [](gw::ReminderWindow &w) { fixture::pressOk(w, true); };
+    run.write(fixture::listOf({person("Ada", 0)}));
+    run.run();
+
+    QCOMPARE(run.sound.initialised, initialised ? 1 : 0);
+    QCOMPARE(run.playingWhenShown, QList<bool>{plays});
+    QCOMPARE(run.sound.stops, plays ? 1 : 0);
+    const QList<Box> expected = outputMessage ? QList<Box>{{slotText(0), slotText(84), true}} : QList<Box>{};
+    QCOMPARE(run.desktop.messages, expected);
+    // With or without sound the reminder is shown and its answer kept.
+    QCOMPARE(run.shownNames, QStringList{"Ada"});
+    QCOMPARE(run.listAfter().entries.at(0).remindArmed, "0");
+}
+
+void TestReminderPass::emptyList()
+{
+    Run run;
+    run.settings[gw::Settings::ReminderWindowX] = "40";
+    run.settings[gw::Settings::ReminderWindowY] = "99999";
+    run.write({});
+    testsupport::writeBytes(run.listPath(), "0");
+    const QByteArray settingsBefore = testsupport::readBytes(run.settingsPath());
+    QCOMPARE(run.run(), 0);
+
+    QVERIFY(run.shownNames.isEmpty());
+    QVERIFY(run.desktop.messages.isEmpty());
+    QCOMPARE(testsupport::readBytes(run.listPath()), "0\r\n");
+    // No window, no position: the stored one stays.
+    QCOMPARE(testsupport::readBytes(run.settingsPath()), settingsBefore);
+}
+
+void TestReminderPass::dismissal_data()
+{
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<QString>("armed");
+
+    QTest::newRow("OK, ticked") << true << false << "0";
+    QTest::newRow("OK, not ticked") << false << false << "1";
+    QTest::newRow("close box, ticked") << true << true << "0";
+    QTest::newRow("close box, not ticked") << false << true << "1";
+}
+
+void TestReminderPass::dismissal()
+{
+    QFETCH(bool, tick);
+    QFETCH(bool, closeBox);
+    QFETCH(QString, armed);
+
+    Run run;
+    bool stayedOnScreen = false;
+    run.answer = [&](gw::ReminderWindow &w) {
+        if (tick)
+            fixture::tickBox(w);
+        if (closeBox)
+            w.close();
+        else
+            QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        stayedOnScreen = w.isVisible() && w.isDismissed();
+    };
+    run.write(fixture::listOf({person("Ada", 2), person("Bert", 40, "0")}));
+    run.run();
+
+    QVERIFY(stayedOnScreen);
+    const gw::BirthdayList after = run.listAfter();
+    QCOMPARE(after.entries.at(0).remindArmed, armed.toStdString());
+    QCOMPARE(after.entries.at(1).remindArmed, "1");
+}
+
+void TestReminderPass::position_data()
+{
+    QTest::addColumn<QString>("storedX");
+    QTest::addColumn<QString>("storedY");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("writtenX");
+    QTest::addColumn<QString>("writtenY");
+
+    QTest::newRow("both 99999") << "99999"
+                                << "99999" << true << QPoint() << ""
+                                << "";
+    QTest::newRow("x 99999") << "99999"
+                             << "40" << false << QPoint(99999, 40) << "99999"
+                             << "40";
+    QTest::newRow("y 99999") << "60"
+                             << "99999" << false << QPoint(60, 99999) << "60"
+                             << "99999";
+    QTest::newRow("numbers") << "60"
+                             << "40" << false << QPoint(60, 40) << "60"
+                             << "40";
+    QTest::newRow("read as numbers") << " 60px"
+                                     << "$28" << false << QPoint(60, 40) << "60"
+                                     << "40";
+    QTest::newRow("minimised") << "-32000"
+                               << "-32000" << false << QPoint(-32000, -32000) << "0"
+                               << "0";
+}
+
+void TestReminderPass::position()
+{
+    QFETCH(QString, storedX);
+    QFETCH(QString, storedY);
+    QFETCH(bool, centred);
+    QFETCH(QPoint, at);
+    QFETCH(QString, writtenX);
+    QFETCH(QString, writtenY);
+
+    if (centred) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        at = screen.center() - QPoint(452 / 2, 264 / 2);
+        writtenX = QString::number(at.x());
+        writtenY = QString::number(at.y());
+    }
+    Run run;
+    run.settings[gw::Settings::ReminderWindowX] = storedX.toStdString();
+    run.settings[gw::Settings::ReminderWindowY] = storedY.toStdString();
+    QList<QPoint> positions;
+    run.answer = [&](gw::ReminderWindow &w) {
+        positions << w.pos();
+        fixture::pressOk(w, false);
+    };
+    // Every window of the run opens at the position read at start.
+    run.write(fixture::listOf({person("Ada", 1), person("Bert", 2)}));
+    run.run();
+
+    QCOMPARE(positions, (QList<QPoint>{at, at}));
+    const gw::Settings after = run.settingsAfter();
+    QCOMPARE(after[gw::Settings::ReminderWindowX], writtenX.toStdString());
+    QCOMPARE(after[gw::Settings::ReminderWindowY], writtenY.toStdString());
+    QCOMPARE(after[gw::Settings::LanguageName], "Test");
+}
+
+void TestReminderPass::picture()
+{
+    Run run;
+    const QString own = run.dir.path() + "/pictures/Ada.png";
+    QDir().mkpath(run.dir.path() + "/pictures");
+    Run::solid(40, 80, Qt::green).save(own);
+    const QString brokenData = run.dir.path() + "/nothing-here";
+
+    auto withPicture = [](const std::string &name, const QString &path) {
+        gw::BirthdayEntry e = person(name, 1);
+        e.picturePath = path.toStdString();
+        return e;
+    };
+    run.write(fixture::listOf({
+        withPicture("own", own),
+        withPicture("no picture", ""),
+        withPicture("letter case differs", run.dir.path() + "/pictures/ada.png"),
+        withPicture("folder missing", "/no/such/folder/x.png"),
+        withPicture("own again", own),
+    }));
+    QList<QImage> shown;
+    run.answer = [&](gw::ReminderWindow &w) {
+        shown << w.pictureBox()->pixmap().toImage();
+        fixture::pressOk(w, false);
+    };
+    run.run();
+
+    const QList<QColor> expected = {Qt::green, Qt::red, Qt::blue, Qt::blue, Qt::green};
+    QCOMPARE(shown.size(), expected.size());
+    for (int k = 0; k < shown.size(); ++k) {
+        QCOMPARE(shown[k].size(), QSize(117, 117));
+        QCOMPARE(shown[k].pixelColor(58, 58), expected[k]);
+    }
+
+    // Nothing can be loaded: the first window's box is empty, later ones
+    // keep the picture of the window before.
+    Run broken;
+    broken.settings[gw::Settings::DataFolder] = brokenData.toStdString();
+    QDir().mkpath(brokenData + "/language");
+    QFile::copy(broken.dataFolder() + "/language/Test.txt", brokenData + "/language/Test.txt");
+    broken.write(fixture::listOf({withPicture("gone", "/no/x.png"), withPicture("own", own),
+                                  withPicture("none", ""), withPicture("gone", "")}));
+    shown.clear();
+    broken.answer = run.answer;
+    broken.run();
+    QCOMPARE(shown.size(), 4);
+    QVERIFY(shown[0].isNull());
+    QCOMPARE(shown[1].pixelColor(58, 58), QColor(Qt::green));
+    QCOMPARE(shown[2].pixelColor(58, 58), QColor(Qt::green));
+    QCOMPARE(shown[3].pixelColor(58, 58), QColor(Qt::green));
+}
+
+void TestReminderPass::fatal_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("settings missing") << "settings"
+                                      << "ERROR"
+                                      << "COULDNT FIND: <settings>";
+    QTest::newRow("language missing") << "language"
+                                      << "ERROR"
+                                      << "Couldn't find: '<data>/language/Klingon.txt'";
+    QTest::newRow("font 0") << "font 0"
+                            << "S0"
+                            << "S1";
+    QTest::newRow("font 1") << "font 1"
+                            << "S0"
+                            << "S82";
+    QTest::newRow("font 2") << "font 2"
+                            << "S0"
+                            << "S2";
+    QTest::newRow("font 3") << "font 3"
+                            << "S0"
+                            << "S83";
+    QTest::newRow("list missing") << "list"
+                                  << "S0"
+                                  << "S6";
+    QTest::newRow("list too long to hold") << "501"
+                                           << "S0"
+                                           << "S6";
+    QTest::newRow("list of -1 entries") << "-1"
+                                        << "S0"
+                                        << "S6";
+}
+
+void TestReminderPass::fatal()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    Run run;
+    run.settings[gw::Settings::SoundOn] = "1";
+    if (what == "language")
+        run.settings[gw::Settings::LanguageName] = "Klingon";
+    QStringList fontsAsked;
+    run.makeFont = [&](const QString &face, int size, bool bold, bool underline) -> std::optional<QFont> {
+        fontsAsked << QStringLiteral("%1 %2%3%4")
+                          .arg(face)
+                          .arg(size)
+                          .arg(bold ? " bold" : "")
+                          .arg(underline ? " underlined" : "");
+        if (what == QStringLiteral("font %1").arg(fontsAsked.size() - 1))
+            return std::nullopt;
+        return QFont(face, size);
+    };
+    run.write(fixture::listOf({person("Ada", 0)}));
+    if (what == "settings")
+        QFile::remove(run.settingsPath());
+    if (what == "list")
+        QFile::remove(run.listPath());
+    if (what == "501" || what == "-1")
+        testsupport::writeBytes(run.listPath(), what.toUtf8() + "\r\nAda");
+    const QByteArray settingsBefore = testsupport::readBytes(run.settingsPath());
+    const QByteArray listBefore = testsupport::readBytes(run.listPath());
+
+    QCOMPARE(run.run(), 0);
+
+    text.replace("<settings>", run.settingsPath()).replace("<data>", run.dataFolder());
+    QCOMPARE(run.desktop.messages, (QList<Box>{{title, text, true}}));
+    QVERIFY(run.shownNames.isEmpty());
+    QCOMPARE(run.sound.initialised, 0);
+    QCOMPARE(testsupport::readBytes(run.settingsPath()), settingsBefore);
+    QCOMPARE(testsupport::readBytes(run.listPath()), listBefore);
+    if (what.startsWith("font 3") || what == "list")
+        QCOMPARE(fontsAsked, (QStringList{"Arial 15 bold underlined", "Arial 11 bold", "Arial 8 bold",
+                                          "Courier New 42 bold"}));
+}
+
+void TestReminderPass::cannotWriteAtEnd_data()
+{
+    QTest::addColumn<bool>("listBlocked");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("list") << true << "S5";
+    QTest::newRow("settings") << false << "S4";
+}
+
+void TestReminderPass::cannotWriteAtEnd()
+{
+    QFETCH(bool, listBlocked);
+    QFETCH(QString, text);
+
+    // A folder where the file was: it can neither be read nor replaced.
+    Run run;
+    run.settings[gw::Settings::ReminderWindowX] = "70";
+    run.settings[gw::Settings::ReminderWindowY] = "80";
+    const QString blocked = listBlocked ? run.listPath() : run.settingsPath();
+    run.answer = [&](gw::ReminderWindow &w) {
+        QFile::remove(blocked);
+        QDir().mkpath(blocked + "/x");
+        fixture::pressOk(w, true);
+    };
+    run.write(fixture::listOf({person("Ada", 0)}));
+    run.run();
+
+    QCOMPARE(run.desktop.messages, (QList<Box>{{"S0", text, true}}));
+    if (listBlocked) {
+        // The settings are written all the same.
+        QCOMPARE(run.settingsAfter()[gw::Settings::ReminderWindowX], "70");
+    } else {
+        QCOMPARE(run.listAfter().entries.at(0).remindArmed, "0");
+    }
+    QVERIFY(QFileInfo(blocked).isDir());
+}
+
+void TestReminderPass::mergeWithFilesSavedMeanwhile()
+{
+    Run run;
+    run.settings[gw::Settings::ReminderWindowX] = "70";
+    run.settings[gw::Settings::ReminderWindowY] = "80";
+    run.write(fixture::listOf(
+        {person("Ada", 0), person("Bert", 30, "0"), person("Cleo", 2), person("Dora", 50, "0")}));
+
+    // While the window is open, Gladwick saves: a new entry in front, Ada's
+    // gift ideas changed, Cleo moved to another day, Dora deleted; and an
+    // option changed in the settings.
+    gw::BirthdayList saved;
+    gw::Settings savedSettings = run.settings;
+    run.answer = [&](gw::ReminderWindow &w) {
+        if (w.nameLine()->text() == "Ada") {
+            gw::BirthdayEntry ada = person("Ada", 0);
+            ada.giftIdeas = "a kite";
+            gw::BirthdayEntry cleo = person("Cleo", 3);
+            cleo.remindArmed = "1";
+            saved = fixture::listOf({person("Eve", 60, "0"), ada, person("Bert", 30, "0"), cleo});
+            testsupport::writeBytes(run.listPath(), QByteArray::fromStdString(gw::formatList(saved)));
+            savedSettings[gw::Settings::SoundOn] = "1";
+            savedSettings[gw::Settings::ThemeColour] = "65280";
+            savedSettings[gw::Settings::ReminderWindowX] = "5";
+            testsupport::writeBytes(run.settingsPath(),
+                                    QByteArray::fromStdString(gw::formatSettingsReminder(savedSettings)));
+        }
+        fixture::pressOk(w, true);
+    };
+    run.run();
+    QCOMPARE(run.shownNames, (QStringList{"Ada", "Cleo"}));
+
+    // Ada dismissed, Bert armed again; Eve and Cleo (no longer the entry
+    // that was shown) untouched; Dora stays deleted.
+    gw::BirthdayList expected = saved;
+    expected.entries[1].remindArmed = "0";
+    expected.entries[2].remindArmed = "1";
+    QCOMPARE(testsupport::readBytes(run.listPath()), QByteArray::fromStdString(gw::formatList(expected)));
+
+    savedSettings[gw::Settings::ReminderWindowX] = "70";
+    savedSettings[gw::Settings::ReminderWindowY] = "80";
+    QCOMPARE(testsupport::readBytes(run.settingsPath()),
+             QByteArray::fromStdString(gw::formatSettingsReminder(savedSettings)));
+}
+
+void TestReminderPass::filesGoneAtEnd()
+{
+    // Files that cannot be read at the end are written from what was read at start.
+    Run run;
+    run.settings[gw::Settings::ReminderWindowX] = "70";
+    run.settings[gw::Settings::ReminderWindowY] = "80";
+    const gw::BirthdayList list = fixture::listOf({person("Ada", 0), person("Bert", 30, "0")});
+    run.write(list);
+    run.answer = [&](gw::ReminderWindow &w) {
+        QFile::remove(run.listPath());
+        QFile::remove(run.settingsPath());
+        fixture::pressOk(w, true);
+    };
+    run.run();
+
+    gw::BirthdayList expected = list;
+    expected.entries[0].remindArmed = "0";
+    expected.entries[1].remindArmed = "1";
+    QCOMPARE(run.listAfter(), expected);
+    QCOMPARE(run.settingsAfter(), run.settings);
+    QVERIFY(run.desktop.messages.isEmpty());
+}
+
+void TestReminderPass::hover_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("inside");
+
+    QTest::newRow("(6,196)") << QPoint(6, 196) << true;
+    QTest::newRow("(314,234)") << QPoint(314, 234) << true;
+    QTest::newRow("(5,196)") << QPoint(5, 196) << false;
+    QTest::newRow("(315,200)") << QPoint(315, 200) << false;
+    QTest::newRow("(100,195)") << QPoint(100, 195) << false;
+    QTest::newRow("(100,235)") << QPoint(100, 235) << false;
+    QTest::newRow("outside the window") << QPoint(-20, 200) << false;
+}
+
+void TestReminderPass::hover()
+{
+    QFETCH(QPoint, at);
+    QFETCH(bool, inside);
+
+    Run run;
+    run.settings[gw::Settings::ReminderWindowX] = "10";
+    run.settings[gw::Settings::ReminderWindowY] = "10";
+    QColor colour;
+    bool running = false;
+    run.answer = [&](gw::ReminderWindow &w) {
+        gw::HoverHighlight &hover = run.program->hover();
+        running = hover.isRunning();
+        hover.cursorPosition = [&] { return w.mapToGlobal(at); };
+        hover.tick();
+        colour = w.giftLink()->palette().color(QPalette::WindowText);
+        fixture::pressOk(w, false);
+    };
+    run.write(fixture::listOf({person("Ada", 0)}));
+    run.run();
+
+    QVERIFY(running);
+    QCOMPARE(colour, inside ? QColor(50, 140, 50) : QColor(120, 40, 40));
+}
+
+QTEST_MAIN(TestReminderPass)
+#include "test_reminderpass.moc"

@@ -1,0 +1,341 @@
+// The reminder window and its contact window: texts, the gift search, the
+// contact toggle, the link buttons, a dismissed window that stays inert,
+// and renders to look at.
+#include "reminderfixture.h"
+
+#include "desktop/builtinpictures.h"
+#include "desktop/fonts.h"
+#include "desktop/textconv.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+using fixture::slotText;
+
+namespace {
+
+gw::LanguageTable testLanguage()
+{
+    return *gw::parseLanguage(fixture::languageBytes().toStdString());
+}
+
+gw::ReminderLook lookWith(const gw::LanguageTable &language)
+{
+    gw::ReminderLook look;
+    look.language = &language;
+    look.fonts = {*gw::createFont("Arial", 15, true, true), *gw::createFont("Arial", 11, true, false),
+                  *gw::createFont("Arial", 8, true, false), *gw::createFont("Courier New", 42, true, false)};
+    look.pictures = {gw::builtinPicture(gw::BuiltinPicture::Cake),
+                     gw::builtinPicture(gw::BuiltinPicture::MousePointer),
+                     gw::builtinPicture(gw::BuiltinPicture::GiftBox),
+                     gw::builtinPicture(gw::BuiltinPicture::Facebook),
+                     gw::builtinPicture(gw::BuiltinPicture::GooglePlus),
+                     gw::builtinPicture(gw::BuiltinPicture::Twitter)};
+    look.accent = gw::accentColour("2004735");
+    return look;
+}
+
+gw::BirthdayEntry sample()
+{
+    gw::BirthdayEntry e = fixture::person("Ada Lovelace", 3);
+    e.birthDay = "05";
+    e.birthMonth = "7";
+    e.contactLine1 = "12 Garden Lane";
+    e.contactLine2 = "Bristol";
+    e.contactLine3 = "BS1 4DJ";
+    e.contactField1 = "0117 496 0000";
+    e.contactField2 = "ada@example.org";
+    e.facebookLink = "https://facebook.example/ada";
+    e.twitterLink = "https://twitter.example/ada";
+    e.giftIdeas = "a telescope";
+    return e;
+}
+
+// A click at a point of the window, delivered to whatever lies on top there.
+void clickAt(QWidget &window, QPoint p, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget *target = window.childAt(p);
+    QVERIFY(target);
+    QTest::mouseClick(target, button, {}, target->mapFrom(&window, p));
+}
+
+} // namespace
+
+class TestReminderWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void lines_data();
+    void lines();
+    void giftSearch_data();
+    void giftSearch();
+    void contactToggle();
+    void linkButtons_data();
+    void linkButtons();
+    void dismissedWindowStaysInert();
+    void render();
+};
+
+void TestReminderWindow::lines_data()
+{
+    QTest::addColumn<int>("daysLeft");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<QString>("daysLine");
+    QTest::addColumn<QString>("ageLine");
+
+    QTest::newRow("today") << 0 << 34 << "S89"
+                           << "S87 34";
+    QTest::newRow("tomorrow") << 1 << 33 << "S90"
+                              << "S87 34";
+    QTest::newRow("in 7 days") << 7 << 33 << "S91 7 S92"
+                               << "S87 34";
+    QTest::newRow("in 20 days, first birthday") << 20 << 0 << "S91 20 S92"
+                                                << "S87 1";
+}
+
+void TestReminderWindow::lines()
+{
+    QFETCH(int, daysLeft);
+    QFETCH(int, age);
+    QFETCH(QString, daysLine);
+    QFETCH(QString, ageLine);
+
+    const gw::LanguageTable language = testLanguage();
+    const gw::ReminderLook look = lookWith(language);
+    testsupport::FakeDesktopServices desktop;
+    std::unique_ptr<gw::ContactWindow> contact;
+    gw::ReminderWindow w(look, sample(), daysLeft, age, QImage(), desktop, contact);
+
+    QCOMPARE(w.daysLine()->text(), daysLine);
+    QCOMPARE(w.ageLine()->text(), ageLine);
+    // The date as stored, not as a number.
+    QCOMPARE(w.birthDateLine()->text(), "S97 05.7.1990");
+    QCOMPARE(w.nameLine()->text(), "Ada Lovelace");
+    // The accent colour is stored as red + 256 green + 65536 blue.
+    QCOMPARE(w.nameLine()->palette().color(QPalette::WindowText), QColor(255, 150, 30));
+    QCOMPARE(w.windowTitle(), "S85");
+    QCOMPARE(w.size(), QSize(452, 264));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!w.dismissBox()->isChecked());
+    QVERIFY(!w.contactButton()->isChecked());
+    QCOMPARE(w.contactButton()->text(), "S98 >>");
+    // The link is W wide, centred on x 164.
+    QCOMPARE(w.giftLink()->geometry(), QRect(104, 200, 120, 15));
+}
+
+void TestReminderWindow::giftSearch_data()
+{
+    QTest::addColumn<QString>("giftIdeas");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("keywords");
+
+    const QPoint onText(164, 207);
+    QTest::newRow("3 characters") << "pen" << onText << "left"
+                                  << "pen";
+    QTest::newRow("2 characters") << "CD" << onText << "left"
+                                  << "geschenk";
+    QTest::newRow("empty") << "" << onText << "left"
+                           << "geschenk";
+    QTest::newRow("blank and ampersand") << "tea & cake" << onText << "left"
+                                         << "tea%20%26%20cake";
+    QTest::newRow("over the gift box") << "pen" << QPoint(290, 210) << "left"
+                                       << "pen";
+    QTest::newRow("corner of the area") << "pen" << QPoint(5, 195) << "left"
+                                        << "pen";
+    QTest::newRow("right click") << "pen" << onText << "right"
+                                 << "";
+    QTest::newRow("double click searches once") << "pen" << onText << "double"
+                                                << "pen";
+    QTest::newRow("below the area") << "pen" << QPoint(100, 236) << "left"
+                                    << "";
+}
+
+void TestReminderWindow::giftSearch()
+{
+    QFETCH(QString, giftIdeas);
+    QFETCH(QPoint, at);
+    QFETCH(QString, how);
+    QFETCH(QString, keywords);
+
+    const gw::LanguageTable language = testLanguage();
+    const gw::ReminderLook look = lookWith(language);
+    testsupport::FakeDesktopServices desktop;
+    std::unique_ptr<gw::ContactWindow> contact;
+    gw::BirthdayEntry entry = sample();
+    entry.giftIdeas = gw::toStored(giftIdeas);
+    gw::ReminderWindow w(look, entry, 3, 33, QImage(), desktop, contact);
+    w.show();
+
+    QWidget *target = w.childAt(at);
+    if (!target)
+        target = &w;
+    const QPoint local = target->mapFrom(&w, at);
+    if (how == "right") {
+        QTest::mouseClick(target, Qt::RightButton, {}, local);
+    } else if (how == "double") {
+        QTest::mouseClick(target, Qt::LeftButton, {}, local);
+        QTest::mouseDClick(target, Qt::LeftButton, {}, local);
+    } else {
+        QTest::mouseClick(target, Qt::LeftButton, {}, local);
+    }
+
+    if (keywords.isEmpty()) {
+        QVERIFY(desktop.openedAddresses.isEmpty());
+        return;
+    }
+    QCOMPARE(desktop.openedAddresses.size(), 1);
+    const QString address = desktop.openedAddresses.first();
+    QVERIFY2(address.endsWith("/gp/search?ie=UTF8&camp=1638&creative=6742&index=aps&keywords=" + keywords +
+                              "&linkCode=ur2&tag=marlpit0k-21"),
+             qPrintable(address));
+    QVERIFY(address.startsWith("https://"));
+    QVERIFY(!w.isDismissed());
+}
+
+void TestReminderWindow::contactToggle()
+{
+    const gw::LanguageTable language = testLanguage();
+    const gw::ReminderLook look = lookWith(language);
+    testsupport::FakeDesktopServices desktop;
+    std::unique_ptr<gw::ContactWindow> contact;
+    gw::ReminderWindow w(look, sample(), 3, 33, QImage(), desktop, contact);
+    w.placeAt("100", "80");
+    w.show();
+
+    QTest::mouseClick(w.contactButton(), Qt::LeftButton);
+    gw::ContactWindow *open = w.contactWindow();
+    QVERIFY(open);
+    QVERIFY(open->isVisible());
+    QCOMPARE(w.contactButton()->text(), "<< S98");
+    QCOMPARE(open->windowTitle(), "CONTACT");
+    QVERIFY(open->windowFlags() & Qt::Tool);
+    QCOMPARE(open->size(), QSize(210, 265));
+    QCOMPARE(open->frameGeometry().topLeft(), w.frameGeometry().topLeft() + QPoint(467, 0));
+    QCOMPARE(open->header()->text(), "S98");
+    QCOMPARE(open->contactLines()->toPlainText(), "12 Garden Lane\nBristol\nBS1 4DJ");
+    QVERIFY(open->contactLines()->isReadOnly());
+    QCOMPARE(open->contactField1()->text(), "0117 496 0000");
+    QCOMPARE(open->contactField2()->text(), "ada@example.org");
+    QVERIFY(open->contactField2()->isReadOnly());
+    const QStringList captions = {open->findChild<QGroupBox *>("linesFrame")->title(),
+                                  open->findChild<QGroupBox *>("field1Frame")->title(),
+                                  open->findChild<QGroupBox *>("field2Frame")->title(),
+                                  open->findChild<QGroupBox *>("linksFrame")->title()};
+    QCOMPARE(captions, (QStringList{"S60", "S62", "S66", "S68"}));
+
+    // Released: the window goes.
+    QTest::mouseClick(w.contactButton(), Qt::LeftButton);
+    QVERIFY(!w.contactWindow());
+    QVERIFY(!open->isVisible());
+    QCOMPARE(w.contactButton()->text(), "S98 >>");
+
+    // Its close box releases the toggle button.
+    QTest::mouseClick(w.contactButton(), Qt::LeftButton);
+    open = w.contactWindow();
+    QVERIFY(open);
+    open->close();
+    QVERIFY(!w.contactButton()->isChecked());
+    QCOMPARE(w.contactButton()->text(), "S98 >>");
+    QVERIFY(!w.contactWindow());
+    QVERIFY(!open->isVisible());
+    QVERIFY(!w.isDismissed());
+}
+
+void TestReminderWindow::linkButtons_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("opened");
+
+    QTest::newRow("Facebook") << 0 << "https://facebook.example/ada";
+    QTest::newRow("Google+ empty") << 1 << "";
+    QTest::newRow("Twitter") << 2 << "https://twitter.example/ada";
+}
+
+void TestReminderWindow::linkButtons()
+{
+    QFETCH(int, button);
+    QFETCH(QString, opened);
+
+    const gw::LanguageTable language = testLanguage();
+    const gw::ReminderLook look = lookWith(language);
+    testsupport::FakeDesktopServices desktop;
+    std::unique_ptr<gw::ContactWindow> contact;
+    gw::ReminderWindow w(look, sample(), 3, 33, QImage(), desktop, contact);
+    w.show();
+    w.contactButton()->click();
+    QPushButton *link = w.contactWindow()->linkButton(button);
+
+    QCOMPARE(link->isEnabled(), !opened.isEmpty());
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(desktop.openedAddresses, opened.isEmpty() ? QStringList{} : QStringList{opened});
+}
+
+void TestReminderWindow::dismissedWindowStaysInert()
+{
+    const gw::LanguageTable language = testLanguage();
+    const gw::ReminderLook look = lookWith(language);
+    testsupport::FakeDesktopServices desktop;
+    std::unique_ptr<gw::ContactWindow> contact;
+    auto first = std::make_unique<gw::ReminderWindow>(look, sample(), 3, 33, QImage(), desktop, contact);
+    first->show();
+    first->contactButton()->click();
+    QPointer<gw::ContactWindow> firstContact = first->contactWindow();
+    QTest::mouseClick(first->okButton(), Qt::LeftButton);
+    QVERIFY(first->isDismissed());
+    first->waitForDismissal(); // returns at once
+
+    // Nothing reacts any more, and nothing closes.
+    QTest::mouseClick(first->contactButton(), Qt::LeftButton);
+    fixture::tickBox(*first);
+    clickAt(*first, QPoint(164, 207));
+    first->close();
+    firstContact->close();
+    QTest::mouseClick(firstContact->linkButton(0), Qt::LeftButton);
+    QVERIFY(first->isVisible());
+    QVERIFY(first->contactButton()->isChecked());
+    QVERIFY(!first->dismissBox()->isChecked());
+    QVERIFY(!first->dismissedForThisBirthday());
+    QVERIFY(firstContact->isVisible());
+    QVERIFY(desktop.openedAddresses.isEmpty());
+
+    // The next window takes the first one's place; the first contact
+    // window stays until the next one opens its own.
+    gw::BirthdayEntry other = sample();
+    other.name = "Bert";
+    first = std::make_unique<gw::ReminderWindow>(look, other, 1, 40, QImage(), desktop, contact);
+    first->show();
+    QVERIFY(firstContact);
+    QVERIFY(!first->contactButton()->isChecked());
+    first->contactButton()->click();
+    QVERIFY(!firstContact);
+    QVERIFY(first->contactWindow());
+}
+
+void TestReminderWindow::render()
+{
+    const QString englishPath = testsupport::sourceDir() + "/data/language/English.txt";
+    const std::optional<gw::LanguageTable> english = gw::loadLanguage(englishPath.toStdString());
+    QVERIFY(english);
+    const gw::ReminderLook look = lookWith(*english);
+    testsupport::FakeDesktopServices desktop;
+    std::unique_ptr<gw::ContactWindow> contact;
+    QImage picture(117, 117, QImage::Format_RGB32);
+    picture.fill(QColor(200, 170, 120));
+    gw::ReminderWindow w(look, sample(), 7, 33, picture, desktop, contact);
+    w.show();
+    w.contactButton()->click();
+
+    const QString folder = QDir::homePath() + "/renders";
+    QDir().mkpath(folder);
+    QVERIFY(w.grab().save(folder + "/reminder-window.png"));
+    QVERIFY(w.contactWindow()->grab().save(folder + "/contact-window.png"));
+    qInfo("renders in %s", qPrintable(folder));
+}
+
+QTEST_MAIN(TestReminderWindow)
+#include "test_reminderwindow.moc"

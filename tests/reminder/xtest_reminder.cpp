@@ -1,0 +1,158 @@
+// The staged Reminder under a real X server, on a fixed day (libfaketime):
+// one birthday is due; the user ticks the box and presses OK. Afterwards the
+// list differs from before in that entry's remindArmed alone.
+#include "core/birthdaylist.h"
+#include "core/settings.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The visible window titled exactly so, waiting for it to appear.
+QString findWindow(const QString &title, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const QString ids = run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+        if (!ids.isEmpty())
+            return ids.split(u'\n').last();
+        QThread::msleep(200);
+    }
+    return {};
+}
+
+void clickInWindow(const QString &window, QPoint p)
+{
+    run("xdotool", {"mousemove", "--window", window, QString::number(p.x()), QString::number(p.y())});
+    QThread::msleep(150);
+    run("xdotool", {"click", "1"});
+    QThread::msleep(150);
+}
+
+// Debian keeps it in the multiarch folder, e.g. /usr/lib/<triplet>/faketime.
+QString libfaketime()
+{
+    const QStringList folders = QDir("/usr/lib").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &folder : QStringList{"."} + folders) {
+        const QString path = "/usr/lib/" + folder + "/faketime/libfaketime.so.1";
+        if (QFile::exists(path))
+            return QDir::cleanPath(path);
+    }
+    return {};
+}
+
+gw::BirthdayEntry person(const char *name, const char *day, const char *month, const char *remindOn = "1")
+{
+    gw::BirthdayEntry e;
+    e.name = name;
+    e.birthDay = day;
+    e.birthMonth = month;
+    e.birthYear = "1988";
+    e.remindOn = remindOn;
+    e.remindArmed = "1";
+    e.giftIdeas = "kites";
+    return e;
+}
+
+} // namespace
+
+class XTestReminder : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tickAndOk();
+};
+
+void XTestReminder::tickAndOk()
+{
+    const QString stageData = testsupport::stageDir() + "/data";
+    const QString reminder = stageData + "/Reminder";
+    QVERIFY2(QFile::exists(reminder), qPrintable(reminder));
+
+    const QString settingsPath =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + "/Corvane/Gladwick/v.1.3/config.txt";
+    const QString listPath = QDir::homePath() + "/Documents/Corvane/Gladwick/v.1.3/list.txt";
+
+    gw::Settings settings;
+    settings.slots = {"0",       "0",    "1",     "100",     "50", "900",   "660",
+                      "2004735", "NONE", "99999", "English", "1",  "99999", stageData.toStdString(),
+                      ""};
+    QVERIFY(testsupport::writeBytes(settingsPath,
+                                    QByteArray::fromStdString(gw::formatSettingsReminder(settings))));
+
+    // Today is 15 June 2024: only Zoë is due. Ben is due too but has his
+    // reminders off; the others are outside the lead time and already armed.
+    gw::BirthdayList list;
+    list.entries = {person("Ben", "15", "6", "0"), person("Ann", "2", "3"), person("Zo\xc3\xab", "15", "6"),
+                    person("Carl", "16", "6")};
+    const QByteArray before = QByteArray::fromStdString(gw::formatList(list));
+    QVERIFY(testsupport::writeBytes(listPath, before));
+
+    const QString faketime = libfaketime();
+    QVERIFY2(!faketime.isEmpty(), "libfaketime is missing (package faketime)");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", faketime);
+    env.insert("FAKETIME", "@2024-06-15 10:00:00");
+    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    // libfaketime comes before the sanitizer runtime in the load order.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.setWorkingDirectory(QDir::homePath());
+    program.start(reminder, {});
+    QVERIFY(program.waitForStarted());
+    struct EndIt {
+        QProcess &p;
+        ~EndIt()
+        {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
+        }
+    } endIt{program};
+
+    // Reminder waits five seconds before it reads anything.
+    const QString window = findWindow("Gladwick Reminder", 60000);
+    QVERIFY2(!window.isEmpty(), "no reminder window");
+    QThread::msleep(500);
+    // A picture of the screen to look at; the test does not depend on it.
+    QDir().mkpath(QDir::homePath() + "/renders");
+    run("/usr/bin/import", {"-window", "root", QDir::homePath() + "/renders/reminder-on-x11.png"});
+    clickInWindow(window, QPoint(27, 249));  // the check box
+    clickInWindow(window, QPoint(368, 248)); // OK
+
+    QVERIFY2(program.waitForFinished(30000), "Reminder did not end");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    list.entries[2].remindArmed = "0";
+    QCOMPARE(testsupport::readBytes(listPath), QByteArray::fromStdString(gw::formatList(list)));
+
+    // The settings hold the window's position now, and nothing else changed.
+    const gw::Settings after = *gw::parseSettings(testsupport::readBytes(settingsPath).toStdString());
+    for (int slot = 0; slot < 14; ++slot) {
+        if (slot == gw::Settings::ReminderWindowX || slot == gw::Settings::ReminderWindowY)
+            continue;
+        QCOMPARE(after.slots[slot], settings.slots[slot]);
+    }
+    QVERIFY(after[gw::Settings::ReminderWindowX] != "99999");
+    QVERIFY(after[gw::Settings::ReminderWindowY] != "99999");
+}
+
+QTEST_GUILESS_MAIN(XTestReminder)
+#include "xtest_reminder.moc"

@@ -1,0 +1,355 @@
+// The fetch and runCheck against a small HTTP server inside the test.
+
+#include "httptestserver.h"
+
+#include "revscout/httpfetch.h"
+#include "revscout/versioncheck.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace gw::revscout;
+
+namespace {
+
+const QByteArray oneMiB(1024 * 1024, 'x');
+
+QByteArray chunked(const QList<QByteArray> &chunks)
+{
+    QByteArray reply = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (const QByteArray &chunk : chunks)
+        reply += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    return reply + "0\r\n\r\n";
+}
+
+QByteArray closeDelimited(const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\n\r\n" + body;
+}
+
+QStringList temporaryFiles()
+{
+    return QDir(QString::fromLocal8Bit(temporaryFolder().c_str()))
+        .entryList(QDir::Files | QDir::NoDotAndDotDot);
+}
+
+struct Recorder : CheckReporter {
+    QList<QPair<int, int>> steps;
+    QList<int> stops;
+    void showStep(int phase, int percent) override { steps << qMakePair(phase, percent); }
+    void showStop(int code) override { stops << code; }
+};
+
+} // namespace
+
+class VersionCheckTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QVERIFY(temporaryFiles().isEmpty()); }
+    void cleanup()
+    {
+        // Nothing fetched outlives the fetch or the check.
+        QCOMPARE(temporaryFiles(), QStringList());
+    }
+
+    void addressParts_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QByteArray>("hostHeader");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("filePart");
+        QTest::newRow("port 80 not named")
+            << QByteArray("http://example.org:80/a/v.txt") << true << false << QByteArray("example.org")
+            << QByteArray("a/v.txt") << QByteArray("v.txt");
+        QTest::newRow("other port named")
+            << QByteArray("http://example.org:8080/v.txt?x=1") << true << false
+            << QByteArray("example.org:8080") << QByteArray("v.txt?x=1") << QByteArray("v.txt?x=1");
+        QTest::newRow("https") << QByteArray("HTTPS://example.org/v.txt") << true << true
+                               << QByteArray("example.org") << QByteArray("v.txt") << QByteArray("v.txt");
+        QTest::newRow("unknown scheme is plain http")
+            << QByteArray("ftp://example.org/v.txt") << true << false << QByteArray("example.org")
+            << QByteArray("v.txt") << QByteArray("v.txt");
+        QTest::newRow("no path") << QByteArray("http://example.org") << true << false
+                                 << QByteArray("example.org") << QByteArray() << QByteArray("example.org");
+        QTest::newRow("ends in slash") << QByteArray("http://example.org/dir/") << true << false
+                                       << QByteArray("example.org") << QByteArray("dir/") << QByteArray();
+        QTest::newRow("quotes") << QByteArray("\"http://example.org/v.txt\" x") << true << false
+                                << QByteArray("example.org") << QByteArray("v.txt\" x")
+                                << QByteArray("v.txt");
+        QTest::newRow("backslash") << QByteArray("http://example.org/a\\b.txt") << true << false
+                                   << QByteArray("example.org") << QByteArray("a\\b.txt")
+                                   << QByteArray("b.txt");
+        QTest::newRow("bad port") << QByteArray("http://example.org:99999/v.txt") << false << false
+                                  << QByteArray() << QByteArray() << QByteArray("v.txt");
+        QTest::newRow("no host") << QByteArray("http:///v.txt") << false << false << QByteArray()
+                                 << QByteArray() << QByteArray("v.txt");
+        QTest::newRow("empty") << QByteArray() << false << false << QByteArray() << QByteArray()
+                               << QByteArray();
+    }
+    void addressParts()
+    {
+        QFETCH(QByteArray, address);
+        QFETCH(bool, valid);
+        const std::optional<HttpAddress> parsed = parseHttpAddress(address.toStdString());
+        QCOMPARE(parsed.has_value(), valid);
+        QTEST(QByteArray::fromStdString(addressFilePart(address.toStdString())), "filePart");
+        if (!valid)
+            return;
+        QTEST(parsed->tls, "tls");
+        QTEST(QByteArray::fromStdString(parsed->hostHeader()), "hostHeader");
+        QTEST(QByteArray::fromStdString(parsed->path), "path");
+    }
+
+    void requestBytes()
+    {
+        TestHttpServer server;
+        server.setReply("/dir/../version.txt?lang=en", TestHttpServer::ok("103"));
+        const FetchedFile file =
+            fetchToTemporaryFile(server.address("/dir/../version.txt?lang=en").toStdString(), FetchOptions{});
+        QCOMPARE(file.bytes, 3);
+        std::filesystem::remove(file.path);
+        QCOMPARE(server.requests(), QList<QByteArray>{"GET /dir/../version.txt?lang=en HTTP/1.1\r\n"
+                                                      "Accept: */*\r\n"
+                                                      "Host: 127.0.0.1:" +
+                                                      QByteArray::number(server.port()) +
+                                                      "\r\n"
+                                                      "Connection: close\r\n\r\n"});
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QByteArray>("body"); // empty: the fetch fails
+        QTest::newRow("200 with Content-Length") << TestHttpServer::ok("103\r\nx") << QByteArray("103\r\nx");
+        QTest::newRow("header names in any case")
+            << QByteArray("HTTP/1.1 200 OK\r\ncontent-LENGTH: 3\r\n\r\n103 and more") << QByteArray("103");
+        QTest::newRow("chunked") << chunked({"10", "3\r\n", "NONE"}) << QByteArray("103\r\nNONE");
+        QTest::newRow("close-delimited") << closeDelimited("103\r\nNONE") << QByteArray("103\r\nNONE");
+        QTest::newRow("302 stored, not followed")
+            << QByteArray("HTTP/1.1 302 Found\r\nLocation: /elsewhere.txt\r\nContent-Length: 5\r\n\r\nmoved")
+            << QByteArray("moved");
+        QTest::newRow("404") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\n103")
+                             << QByteArray();
+        QTest::newRow("301 refused") << QByteArray("HTTP/1.1 301 Moved\r\nContent-Length: 3\r\n\r\n103")
+                                     << QByteArray();
+        QTest::newRow("empty body") << TestHttpServer::ok("") << QByteArray();
+        QTest::newRow("not HTTP") << QByteArray("hello") << QByteArray();
+        QTest::newRow("1 MiB is the most") << TestHttpServer::ok(oneMiB) << oneMiB;
+        QTest::newRow("1 MiB + 1 with length") << TestHttpServer::ok(oneMiB + "y") << QByteArray();
+        QTest::newRow("1 MiB + 1 chunked") << chunked({oneMiB, "y"}) << QByteArray();
+        QTest::newRow("1 MiB + 1 close-delimited") << closeDelimited(oneMiB + "y") << QByteArray();
+    }
+    void replies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QByteArray, body);
+        TestHttpServer server;
+        server.setReply("/version.txt", reply);
+        server.setReply("/elsewhere.txt", TestHttpServer::ok("followed"));
+        const FetchedFile file =
+            fetchToTemporaryFile(server.address("/version.txt").toStdString(), FetchOptions{});
+        QCOMPARE(file.bytes, body.size());
+        QCOMPARE(server.requests().size(), 1);
+        if (body.isEmpty()) {
+            QVERIFY(file.path.empty());
+            return;
+        }
+        const QString path = QString::fromStdString(file.path.string());
+        QCOMPARE(QFileInfo(path).absolutePath(),
+                 QFileInfo(QString::fromStdString(temporaryFolder().string())).absoluteFilePath());
+        QVERIFY2(QFileInfo(path).fileName().contains(u"version.txt"), qPrintable(path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), body);
+        QCOMPARE(f.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+                 QFile::Permissions());
+        f.remove();
+    }
+
+    // An https address is never fetched as plain HTTP: the server sees a TLS
+    // handshake, not a request, and the fetch fails.
+    void httpsUsesTls()
+    {
+        TestHttpServer server;
+        server.setReply("/version.txt", TestHttpServer::ok("103"));
+        const FetchedFile file = fetchToTemporaryFile(
+            "https://127.0.0.1:" + std::to_string(server.port()) + "/version.txt", FetchOptions{});
+        QCOMPARE(file.bytes, 0);
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(!server.requests().first().startsWith("GET"));
+        QCOMPARE(server.requests().first().at(0), char(0x16));  // TLS handshake record
+    }
+
+    void noServer()
+    {
+        quint16 closedPort;
+        {
+            TestHttpServer server;
+            closedPort = server.port();
+        }
+        const FetchedFile file = fetchToTemporaryFile(
+            "http://127.0.0.1:" + std::to_string(closedPort) + "/version.txt", FetchOptions{});
+        QCOMPARE(file.bytes, 0);
+    }
+
+    void silentServer_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("no reply at all") << QByteArray();
+        QTest::newRow("stops in the body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n103");
+    }
+    void silentServer()
+    {
+        QFETCH(QByteArray, before);
+        TestHttpServer server;
+        server.setReply("/version.txt", TestHttpServer::Reply{before, true});
+        FetchOptions options;
+        options.timeout = std::chrono::milliseconds(300);
+        QElapsedTimer clock;
+        clock.start();
+        const FetchedFile file = fetchToTemporaryFile(server.address("/version.txt").toStdString(), options);
+        QCOMPARE(file.bytes, 0);
+        // Ended by its own time-out, well before the server's 8 s hold.
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<QByteArray>("installed");
+        QTest::addColumn<QByteArray>("versionFile"); // reply body for /version.txt; empty for 404
+        QTest::addColumn<int>("stopCode");           // -1: a newer version was found
+        QTest::addColumn<QList<int>>("phases");
+        QTest::addColumn<QList<QByteArray>>("changes");
+        QTest::addColumn<int>("requests");
+        const QList<int> toPhase3{0, 1, 2, 3};
+        const QList<int> toPhase4{0, 1, 2, 3, 4};
+        const QList<int> all{0, 1, 2, 3, 4, 5, 6};
+        auto stopAt3 = [&](const char *name, const QByteArray &version) {
+            QTest::newRow(name) << QByteArray("102") << QByteArray(version + "\r\nhttp://dl/\r\nNONE") << 3
+                                << toPhase3 << QList<QByteArray>() << 1;
+        };
+        stopAt3("1000", "1000");
+        stopAt3("0", "0");
+        stopAt3("-5", "-5");
+        stopAt3("abc", "abc");
+        stopAt3("byte-order mark", "\xEF\xBB\xBF"
+                                   "103");
+        QTest::newRow("12a accepted as 12") << QByteArray("011") << QByteArray("12a\r\nhttp://dl/\r\nNONE")
+                                            << -1 << toPhase4 << QList<QByteArray>() << 1;
+        QTest::newRow("102 over 102") << QByteArray("102") << QByteArray("102\r\nhttp://dl/\r\nNONE") << 4
+                                      << toPhase4 << QList<QByteArray>() << 1;
+        QTest::newRow("099 under 102") << QByteArray("102") << QByteArray("099\r\nhttp://dl/\r\nNONE") << 4
+                                       << toPhase4 << QList<QByteArray>() << 1;
+        QTest::newRow("missing installed version")
+            << QByteArray("") << QByteArray("001\r\nhttp://dl/\r\nNONE") << -1 << toPhase4
+            << QList<QByteArray>() << 1;
+        QTest::newRow("newer, no change list") << QByteArray("102") << QByteArray("103\r\nhttp://dl/\r\nNONE")
+                                               << -1 << toPhase4 << QList<QByteArray>() << 1;
+        QTest::newRow("two-line version file") << QByteArray("102") << QByteArray("103\r\nhttp://dl/") << 5
+                                               << QList<int>{0, 1, 2, 3, 4, 5} << QList<QByteArray>() << 1;
+        QTest::newRow("change list of three lines")
+            << QByteArray("102") << QByteArray("103\r\nhttp://dl/\r\n@/changes.txt\r\nspare") << -1 << all
+            << QList<QByteArray>{"- faster start", "", "- German texts"} << 2;
+        QTest::newRow("change list missing")
+            << QByteArray("102") << QByteArray("103\r\nhttp://dl/\r\n@/missing.txt") << 5
+            << QList<int>{0, 1, 2, 3, 4, 5} << QList<QByteArray>() << 2;
+        QTest::newRow("version file missing")
+            << QByteArray("102") << QByteArray() << 1 << QList<int>{0, 1} << QList<QByteArray>() << 1;
+    }
+    void check()
+    {
+        QFETCH(QByteArray, installed);
+        QFETCH(QByteArray, versionFile);
+        QFETCH(int, stopCode);
+        QFETCH(QList<int>, phases);
+        QFETCH(QList<QByteArray>, changes);
+
+        TestHttpServer server;
+        if (!versionFile.isEmpty())
+            server.setReply("/version.txt", TestHttpServer::ok(versionFile.replace("@", server.base())));
+        server.setReply("/changes.txt", TestHttpServer::ok("- faster start\r\n\r\n- German texts\r\n"));
+
+        CheckerSession session;
+        session.pacing = Pacing::none();
+        session.local[local::installedVersion] = installed.toStdString();
+        session.local[local::versionFileAddress] = server.address("/version.txt").toStdString();
+        Recorder recorder;
+        const bool found = runCheck(session, recorder);
+
+        QCOMPARE(found, stopCode < 0);
+        QCOMPARE(recorder.stops, stopCode < 0 ? QList<int>() : QList<int>{stopCode});
+        QList<int> seen;
+        for (const auto &step : recorder.steps)
+            seen << step.first;
+        QCOMPARE(seen, phases);
+        const int percents[] = {0, 20, 40, 60, 80, 90, 95};
+        for (const auto &step : recorder.steps)
+            QCOMPARE(step.second, percents[step.first]);
+        QList<QByteArray> got;
+        for (std::size_t i = 0; i < session.changes.linesRead; ++i)
+            got << QByteArray::fromStdString(session.changes[i]);
+        QCOMPARE(got, changes);
+        QTEST(int(server.requests().size()), "requests");
+    }
+
+    void addressEndingInSlash()
+    {
+        TestHttpServer server;
+        CheckerSession session;
+        session.pacing = Pacing::none();
+        session.local[local::versionFileAddress] = server.address("/dir/").toStdString();
+        Recorder recorder;
+        QVERIFY(!runCheck(session, recorder));
+        QCOMPARE(recorder.stops, QList<int>{stopVersionFetch});
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    void silentServerEndsTheCheck()
+    {
+        TestHttpServer server;
+        server.setReply("/version.txt", TestHttpServer::Reply{QByteArray(), true});
+        CheckerSession session;
+        session.pacing = Pacing::none();
+        session.fetch.timeout = std::chrono::milliseconds(300);
+        session.local[local::versionFileAddress] = server.address("/version.txt").toStdString();
+        Recorder recorder;
+        QVERIFY(!runCheck(session, recorder));
+        QCOMPARE(recorder.stops, QList<int>{stopVersionFetch});
+    }
+
+    void changeListCappedAt501Lines()
+    {
+        TestHttpServer server;
+        QByteArray many;
+        for (int i = 0; i < 600; ++i)
+            many += "line " + QByteArray::number(i) + "\r\n";
+        server.setReply("/version.txt",
+                        TestHttpServer::ok("103\r\nhttp://dl/\r\n" + server.address("/c.txt")));
+        server.setReply("/c.txt", TestHttpServer::ok(many));
+        CheckerSession session;
+        session.pacing = Pacing::none();
+        session.local[local::installedVersion] = "102";
+        session.local[local::versionFileAddress] = server.address("/version.txt").toStdString();
+        Recorder recorder;
+        QVERIFY(runCheck(session, recorder));
+        QCOMPARE(session.changes.linesRead, std::size_t(501));
+        QCOMPARE(session.changes[500], std::string("line 500"));
+    }
+
+    void pauses()
+    {
+        CheckerSession session;
+        QCOMPARE(stepPauseDuration(session), std::chrono::milliseconds(250));
+        session.mode = CheckerMode::Automatic;
+        QCOMPARE(stepPauseDuration(session), std::chrono::milliseconds(150));
+        session.pacing = Pacing::none();
+        QCOMPARE(stepPauseDuration(session), std::chrono::milliseconds(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(VersionCheckTest)
+#include "test_versioncheck.moc"
