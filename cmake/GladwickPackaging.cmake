@@ -8,8 +8,16 @@ include(GNUInstallDirs)
 set(GLADWICK_APP_ID "org.corvane.Gladwick")
 set(pkg "${CMAKE_SOURCE_DIR}/packaging")
 
-install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${CMAKE_INSTALL_LIBDIR}/gladwick"
-        USE_SOURCE_PERMISSIONS)
+set(program_dir "${CMAKE_INSTALL_LIBDIR}/gladwick")
+# The programs as targets, so that packaging strips them; the rest of the
+# staged folder as it stands.
+install(TARGETS Gladwick RUNTIME DESTINATION "${program_dir}")
+install(TARGETS Reminder RUNTIME DESTINATION "${program_dir}/data")
+install(TARGETS revscout RUNTIME DESTINATION "${program_dir}/data/revscout")
+install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${program_dir}"
+        PATTERN "Gladwick" EXCLUDE
+        PATTERN "Reminder" EXCLUDE
+        PATTERN "Corv Revscout" EXCLUDE)
 install(PROGRAMS "${pkg}/gladwick.sh" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME gladwick)
 install(FILES "${pkg}/${GLADWICK_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 
@@ -32,7 +40,7 @@ add_custom_command(OUTPUT "${changelog_gz}"
   COMMAND gzip -9n -c "${pkg}/debian/changelog" > "${changelog_gz}"
   DEPENDS "${pkg}/debian/changelog")
 add_custom_target(gladwick_changelog ALL DEPENDS "${changelog_gz}")
-install(FILES "${pkg}/debian/copyright" "${changelog_gz}" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES "${pkg}/debian/copyright" "${changelog_gz}" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/gladwick")
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "gladwick")

@@ -92,9 +92,9 @@ void XTestInstall::layout()
     };
     for (const QString &file : expected)
         QVERIFY2(QFileInfo::exists(prefix_ + "/" + file), qPrintable(file));
-    for (const QString &program : {"bin/gladwick", "lib/gladwick/Gladwick", "lib/gladwick/data/Reminder",
+    for (const char *program : {"bin/gladwick", "lib/gladwick/Gladwick", "lib/gladwick/data/Reminder",
                                    "lib/gladwick/data/revscout/Corv Revscout"})
-        QVERIFY2(QFileInfo(prefix_ + "/" + program).isExecutable(), qPrintable(program));
+        QVERIFY2(QFileInfo(prefix_ + "/" + program).isExecutable(), program);
 }
 
 void XTestInstall::validators()
@@ -121,14 +121,11 @@ void XTestInstall::installedCommandRuns()
     gladwick.start(prefix_ + "/bin/gladwick", {});
     QVERIFY(gladwick.waitForStarted());
     // The first-start question, answered No with Escape.
-    const Result question = run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "New versions"}, 30000);
-    QVERIFY2(question.exitCode == 0, "the first-start question did not appear");
-    const QString box = QString::fromLatin1(question.output.split('\n').first());
+    const QString box = testsupport::waitForWindow("^New versions$");
+    QVERIFY2(!box.isEmpty(), "the first-start question did not appear");
     run("xdotool", {"windowactivate", "--sync", box}, 10000);
     run("xdotool", {"key", "--window", box, "Escape"}, 10000);
-    const Result window =
-        run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^GLADWICK v\\.1\\.3$"}, 30000);
-    QVERIFY2(window.exitCode == 0, "the main window did not appear");
+    QVERIFY2(!testsupport::waitForWindow("^GLADWICK v\\.1\\.3$").isEmpty(), "the main window did not appear");
     QTest::qWait(300);
     run("wmctrl", {"-c", "GLADWICK v.1.3"}, 10000);
     QVERIFY(gladwick.waitForFinished(20000));
@@ -137,7 +134,7 @@ void XTestInstall::installedCommandRuns()
     // The user's folders and the autostart entry point into the installed tree.
     const QString program = QDir(prefix_ + "/lib/gladwick").canonicalPath();
     const QString autostart = home.path() + "/.config/autostart/gladwick-reminder.desktop";
-    QVERIFY(testsupport::readBytes(autostart).contains("Exec=\"" + program.toUtf8() + "/data/Reminder\""));
+    QVERIFY(testsupport::readBytes(autostart).contains(QByteArray("Exec=\"" + program.toUtf8() + "/data/Reminder\"")));
     const Result entry = run("desktop-file-validate", {autostart});
     QVERIFY2(entry.exitCode == 0 && entry.output.isEmpty(), entry.output.constData());
     const QList<QByteArray> settings =
@@ -169,7 +166,7 @@ void XTestInstall::debianPackage()
     const Result depends = run("dpkg-deb", {"-f", deb, "Depends"});
     QVERIFY2(depends.output.contains("libqt6widgets6"), depends.output.constData());
 
-    const Result lintian = run("lintian", {"--fail-on", "error", "--no-tag-display-limit", deb}, 600000);
+    const Result lintian = run("lintian", {"--fail-on", "error", "--tag-display-limit", "0", deb}, 600000);
     QVERIFY2(lintian.exitCode == 0, lintian.output.constData());
     QVERIFY2(!lintian.output.contains("\nE: ") && !lintian.output.startsWith("E: "), lintian.output.constData());
 }
