@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/migration.h"
 #include "core/textrules.h"
+#include "desktop/colours.h"
 #include "desktop/autostart.h"
 #include "desktop/buildsettings.h"
 #include "desktop/desktopservices.h"
@@ -29,20 +30,6 @@ namespace gw {
 namespace {
 
 const char *const fontMissingText = "Couldn't create the font: Arial 11 bold underlined";
-
-QColor colourFromSetting(const std::string &value)
-{
-    const auto bgr = static_cast<std::uint32_t>(readInt32(value));
-    return QColor(static_cast<int>(bgr & 0xff), static_cast<int>((bgr >> 8) & 0xff),
-                  static_cast<int>((bgr >> 16) & 0xff));
-}
-
-std::string colourToSetting(const QColor &c)
-{
-    const std::uint32_t v = static_cast<std::uint32_t>(c.red()) + 256u * static_cast<std::uint32_t>(c.green()) +
-                            65536u * static_cast<std::uint32_t>(c.blue());
-    return std::to_string(v);
-}
 
 std::string withTrailingSlash(std::string folder)
 {

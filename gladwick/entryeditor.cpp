@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/textrules.h"
+#include "desktop/colours.h"
 #include "desktop/desktopservices.h"
 #include "desktop/textconv.h"
 #include "gladwick/datecleaning.h"
@@ -29,25 +30,6 @@ constexpr int editorHeight = 595;
 
 const QColor inputGreen(180, 220, 180);
 const QColor hintGreen(160, 220, 160);
-
-// A stored colour: red in the lowest byte, green in the second, blue in the third.
-QColor storedColour(std::int64_t value)
-{
-    return QColor(static_cast<int>(value & 0xff), static_cast<int>((value >> 8) & 0xff),
-                  static_cast<int>((value >> 16) & 0xff));
-}
-
-QLabel *colouredBar(QWidget *parent, const QString &name, QColor colour, QRect place)
-{
-    auto *bar = new QLabel(parent);
-    bar->setObjectName(name);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, colour);
-    bar->setPalette(palette);
-    bar->setGeometry(place);
-    return bar;
-}
 
 void setBase(QWidget *input, QColor colour)
 {
@@ -111,7 +93,7 @@ QLineEdit *EntryEditor::addInput(const QString &name, int x, int y, int w, int h
 
 void EntryEditor::buildControls(const MainFonts &fonts)
 {
-    const QColor theme = storedColour(settings_.number(Settings::ThemeColour));
+    const QColor theme = colourFromSetting(settings_[Settings::ThemeColour]);
 
     auto *header = new QLabel(text(target_.adding ? 46 : 47), this);
     header->setObjectName(QStringLiteral("header"));
@@ -124,9 +106,9 @@ void EntryEditor::buildControls(const MainFonts &fonts)
     header->setPalette(headerPalette);
     header->setGeometry(0, 2, 300, 30);
 
-    colouredBar(this, QStringLiteral("headerBar"), theme, {0, 32, 300, 3});
-    colouredBar(this, QStringLiteral("leftBorder"), theme, {0, 35, 2, 560});
-    colouredBar(this, QStringLiteral("rightBorder"), theme, {298, 35, 2, 560});
+    colourBar(this, QStringLiteral("headerBar"), theme, {0, 32, 300, 3});
+    colourBar(this, QStringLiteral("leftBorder"), theme, {0, 35, 2, 560});
+    colourBar(this, QStringLiteral("rightBorder"), theme, {298, 35, 2, 560});
 
     auto *hint = new QLabel(text(39), this);
     hint->setObjectName(QStringLiteral("hint"));

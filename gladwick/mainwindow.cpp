@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/textrules.h"
+#include "desktop/colours.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
@@ -72,20 +73,6 @@ protected:
             onLeftClick();
     }
 };
-
-QColor colourFromStored(std::int64_t value)
-{
-    return QColor(static_cast<int>(value & 0xff), static_cast<int>((value >> 8) & 0xff),
-                  static_cast<int>((value >> 16) & 0xff));
-}
-
-void setBackground(QWidget *widget, QColor colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
 
 // Language names are file names: an "&" in one is a letter, not a mnemonic.
 QString menuText(const QString &plain)
@@ -216,15 +203,15 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
     }
 
     d->headerBand = makeLabel("headerBand");
-    setBackground(d->headerBand, Qt::black);
+    setColours(d->headerBand, Qt::black);
 
     d->accentBars = {makeBar(QStringLiteral("accentBarTop")), makeBar(QStringLiteral("accentBarLeft")),
                      makeBar(QStringLiteral("accentBarRight"))};
-    setThemeColour(colourFromStored(settings.number(Settings::ThemeColour)));
+    setThemeColour(colourFromSetting(settings[Settings::ThemeColour]));
 
     for (int k = 0; k < 8; ++k) {
         d->greyBars[k] = makeBar(QStringLiteral("greyBar%1").arg(k));
-        setBackground(d->greyBars[k], QColor(30 * k, 30 * k, 30 * k));
+        setColours(d->greyBars[k], QColor(30 * k, 30 * k, 30 * k));
     }
 
     details_.picture = makeLabel("detailsPicture");
@@ -251,7 +238,7 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
     d->makerNotice = makeLabel("makerNotice");
     d->makerNotice->setText(QStringLiteral("\u00a9 Corvane"));
     d->makerNotice->setFont(d->fonts.small);
-    setBackground(d->makerNotice, Qt::black);
+    setColours(d->makerNotice, Qt::black);
     {
         QPalette palette = d->makerNotice->palette();
         palette.setColor(QPalette::WindowText, QColor(100, 160, 255));
@@ -636,7 +623,7 @@ void MainWindow::setDetailsPicture(const QImage &image)
 void MainWindow::setThemeColour(QColor colour)
 {
     for (QWidget *bar : d->accentBars)
-        setBackground(bar, colour);
+        setColours(bar, colour);
 }
 
 QAction *MainWindow::soundAction() const

@@ -1,6 +1,7 @@
 #include "reminder/reminderprogram.h"
 
 #include "core/files.h"
+#include "desktop/colours.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/desktopservices.h"
 #include "desktop/fonts.h"
@@ -142,7 +143,7 @@ bool ReminderProgram::start()
         builtinPicture(BuiltinPicture::Cake),       builtinPicture(BuiltinPicture::MousePointer),
         builtinPicture(BuiltinPicture::GiftBox),    builtinPicture(BuiltinPicture::Facebook),
         builtinPicture(BuiltinPicture::GooglePlus), builtinPicture(BuiltinPicture::Twitter)};
-    look_.accent = accentColour(settings_[Settings::ThemeColour]);
+    look_.accent = colourFromSetting(settings_[Settings::ThemeColour]);
 
     // A list the table cannot hold is as unreadable as a missing one.
     LoadListResult loaded = loadList(setup_.listPath);

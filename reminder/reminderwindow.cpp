@@ -1,6 +1,7 @@
 #include "reminder/reminderwindow.h"
 
 #include "core/textrules.h"
+#include "desktop/colours.h"
 #include "desktop/desktopservices.h"
 #include "desktop/giftsearch.h"
 #include "desktop/textconv.h"
@@ -37,18 +38,6 @@ W *place(QWidget *parent, const char *name, int x, int y, int w, int h, Args &&.
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(x, y, w, h);
     return widget;
-}
-
-void setColours(QLabel *label, const QColor &background, const QColor &text)
-{
-    QPalette palette = label->palette();
-    if (background.isValid()) {
-        palette.setColor(QPalette::Window, background);
-        label->setAutoFillBackground(true);
-    }
-    if (text.isValid())
-        palette.setColor(QPalette::WindowText, text);
-    label->setPalette(palette);
 }
 
 QLabel *strip(QWidget *parent, const char *name, int x, int y, int w, int h, const QColor &colour)
@@ -128,13 +117,6 @@ QString slot(const ReminderLook &look, int number)
 }
 
 } // namespace
-
-QColor accentColour(std::string_view text)
-{
-    const auto value = static_cast<std::uint32_t>(readInt32(text));
-    return QColor(static_cast<int>(value & 0xff), static_cast<int>((value >> 8) & 0xff),
-                  static_cast<int>((value >> 16) & 0xff));
-}
 
 bool insideReminderGiftArea(QPoint p)
 {

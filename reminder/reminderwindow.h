@@ -55,9 +55,6 @@ struct ReminderLook {
     QColor accent;
 };
 
-// The accent colour as stored: red + 256 * green + 65536 * blue.
-QColor accentColour(std::string_view text);
-
 // Where the hover colours the gift link: client x 6 to 314, y 196 to 234.
 bool insideReminderGiftArea(QPoint clientPosition);
 

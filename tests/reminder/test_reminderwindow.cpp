@@ -1,6 +1,7 @@
 // The reminder window and its contact window: texts, the gift search, the
 // contact toggle, the link buttons, a dismissed window that stays inert,
 // and renders to look at.
+#include "desktop/colours.h"
 #include "reminderfixture.h"
 
 #include "desktop/builtinpictures.h"
@@ -34,7 +35,7 @@ gw::ReminderLook lookWith(const gw::LanguageTable &language)
                      gw::builtinPicture(gw::BuiltinPicture::Facebook),
                      gw::builtinPicture(gw::BuiltinPicture::GooglePlus),
                      gw::builtinPicture(gw::BuiltinPicture::Twitter)};
-    look.accent = gw::accentColour("2004735");
+    look.accent = gw::colourFromSetting("2004735");
     return look;
 }
 
