@@ -41,5 +41,9 @@ function(gladwick_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  if(T_XSERVER)
+    # Real-window tests run one at a time, with nothing else beside them.
+    set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/GladwickTestFolder.cmake)

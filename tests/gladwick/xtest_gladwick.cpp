@@ -35,6 +35,7 @@ void XTestGladwick::firstStartAndClose()
 
     QProcess gladwick;
     gladwick.setProcessEnvironment(env);
+    gladwick.setProcessChannelMode(QProcess::ForwardedChannels);
     gladwick.setWorkingDirectory(QDir::tempPath());  // it finds its own folder
     gladwick.start(testsupport::stageDir() + "/Gladwick", {});
     QVERIFY(gladwick.waitForStarted());

@@ -51,9 +51,9 @@ class XTestInstall : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void installedCommandRuns();
     void layout();
     void validators();
-    void installedCommandRuns();
     void debianPackage();
 
 private:
@@ -117,6 +117,7 @@ void XTestInstall::installedCommandRuns()
 
     QProcess gladwick;
     gladwick.setProcessEnvironment(env);
+    gladwick.setProcessChannelMode(QProcess::ForwardedChannels);
     gladwick.setWorkingDirectory(home.path());
     gladwick.start(prefix_ + "/bin/gladwick", {});
     QVERIFY(gladwick.waitForStarted());

@@ -34,10 +34,19 @@ rm -f "$fifo"
 export DISPLAY=":$display"
 openbox --sm-disable >"$home/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do
-  wmctrl -m >/dev/null 2>&1 && break
+# Windows mapped while the window manager is still starting can be lost, so
+# the test starts only once openbox answers (generously: CI machines are busy).
+wm_up=0
+for _ in $(seq 300); do
+  if wmctrl -m >/dev/null 2>&1; then wm_up=1; break; fi
   sleep 0.1
 done
+if [ $wm_up -eq 0 ]; then
+  echo "run-test.sh: the window manager did not start" >&2
+  kill "$wm_pid" "$xvfb_pid" 2>/dev/null
+  exit 1
+fi
+sleep 0.5
 
 "$@"
 rc=$?
