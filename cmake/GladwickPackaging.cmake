@@ -42,6 +42,13 @@ add_custom_command(OUTPUT "${changelog_gz}"
 add_custom_target(gladwick_changelog ALL DEPENDS "${changelog_gz}")
 install(FILES "${pkg}/debian/copyright" "${changelog_gz}" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/gladwick")
 
+set(manpage_gz "${CMAKE_BINARY_DIR}/packaging/gladwick.1.gz")
+add_custom_command(OUTPUT "${manpage_gz}"
+  COMMAND gzip -9n -c "${pkg}/gladwick.1" > "${manpage_gz}"
+  DEPENDS "${pkg}/gladwick.1")
+add_custom_target(gladwick_manpage ALL DEPENDS "${manpage_gz}")
+install(FILES "${manpage_gz}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "gladwick")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
