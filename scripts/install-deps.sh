@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates
   libgtest-dev libbenchmark-dev
   # run
-  fonts-liberation fontconfig
+  fonts-liberation fonts-dejavu-core fontconfig
   # test: a real X server, a window manager, input and clock tools
   xvfb xauth xdotool x11-utils openbox wmctrl faketime imagemagick
   # packaging checks
