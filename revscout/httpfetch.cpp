@@ -38,7 +38,25 @@ std::optional<int> parsePort(std::string_view text)
     return port;
 }
 
+bool startsIgnoringCase(std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size() && equalsIgnoringCase(text.substr(0, start.size()), start);
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view part)
+{
+    for (std::size_t i = 0; i + part.size() <= text.size(); ++i)
+        if (equalsIgnoringCase(text.substr(i, part.size()), part))
+            return true;
+    return false;
+}
+
 using Clock = std::chrono::steady_clock;
+
+// Silence that ends a body without length or chunks. libcurl looks in about
+// once a second while nothing arrives, so the body ends one to two seconds
+// after its last data: some servers keep the connection open after such a body.
+constexpr std::chrono::milliseconds lengthlessBodySilence{1000};
 
 // State shared by the transfer's callbacks.
 struct Transfer {
@@ -48,6 +66,10 @@ struct Transfer {
     bool accepted = false;
     bool tooLarge = false;
     bool writeFailed = false;
+    bool interim = false;        // the current status line is a 1xx reply
+    bool framed = false;         // the current reply has a length or chunks
+    bool lengthlessBody = false; // headers done; the body runs to the end of the connection
+    bool endedBySilence = false;
     std::chrono::milliseconds timeout{};
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastSent = 0;
@@ -59,9 +81,19 @@ std::size_t onHeader(char *data, std::size_t size, std::size_t count, void *user
     const std::string_view line(data, size * count);
     t->lastActivity = Clock::now();
     // Interim replies have status lines of their own; the last one counts.
-    if (line.starts_with("HTTP/"))
+    if (line.starts_with("HTTP/")) {
         t->accepted =
             line.find("200") != std::string_view::npos || line.find("302") != std::string_view::npos;
+        const std::size_t code = line.find(' ');
+        t->interim = code != std::string_view::npos && code + 1 < line.size() && line[code + 1] == '1';
+        t->framed = false;
+        t->lengthlessBody = false;
+    } else if (startsIgnoringCase(line, "content-length:") ||
+               (startsIgnoringCase(line, "transfer-encoding:") && containsIgnoringCase(line, "chunked"))) {
+        t->framed = true;
+    } else if ((line == "\r\n" || line == "\n") && !t->interim) {
+        t->lengthlessBody = !t->framed;
+    }
     return size * count;
 }
 
@@ -91,7 +123,8 @@ std::size_t onBody(char *data, std::size_t size, std::size_t count, void *user)
     return length;
 }
 
-// Ends the transfer when the server has been silent for longer than the time-out.
+// Ends the transfer when the server has been silent for longer than the time-out,
+// or ends a body without length or chunks after a short silence.
 int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
 {
     auto *t = static_cast<Transfer *>(user);
@@ -99,6 +132,10 @@ int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
     if (sent != t->lastSent) {
         t->lastSent = sent;
         t->lastActivity = now;
+    }
+    if (t->lengthlessBody) {
+        t->endedBySilence = now - t->lastActivity >= lengthlessBodySilence;
+        return t->endedBySilence ? 1 : 0;
     }
     return now - t->lastActivity > t->timeout ? 1 : 0;
 }
@@ -152,6 +189,8 @@ std::int64_t fetchInto(const HttpAddress &address, int fd, const FetchOptions &o
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.timeout.count()));
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    // A proxy's reply to CONNECT is not the server's reply.
+    curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onBody);
@@ -162,7 +201,8 @@ std::int64_t fetchInto(const HttpAddress &address, int fd, const FetchOptions &o
 
     t.lastActivity = Clock::now();
     const CURLcode result = curl_easy_perform(c);
-    if (result != CURLE_OK || !t.accepted || t.tooLarge || t.writeFailed)
+    const bool ended = result == CURLE_OK || (result == CURLE_ABORTED_BY_CALLBACK && t.endedBySilence);
+    if (!ended || !t.accepted || t.tooLarge || t.writeFailed)
         return 0;
     return t.bytes;
 }

@@ -49,9 +49,10 @@ struct FetchedFile {
 
 // Fetches the address into a new file in the temporary folder whose name holds
 // the address's file part; the file is created exclusively, never through an
-// existing file or link. On failure (no connection, a refused status, an
-// empty or too large body, a time-out, an address without file part) nothing
-// is left behind and bytes is 0.
+// existing file or link. A body without length or chunks ends with the
+// connection or after one to two seconds without data. On failure (no
+// connection, a refused status, an empty, too large or cut-off body, a
+// time-out, an address without file part) nothing is left behind and bytes is 0.
 FetchedFile fetchToTemporaryFile(std::string_view address, const FetchOptions &options);
 
 } // namespace gw::revscout

@@ -403,7 +403,7 @@ private Q_SLOTS:
                  button == "websiteButton" ? QList<QUrl>{QUrl(makerWebsite())} : QList<QUrl>());
     }
 
-    // Pictures to look at: before a check, after a stop, with a change list, the About window.
+    // Pictures to look at: before a check, during it, after a stop, with a change list, the About window.
     void renders_data()
     {
         QTest::addColumn<QString>("language");
@@ -420,6 +420,10 @@ private Q_SLOTS:
             w.show();
             QTRY_COMPARE(w.width(), 350);
             QVERIFY(w.grab().save(folder + "/checker-" + language + "-before.png"));
+            w.showStep(1, 20); // the longest step captions
+            QVERIFY(w.grab().save(folder + "/checker-" + language + "-step1.png"));
+            w.showStep(5, 90);
+            QVERIFY(w.grab().save(folder + "/checker-" + language + "-step5.png"));
             w.showStop(stopVersionFetch);
             QVERIFY(w.grab().save(folder + "/checker-" + language + "-stop1.png"));
             w.showStop(stopUpToDate);

@@ -196,15 +196,24 @@ private Q_SLOTS:
         QCOMPARE(file.bytes, 0);
     }
 
+    // The server sends these bytes, then keeps the connection open and silent.
     void silentServer_data()
     {
         QTest::addColumn<QByteArray>("before");
-        QTest::newRow("no reply at all") << QByteArray();
-        QTest::newRow("stops in the body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n103");
+        QTest::addColumn<QByteArray>("body"); // empty: the fetch fails
+        QTest::newRow("no reply at all") << QByteArray() << QByteArray();
+        QTest::newRow("stops in the body")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n103") << QByteArray();
+        QTest::newRow("stops in a chunk")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n103") << QByteArray();
+        QTest::newRow("body without length ends in silence")
+            << closeDelimited("103\r\nNONE") << QByteArray("103\r\nNONE");
+        QTest::newRow("silence without any body") << closeDelimited("") << QByteArray();
     }
     void silentServer()
     {
         QFETCH(QByteArray, before);
+        QFETCH(QByteArray, body);
         TestHttpServer server;
         server.setReply("/version.txt", TestHttpServer::Reply{before, true});
         FetchOptions options;
@@ -212,9 +221,15 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         const FetchedFile file = fetchToTemporaryFile(server.address("/version.txt").toStdString(), options);
-        QCOMPARE(file.bytes, 0);
-        // Ended by its own time-out, well before the server's 8 s hold.
+        // Ended by the fetch itself, well before the server's 8 s hold.
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(file.bytes, body.size());
+        if (body.isEmpty())
+            return;
+        QFile f(QString::fromStdString(file.path.string()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), body);
+        f.remove();
     }
 
     void check_data()
