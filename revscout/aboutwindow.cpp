@@ -3,6 +3,7 @@
 #include "checkerdesktop.h"
 #include "checkerwindow.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -73,7 +74,13 @@ AboutWindow::AboutWindow(const CheckerFonts &fonts, CheckerDesktop &desktop, boo
         openWebAddress(desktop_, makerWebsite().toStdString());
         accept();
     });
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(closeButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+}
+
+void AboutWindow::closeEvent(QCloseEvent *event)
+{
+    // done() hides the window without a close event; only a close request arrives here.
+    event->ignore();
 }
 
 } // namespace gw::revscout

@@ -20,6 +20,12 @@ public:
     QPushButton *websiteButton = nullptr;
     QPushButton *closeButton = nullptr;
 
+    // It reacts only to its two buttons: neither Escape nor the window manager closes it.
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     CheckerDesktop &desktop_;
 };

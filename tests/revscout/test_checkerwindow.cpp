@@ -391,6 +391,10 @@ private Q_SLOTS:
             QVERIFY(!w.isTopmost());
             QVERIFY(!w.isEnabled());
             QCOMPARE(w.aboutWindow(), about);
+            // Only its two buttons end it.
+            about->close();
+            QTest::keyClick(about, Qt::Key_Escape);
+            QVERIFY(about->isVisible());
             checked = true;
             QTest::mouseClick(about->findChild<QPushButton *>(button), Qt::LeftButton);
         });
