@@ -18,6 +18,7 @@ class TestDesktopSeam : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void settingsFolderFollowsXdg();
+    void documentsFolderIsCreated_data();
     void documentsFolderIsCreated();
     void autostartEntry_data();
     void autostartEntry();
@@ -39,12 +40,27 @@ void TestDesktopSeam::settingsFolderFollowsXdg()
     QCOMPARE(gw::settingsFolder(), QDir::homePath() + "/.config/Corvane/Gladwick/v.1.3");
 }
 
+void TestDesktopSeam::documentsFolderIsCreated_data()
+{
+    QTest::addColumn<QByteArray>("userDirs"); // user-dirs.dirs, none when empty
+    QTest::addColumn<QString>("expected");    // below HOME
+    QTest::newRow("no user dirs") << QByteArray() << "/Documents/";
+    QTest::newRow("xdg-user-dirs") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n") << "/Papiere/";
+}
+
 void TestDesktopSeam::documentsFolderIsCreated()
 {
+    QFETCH(QByteArray, userDirs);
+    QFETCH(QString, expected);
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    if (!userDirs.isEmpty())
+        QVERIFY(testsupport::writeBytes(config.path() + "/user-dirs.dirs", userDirs));
     const QString documents = gw::documentsFolder();
-    QVERIFY(documents.endsWith(u'/'));
+    QCOMPARE(documents, QDir::homePath() + expected);
     QVERIFY(QDir(documents).exists());
     QCOMPARE(gw::listFolder(documents), documents + "Corvane/Gladwick/v.1.3");
+    QDir(documents).removeRecursively();
 }
 
 void TestDesktopSeam::autostartEntry_data()
@@ -134,6 +150,8 @@ void TestDesktopSeam::giftSearch_data()
                            << "geschenk";
     QTest::newRow("ampersand and quote") << "Tom & \"Jerry\""
                                          << "Tom%20%26%20%22Jerry%22";
+    QTest::newRow("two characters, three UTF-16 units")
+        << QString::fromUtf8("a\xf0\x9f\x8e\x81") << "geschenk";
     QTest::newRow("umlaut as utf-8") << QString::fromUtf8("Bücher") << "B%C3%BCcher";
 }
 
