@@ -73,6 +73,8 @@ void TestDesktopSeam::autostartEntry_data()
                                << QByteArray(R"(Exec="/opt/a\\\\b/data/Reminder")");
     QTest::newRow("percent is no field code")
         << "/opt/100% sure/data/Reminder" << QByteArray(R"(Exec="/opt/100%% sure/data/Reminder")");
+    QTest::newRow("line break") << "/opt/a\nb/data/Reminder"
+                                << QByteArray(R"(Exec="/opt/a\nb/data/Reminder")");
     QTest::newRow("dollar and backtick")
         << "/opt/$HOME`x`/data/Reminder" << QByteArray(R"(Exec="/opt/\\$HOME\\`x\\`/data/Reminder")");
 }
