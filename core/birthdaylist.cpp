@@ -93,7 +93,7 @@ std::string formatList(const BirthdayList &list)
 LoadListResult parseList(std::string_view bytes)
 {
     LineReader reader(bytes);
-    const std::int64_t count = readNumber(reader.next());
+    const std::int32_t count = readInt32(reader.next());
     if (count < 0 || count > BirthdayList::capacity)
         return {std::nullopt, LoadListError::CannotHold};
 

@@ -20,17 +20,12 @@ std::int32_t LanguageTable::number(int slot) const
 
 std::optional<LanguageTable> parseLanguage(std::string_view bytes)
 {
-    LanguageTable table;
-    readSlots(bytes, table.slots);
-    return table;
+    return tableFromBytes<LanguageTable>(bytes);
 }
 
 std::optional<LanguageTable> loadLanguage(const std::string &path)
 {
-    const std::optional<std::string> bytes = readFileBytes(path);
-    if (!bytes)
-        return std::nullopt;
-    return parseLanguage(*bytes);
+    return loadTable<LanguageTable>(path);
 }
 
 } // namespace gw

@@ -45,17 +45,12 @@ std::string storedPosition(int coordinate)
 
 std::optional<Settings> parseSettings(std::string_view bytes)
 {
-    Settings settings;
-    readSlots(bytes, settings.slots);
-    return settings;
+    return tableFromBytes<Settings>(bytes);
 }
 
 std::optional<Settings> loadSettings(const std::string &path)
 {
-    const std::optional<std::string> bytes = readFileBytes(path);
-    if (!bytes)
-        return std::nullopt;
-    return parseSettings(*bytes);
+    return loadTable<Settings>(path);
 }
 
 std::string formatSettingsGladwick(Settings &settings, const MainWindowGeometry &window)

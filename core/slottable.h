@@ -5,6 +5,7 @@
 #include "textrules.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,22 @@ template <std::size_t N> void readSlots(std::string_view bytes, std::array<std::
             break;
         slot = reader.next();
     }
+}
+
+// A table whose slots are the file's lines; nothing when it cannot be read.
+template <class Table> Table tableFromBytes(std::string_view bytes)
+{
+    Table table;
+    readSlots(bytes, table.slots);
+    return table;
+}
+
+template <class Table> std::optional<Table> loadTable(const std::string &path)
+{
+    const std::optional<std::string> bytes = readFileBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    return tableFromBytes<Table>(*bytes);
 }
 
 } // namespace gw

@@ -14,16 +14,28 @@ QString autostartEntryPath()
 
 namespace {
 
-// Quoting of the Exec key of the Desktop Entry Specification: the path in
-// double quotes, with " ` $ and \ escaped by a backslash; in a string value
-// that backslash is itself written doubled.
+// Quoting of the Exec key of the Desktop Entry Specification, in two layers.
+// Inside the double quotes " ` $ and \ take a backslash, and "%" is doubled
+// so that no field code can start; the whole value is then a string value,
+// whose own escapes double every backslash and spell out control characters.
 QString quotedExec(const QString &path)
 {
     QString quoted;
     for (const QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += QStringLiteral("\\\\");
-        quoted += c;
+        if (c == u'"' || c == u'`' || c == u'$')
+            quoted += QStringLiteral("\\\\") + c;
+        else if (c == u'\\')
+            quoted += QStringLiteral("\\\\\\\\");
+        else if (c == u'%')
+            quoted += QStringLiteral("%%");
+        else if (c == u'\n')
+            quoted += QStringLiteral("\\n");
+        else if (c == u'\t')
+            quoted += QStringLiteral("\\t");
+        else if (c == u'\r')
+            quoted += QStringLiteral("\\r");
+        else
+            quoted += c;
     }
     return u'"' + quoted + u'"';
 }

@@ -160,6 +160,7 @@ void TestBirthdayList::parse_data()
     QTest::newRow("count with trailing text") << QByteArray("2 entries\r\nx\r\ny") << namesOnly({"x", "y"});
     QTest::newRow("no digits: empty") << QByteArray("none\r\nx") << BirthdayList{};
     QTest::newRow("empty file") << QByteArray() << BirthdayList{};
+    QTest::newRow("count keeps its low 32 bits") << QByteArray("4294967297\r\nx") << namesOnly({"x"});
     QTest::newRow("500 is the most") << QByteArray("500") << namesOnly(std::vector<std::string>(500));
 }
 
@@ -180,7 +181,7 @@ void TestBirthdayList::refusedCounts_data()
     QTest::newRow("-1") << QByteArray("-1\r\na");
     QTest::newRow("hex 501") << QByteArray("$1F5");
     QTest::newRow("wraps to negative") << QByteArray("18446744073709551615");
-    QTest::newRow("huge") << QByteArray("4294967297");
+    QTest::newRow("low 32 bits are 501") << QByteArray("4294967797");
 }
 
 void TestBirthdayList::refusedCounts()

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using gw::FileOpStatus;
@@ -187,6 +190,7 @@ void TestFiles::atomicWriteFailureKeepsOld_data()
     QTest::newRow("target is a folder") << "folder";
     QTest::newRow("folder missing") << "missing";
     QTest::newRow("folder not writable") << "readonly";
+    QTest::newRow("disk full while writing") << "full";
 }
 
 void TestFiles::atomicWriteFailureKeepsOld()
@@ -210,7 +214,18 @@ void TestFiles::atomicWriteFailureKeepsOld()
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     }
 
+    // A file size limit makes write() fail part-way, as a full disk does.
+    rlimit oldLimit{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &oldLimit) == 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    if (how == "full") {
+        rlimit small = oldLimit;
+        small.rlim_cur = 2;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    }
     const bool written = gw::writeFileAtomically(target.toStdString(), "new");
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldSignal);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!written);
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,8 +18,11 @@ class TestDesktopSeam : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void settingsFolderFollowsXdg();
+    void documentsFolderIsCreated_data();
     void documentsFolderIsCreated();
+    void autostartEntry_data();
     void autostartEntry();
+    void autostartEntryBlocked();
     void storedTexts_data();
     void storedTexts();
     void fileFilters();
@@ -36,31 +40,73 @@ void TestDesktopSeam::settingsFolderFollowsXdg()
     QCOMPARE(gw::settingsFolder(), QDir::homePath() + "/.config/Corvane/Gladwick/v.1.3");
 }
 
+void TestDesktopSeam::documentsFolderIsCreated_data()
+{
+    QTest::addColumn<QByteArray>("userDirs"); // user-dirs.dirs, none when empty
+    QTest::addColumn<QString>("expected");    // below HOME
+    QTest::newRow("no user dirs") << QByteArray() << "/Documents/";
+    QTest::newRow("xdg-user-dirs") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n") << "/Papiere/";
+}
+
 void TestDesktopSeam::documentsFolderIsCreated()
 {
+    QFETCH(QByteArray, userDirs);
+    QFETCH(QString, expected);
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    if (!userDirs.isEmpty())
+        QVERIFY(testsupport::writeBytes(config.path() + "/user-dirs.dirs", userDirs));
     const QString documents = gw::documentsFolder();
-    QVERIFY(documents.endsWith(u'/'));
+    QCOMPARE(documents, QDir::homePath() + expected);
     QVERIFY(QDir(documents).exists());
     QCOMPARE(gw::listFolder(documents), documents + "Corvane/Gladwick/v.1.3");
+    QDir(documents).removeRecursively();
+}
+
+void TestDesktopSeam::autostartEntry_data()
+{
+    QTest::addColumn<QString>("reminder");
+    QTest::addColumn<QByteArray>("exec");
+    QTest::newRow("blanks and quotes")
+        << "/opt/My \"Apps\"/data/Reminder" << QByteArray(R"(Exec="/opt/My \\"Apps\\"/data/Reminder")");
+    QTest::newRow("backslash") << "/opt/a\\b/data/Reminder"
+                               << QByteArray(R"(Exec="/opt/a\\\\b/data/Reminder")");
+    QTest::newRow("percent is no field code")
+        << "/opt/100% sure/data/Reminder" << QByteArray(R"(Exec="/opt/100%% sure/data/Reminder")");
+    QTest::newRow("line break") << "/opt/a\nb/data/Reminder"
+                                << QByteArray(R"(Exec="/opt/a\nb/data/Reminder")");
+    QTest::newRow("dollar and backtick")
+        << "/opt/$HOME`x`/data/Reminder" << QByteArray(R"(Exec="/opt/\\$HOME\\`x\\`/data/Reminder")");
 }
 
 void TestDesktopSeam::autostartEntry()
 {
+    QFETCH(QString, reminder);
+    QFETCH(QByteArray, exec);
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-    const QString reminder = "/opt/My \"Apps\"/data/Reminder";
     QVERIFY(gw::registerAutostartEntry(reminder));
-    const QByteArray entry = testsupport::readBytes(dir.path() + "/autostart/gladwick-reminder.desktop");
+    const QString file = dir.path() + "/autostart/gladwick-reminder.desktop";
+    const QByteArray entry = testsupport::readBytes(file);
     QVERIFY(entry.startsWith("[Desktop Entry]\n"));
     QVERIFY(entry.contains("\nName=Gladwick Reminder\n"));
     QVERIFY(entry.contains("\nType=Application\n"));
-    QVERIFY(entry.contains("\nExec=\"/opt/My \\\\\"Apps\\\\\"/data/Reminder\"\n"));
+    QVERIFY2(entry.contains(QByteArray("\n" + exec + "\n")), entry.constData());
 
+    QProcess validate;
+    validate.start("desktop-file-validate", {file});
+    QVERIFY(validate.waitForFinished());
+    const QByteArray complaints = validate.readAllStandardOutput() + validate.readAllStandardError();
+    QVERIFY2(validate.exitCode() == 0 && complaints.isEmpty(), complaints.constData());
+}
+
+void TestDesktopSeam::autostartEntryBlocked()
+{
     // A plain file where the folder should be: the entry cannot be written.
     QTemporaryDir blocked;
     QVERIFY(testsupport::writeBytes(blocked.path() + "/autostart", "x"));
     qputenv("XDG_CONFIG_HOME", blocked.path().toUtf8());
-    QVERIFY(!gw::registerAutostartEntry(reminder));
+    QVERIFY(!gw::registerAutostartEntry("/opt/g/data/Reminder"));
 }
 
 void TestDesktopSeam::storedTexts_data()
@@ -94,12 +140,20 @@ void TestDesktopSeam::giftSearch_data()
 {
     QTest::addColumn<QString>("keywords");
     QTest::addColumn<QString>("value");
-    QTest::newRow("word") << "Buch" << "Buch";
-    QTest::newRow("two words") << "Buch Tee" << "Buch%20Tee";
-    QTest::newRow("three characters") << "Tee" << "Tee";
-    QTest::newRow("two characters") << "CD" << "geschenk";
-    QTest::newRow("empty") << "" << "geschenk";
-    QTest::newRow("ampersand and quote") << "Tom & \"Jerry\"" << "Tom%20%26%20%22Jerry%22";
+    QTest::newRow("word") << "Buch"
+                          << "Buch";
+    QTest::newRow("two words") << "Buch Tee"
+                               << "Buch%20Tee";
+    QTest::newRow("three characters") << "Tee"
+                                      << "Tee";
+    QTest::newRow("two characters") << "CD"
+                                    << "geschenk";
+    QTest::newRow("empty") << ""
+                           << "geschenk";
+    QTest::newRow("ampersand and quote") << "Tom & \"Jerry\""
+                                         << "Tom%20%26%20%22Jerry%22";
+    QTest::newRow("two characters, three UTF-16 units")
+        << QString::fromUtf8("a\xf0\x9f\x8e\x81") << "geschenk";
     QTest::newRow("umlaut as utf-8") << QString::fromUtf8("Bücher") << "B%C3%BCcher";
 }
 
@@ -135,7 +189,7 @@ void TestDesktopSeam::hoverColours()
     QCOMPARE(gw::HoverHighlight::clientPosition(&area, area.mapToGlobal(QPoint(250, 10))), QPoint(-1, -1));
     QCOMPARE(gw::HoverHighlight::clientPosition(nullptr, QPoint(0, 0)), QPoint(-1, -1));
     hover.watch(nullptr, nullptr);
-    hover.tick();  // nothing to colour: nothing happens
+    hover.tick(); // nothing to colour: nothing happens
 }
 
 QTEST_MAIN(TestDesktopSeam)
