@@ -76,6 +76,7 @@ private Q_SLOTS:
     void linkButtons_data();
     void linkButtons();
     void dismissedWindowStaysInert();
+    void render_data();
     void render();
 };
 
@@ -317,24 +318,38 @@ void TestReminderWindow::dismissedWindowStaysInert()
     QVERIFY(first->contactWindow());
 }
 
+void TestReminderWindow::render_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("daysLeft");
+
+    for (const char *language : {"English", "Deutsch"})
+        for (int daysLeft : {0, 1, 7})
+            QTest::addRow("%s, %d days", language, daysLeft) << language << daysLeft;
+}
+
 void TestReminderWindow::render()
 {
-    const QString englishPath = testsupport::sourceDir() + "/data/language/English.txt";
-    const std::optional<gw::LanguageTable> english = gw::loadLanguage(englishPath.toStdString());
-    QVERIFY(english);
-    const gw::ReminderLook look = lookWith(*english);
+    QFETCH(QString, language);
+    QFETCH(int, daysLeft);
+
+    const QString path = testsupport::sourceDir() + "/data/language/" + language + ".txt";
+    const std::optional<gw::LanguageTable> table = gw::loadLanguage(path.toStdString());
+    QVERIFY(table);
+    const gw::ReminderLook look = lookWith(*table);
     testsupport::FakeDesktopServices desktop;
     std::unique_ptr<gw::ContactWindow> contact;
     QImage picture(117, 117, QImage::Format_RGB32);
     picture.fill(QColor(200, 170, 120));
-    gw::ReminderWindow w(look, sample(), 7, 33, picture, desktop, contact);
+    gw::ReminderWindow w(look, sample(), daysLeft, 33, picture, desktop, contact);
     w.show();
     w.contactButton()->click();
 
     const QString folder = QDir::homePath() + "/renders";
     QDir().mkpath(folder);
-    QVERIFY(w.grab().save(folder + "/reminder-window.png"));
-    QVERIFY(w.contactWindow()->grab().save(folder + "/contact-window.png"));
+    const QString name = QStringLiteral("%1/%2-%3").arg(folder, language).arg(daysLeft);
+    QVERIFY(w.grab().save(name + "-reminder.png"));
+    QVERIFY(w.contactWindow()->grab().save(name + "-contact.png"));
     qInfo("renders in %s", qPrintable(folder));
 }
 
