@@ -6,8 +6,10 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 namespace gw {
 
@@ -87,6 +89,11 @@ AboutWindow::AboutWindow(const LanguageTable &language, QColor themeColour, cons
 
     connect(websiteButton_, &QPushButton::clicked, this, [this] { done(OpenWebsite); });
     connect(closeButton_, &QPushButton::clicked, this, [this] { done(Closed); });
+
+    // Centred on the screen, not over the main window, wherever that stands.
+    const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - QPoint(W2 / 2, H2 / 2));
 }
 
 void AboutWindow::closeEvent(QCloseEvent *event)

@@ -116,6 +116,9 @@ void EntryEditor::buildControls(const MainFonts &fonts)
     hint->setFont(fonts.small);
     QPalette hintPalette = hint->palette();
     hintPalette.setColor(QPalette::WindowText, hintGreen);
+    // The pale green reads only on the header's black.
+    hintPalette.setColor(QPalette::Window, Qt::black);
+    hint->setAutoFillBackground(true);
     hint->setPalette(hintPalette);
     hint->setGeometry(5, 39, 290, 14);
 

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -71,6 +72,28 @@ protected:
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onLeftClick)
             onLeftClick();
+    }
+};
+
+// The selected entry's name: centred while it fits, otherwise its beginning
+// with an ellipsis, so a long name is never cut off on both sides.
+class NameLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QRect area = contentsRect();
+        const QFontMetrics metrics(font());
+        if (metrics.horizontalAdvance(text()) <= area.width()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop,
+                         metrics.elidedText(text(), Qt::ElideRight, area.width()));
     }
 };
 
@@ -245,7 +268,8 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
         d->makerNotice->setPalette(palette);
     }
 
-    details_.name = makeLabel("detailsName");
+    details_.name = new NameLabel(c);
+    details_.name->setObjectName(QStringLiteral("detailsName"));
     details_.name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     details_.name->setFont(d->fonts.name);
 

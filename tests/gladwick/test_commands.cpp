@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -358,11 +359,16 @@ void TestCommands::switchLanguage()
 void TestCommands::aboutWindow()
 {
     Running run;
+    run.window().placeWindow(0, 0, 650, 355);
     const auto pressLater = [&](const char *button, bool tryClosingFirst) {
         QTimer::singleShot(0, &run.window(), [&run, button, tryClosingFirst] {
             auto *about = run.window().findChild<gw::AboutWindow *>();
             QVERIFY(about && about->isVisible() && about->isModal());
             QVERIFY(!run.window().isEnabled());
+            // Centred on the screen, not over the main window in its corner.
+            const QRect screen = about->screen()->availableGeometry();
+            QCOMPARE(about->geometry().size(), QSize(280, 210));
+            QCOMPARE(about->pos(), screen.center() - QPoint(140, 105));
             if (tryClosingFirst) {
                 about->close();
                 QTest::keyClick(about, Qt::Key_Escape);

@@ -8,6 +8,7 @@
 #include "fakedesktopservices.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +136,10 @@ void TestEntryEditor::presetForAdding()
          {"name", "giftIdeas", "contactLine1", "contactField2", "twitterLink", "picturePath"})
         QVERIFY2(input(name)->text().isEmpty(), name);
     QCOMPARE(editor.size(), QSize(300, 595));
+
+    // The pale green hint on a dark ground, where it can be read.
+    const QImage hint = editor.findChild<QLabel *>("hint")->grab().toImage();
+    QCOMPARE(hint.pixelColor(1, 1), QColor(Qt::black));
 }
 
 void TestEntryEditor::filledForChanging()

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void closeBoxOnlyAsks();
     void textsAndColours();
     void stackingFollowsCreationOrder();
+    void detailsNameFitsItsPlace_data();
+    void detailsNameFitsItsPlace();
 };
 
 // Every control the layout places, at three sizes, as the window's table gives it.
@@ -573,6 +577,35 @@ void TestMainWindow::stackingFollowsCreationOrder()
                             "twitterButton",     "giftIdeasGroup",     "giftIdeas",
                             "tabPanel"};
     QCOMPARE(order, expected);
+}
+
+void TestMainWindow::detailsNameFitsItsPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("short, centred") << "Anna" << true;
+    QTest::newRow("too long: its beginning") << "Bert Brinkmann-Oberhauser von der Heide" << false;
+}
+
+// A name wider than the picture shows how it begins, not a middle cut at both ends.
+void TestMainWindow::detailsNameFitsItsPlace()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fits);
+    MainWindowFixture f;
+    MainWindow &window = f.buildShown();
+    QLabel *label = window.details().name;
+    label->setText(name);
+    QCOMPARE(label->text(), name);
+    const QFontMetrics metrics(label->font());
+    QCOMPARE(metrics.horizontalAdvance(name) <= label->width(), fits);
+
+    QLabel expected(fits ? name : metrics.elidedText(name, Qt::ElideRight, label->width()), window.clientArea());
+    expected.setFont(label->font());
+    expected.setAlignment(fits ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+    expected.resize(label->size());
+    const auto picture = [](QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    QCOMPARE(picture(label), picture(&expected));
 }
 
 QTEST_MAIN(TestMainWindow)
