@@ -42,13 +42,18 @@ QString QtDesktopServices::chooseOpenFile(QWidget *parent, const QString &title,
 
 void QtDesktopServices::openAddress(const QString &url)
 {
-    QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+    QDesktopServices::openUrl(addressToUrl(url));
 }
 
 bool QtDesktopServices::startProgram(const QString &program, const QStringList &arguments,
                                      const QString &workingFolder)
 {
     return QProcess::startDetached(program, arguments, workingFolder);
+}
+
+QUrl addressToUrl(const QString &address)
+{
+    return QUrl::fromUserInput(address.trimmed());
 }
 
 QString toQtFileFilters(const QString &filters)

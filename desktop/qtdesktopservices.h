@@ -1,6 +1,8 @@
 #pragma once
 #include "desktop/desktopservices.h"
 
+#include <QUrl>
+
 namespace gw {
 
 // The real desktop: QMessageBox, QColorDialog, QFileDialog, xdg-open, QProcess.
@@ -15,6 +17,10 @@ public:
     bool startProgram(const QString &program, const QStringList &arguments,
                       const QString &workingFolder) override;
 };
+
+// The address as the desktop gets it: "www.example.org/x" as typed into a
+// profile link means the web page, as the Windows shell takes it, not a file.
+QUrl addressToUrl(const QString &address);
 
 // "label|pattern;pattern|…" as the programs give their filters, in the form
 // QFileDialog reads: "label (pattern pattern);;…".

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void storedTexts_data();
     void storedTexts();
     void fileFilters();
+    void addresses_data();
+    void addresses();
     void giftSearch_data();
     void giftSearch();
     void hoverColours();
@@ -134,6 +136,24 @@ void TestDesktopSeam::fileFilters()
 {
     QCOMPARE(gw::toQtFileFilters("Sounds (*.wav,*.ogg)|*.wav;*.ogg|FLAC(*.flac)|*.flac"),
              QString("Sounds (*.wav,*.ogg) (*.wav *.ogg);;FLAC(*.flac) (*.flac)"));
+}
+
+void TestDesktopSeam::addresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("full address") << "https://social.example/anna?x=1&y=%26" << "https://social.example/anna?x=1&y=%26";
+    QTest::newRow("without a scheme") << "www.social.example/anna" << "http://www.social.example/anna";
+    QTest::newRow("blanks around it") << "  https://a.example/b " << "https://a.example/b";
+    const QString shop = gw::giftSearchAddress("Tom & \"Jerry\" 100%");
+    QTest::newRow("gift search keeps its encoding") << shop << shop;
+}
+
+void TestDesktopSeam::addresses()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, url);
+    QCOMPARE(gw::addressToUrl(address).toString(QUrl::FullyEncoded), url);
 }
 
 void TestDesktopSeam::giftSearch_data()
