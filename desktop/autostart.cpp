@@ -14,7 +14,7 @@ QString autostartEntryPath()
 
 namespace {
 
-// Quoting of the Exec key of the Desktop Entry Specification, in two layers.
+// Quoting of the Exec key of a desktop entry file, in two layers.
 // Inside the double quotes " ` $ and \ take a backslash, and "%" is doubled
 // so that no field code can start; the whole value is then a string value,
 // whose own escapes double every backslash and spell out control characters.

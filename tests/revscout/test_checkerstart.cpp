@@ -1,5 +1,6 @@
 // The checker's command line, its files and the start-up failures.
 
+#include "fakecheckerdesktop.h"
 #include "revscout/checkerprogram.h"
 
 #include "testsupport.h"
@@ -11,13 +12,6 @@
 using namespace gw::revscout;
 
 namespace {
-
-struct FakeDesktop : CheckerDesktop {
-    QList<QPair<QString, QString>> messages;
-    QList<QUrl> opened;
-    void message(const QString &title, const QString &text) override { messages << qMakePair(title, text); }
-    void openAddress(const QUrl &url) override { opened << url; }
-};
 
 std::vector<std::string> toArgs(const QStringList &list)
 {

@@ -1,5 +1,6 @@
 // The checker's main window and About window, offscreen.
 
+#include "fakecheckerdesktop.h"
 #include "httptestserver.h"
 
 #include "revscout/aboutwindow.h"
@@ -21,13 +22,6 @@
 using namespace gw::revscout;
 
 namespace {
-
-struct FakeDesktop : CheckerDesktop {
-    QList<QPair<QString, QString>> messages;
-    QList<QUrl> opened;
-    void message(const QString &title, const QString &text) override { messages << qMakePair(title, text); }
-    void openAddress(const QUrl &url) override { opened << url; }
-};
 
 enum Arrangement { BeforeCheck, FoundWithoutChanges, FoundWithChanges };
 
