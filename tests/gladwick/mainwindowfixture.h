@@ -4,8 +4,7 @@
 
 #include "gladwick/mainwindow.h"
 
-#include "core/language.h"
-#include "desktop/fonts.h"
+#include "entryfixture.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>
@@ -26,10 +25,7 @@ struct MainWindowFixture {
 
     MainWindowFixture()
     {
-        const auto english =
-            gw::loadLanguage(QString(sourceDir() + "/data/language/English.txt").toStdString());
-        if (english)
-            language = *english;
+        language = entryfixture::english();
         settings[gw::Settings::LeadTimeIndex] = "3";
         settings[gw::Settings::SoundOn] = "1";
         settings[gw::Settings::MainWindowX] = "40";
@@ -38,10 +34,7 @@ struct MainWindowFixture {
         settings[gw::Settings::MainWindowHeight] = "560";
         settings[gw::Settings::ThemeColour] = "2004735"; // red 255, green 150, blue 30
         settings[gw::Settings::LanguageName] = "English";
-        fonts.title = *gw::createFont("Arial", 15, true, true);
-        fonts.small = *gw::createFont("Arial", 8, true, false);
-        fonts.caption = *gw::createFont("Arial", 12, true, false);
-        fonts.name = *gw::createFont("Arial", 11, true, true);
+        fonts = entryfixture::fonts();
     }
 
     QString folder() const { return programFolder.path() + "/"; }
