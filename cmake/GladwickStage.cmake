@@ -11,3 +11,17 @@ add_custom_target(gladwick_stage_data ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory
           "${CMAKE_SOURCE_DIR}/data" "${GLADWICK_STAGE_DIR}/data"
   COMMENT "Staging the data folder")
+
+# A program of Gladwick's kind: every .cpp of the folder but main.cpp in a
+# static library the tests drive, main.cpp as the staged executable.
+function(gladwick_add_program library executable subdir)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/main.cpp")
+  add_library(${library} STATIC ${sources})
+  target_include_directories(${library} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
+  target_link_libraries(${library} PUBLIC gladwick_desktop gladwick_core gladwick_options Qt6::Widgets)
+
+  add_executable(${executable} main.cpp)
+  target_link_libraries(${executable} PRIVATE ${library})
+  gladwick_stage_program(${executable} "${subdir}")
+endfunction()

@@ -2,11 +2,6 @@
 # xtest_*.cpp files run inside a private X server (see run-test.sh).
 function(gladwick_add_test_folder)
   cmake_parse_arguments(F "" "" "LIBS" ${ARGN})
-  foreach(lib ${F_LIBS})
-    if(NOT TARGET ${lib})
-      return()  # the layer under test has no code yet
-    endif()
-  endforeach()
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp")
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
