@@ -3,8 +3,8 @@
 #include "core/files.h"
 #include "core/migration.h"
 #include "core/textrules.h"
-#include "desktop/colours.h"
 #include "desktop/autostart.h"
+#include "desktop/colours.h"
 #include "desktop/buildsettings.h"
 #include "desktop/desktopservices.h"
 #include "desktop/fonts.h"
@@ -18,12 +18,12 @@
 #include "gladwick/entryeditor.h"
 
 #include <QAction>
-#include <algorithm>
-#include <filesystem>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
+#include <filesystem>
 
 namespace gw {
 

@@ -11,7 +11,6 @@
 
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <memory>
 #include <string>
 
