@@ -38,8 +38,12 @@ struct Window {
             e.remindArmed = "1";
             list.entries.push_back(e);
         }
-        window = std::make_unique<gw::MainWindow>(language, settings, list, fonts,
-                                                  [] { return gw::CalendarDate{24, 12, 2026}; }, "/nonexistent/");
+        window = std::make_unique<gw::MainWindow>(
+            language, settings, list, fonts,
+            [] {
+                return gw::CalendarDate{24, 12, 2026};
+            },
+            "/nonexistent/");
     }
 };
 

@@ -46,19 +46,19 @@ struct BirthdayList {
 
 // Highest index whose name equals the text byte for byte; duplicates find the later one.
 std::optional<int> findEntryByName(const BirthdayList &list, std::string_view name);
-void appendEntry(BirthdayList &list, const BirthdayEntry &entry);  // caller keeps it below capacity
+void appendEntry(BirthdayList &list, const BirthdayEntry &entry); // caller keeps it below capacity
 void replaceEntry(BirthdayList &list, int index, const BirthdayEntry &entry);
 void deleteEntry(BirthdayList &list, int index);
 void clearList(BirthdayList &list);
 
 enum class LoadListError {
-    CannotOpen,    // the file cannot be opened for reading
-    CannotHold,    // the first line counts below 0 or above 500 entries
+    CannotOpen, // the file cannot be opened for reading
+    CannotHold, // the first line counts below 0 or above 500 entries
 };
 
 struct LoadListResult {
     std::optional<BirthdayList> list;
-    LoadListError error = LoadListError::CannotOpen;  // meaningful only without a list
+    LoadListError error = LoadListError::CannotOpen; // meaningful only without a list
 };
 
 // The list file's exact bytes for a list, and the list read from bytes.
@@ -66,6 +66,6 @@ std::string formatList(const BirthdayList &list);
 LoadListResult parseList(std::string_view bytes);
 
 LoadListResult loadList(const std::string &path);
-bool saveList(const std::string &path, const BirthdayList &list);  // atomic replace
+bool saveList(const std::string &path, const BirthdayList &list); // atomic replace
 
 } // namespace gw

@@ -16,19 +16,22 @@ struct CalendarDate {
 
 struct BirthdayStatus {
     int age = 0;
-    int daysLeft = 0;  // 0 = today, always 0 to 365
+    int daysLeft = 0; // 0 = today, always 0 to 365
     bool operator==(const BirthdayStatus &) const = default;
 };
 
 bool isLeapYear(int year);
 int daysInYear(int year);
-int dayOfYear(int year, int month, int day);  // 0 when the day does not exist
+int dayOfYear(int year, int month, int day); // 0 when the day does not exist
 
-CalendarDate today();  // local wall-clock date
+CalendarDate today(); // local wall-clock date
 
 // Today's date as the programs read it; tests replace it.
 using Clock = std::function<CalendarDate()>;
-inline Clock systemClock() { return [] { return today(); }; }
+inline Clock systemClock()
+{
+    return [] { return today(); };
+}
 
 BirthdayStatus birthdayStatus(int birthDay, int birthMonth, int birthYear, const CalendarDate &today);
 // The same from the stored texts, read by the number-reading rule.

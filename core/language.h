@@ -19,7 +19,7 @@ struct LanguageTable {
     std::int32_t number(int slot) const;
 };
 
-std::optional<LanguageTable> parseLanguage(std::string_view bytes);  // lines past 107 ignored
+std::optional<LanguageTable> parseLanguage(std::string_view bytes); // lines past 107 ignored
 std::optional<LanguageTable> loadLanguage(const std::string &path);
 
 } // namespace gw

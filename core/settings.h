@@ -11,7 +11,7 @@
 namespace gw {
 
 struct Settings {
-    static constexpr int slotCount = 15;  // slot 14 is never read or written
+    static constexpr int slotCount = 15; // slot 14 is never read or written
     std::array<std::string, slotCount> slots;
 
     enum Slot {
@@ -33,7 +33,7 @@ struct Settings {
 
     std::string &operator[](Slot s) { return slots[s]; }
     const std::string &operator[](Slot s) const { return slots[s]; }
-    std::int64_t number(Slot s) const;  // by the number-reading rule
+    std::int64_t number(Slot s) const; // by the number-reading rule
 
     bool operator==(const Settings &) const = default;
 };
@@ -46,10 +46,10 @@ std::string storedPosition(int coordinate);
 
 // The live window of Gladwick at the moment of a write.
 struct MainWindowGeometry {
-    int x = 0;       // outer left edge, screen coordinates
-    int y = 0;       // outer top edge
-    int width = 0;   // inner width
-    int height = 0;  // inner height counting the menu bar
+    int x = 0;      // outer left edge, screen coordinates
+    int y = 0;      // outer top edge
+    int width = 0;  // inner width
+    int height = 0; // inner height counting the menu bar
 };
 
 std::optional<Settings> parseSettings(std::string_view bytes);

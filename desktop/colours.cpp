@@ -15,7 +15,8 @@ QColor colourFromSetting(std::string_view stored)
 
 std::string colourToSetting(const QColor &colour)
 {
-    const auto value = static_cast<std::uint32_t>(colour.red()) + 256u * static_cast<std::uint32_t>(colour.green()) +
+    const auto value = static_cast<std::uint32_t>(colour.red()) +
+                       256u * static_cast<std::uint32_t>(colour.green()) +
                        65536u * static_cast<std::uint32_t>(colour.blue());
     return std::to_string(value);
 }

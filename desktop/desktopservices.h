@@ -16,7 +16,7 @@ public:
     virtual ~DesktopServices() = default;
 
     virtual void errorBeep() = 0;
-    virtual void message(QWidget *parent, const QString &title, const QString &text) = 0;  // OK box
+    virtual void message(QWidget *parent, const QString &title, const QString &text) = 0; // OK box
     virtual bool askYesNo(QWidget *parent, const QString &title, const QString &text) = 0;
     // Nothing when cancelled.
     virtual std::optional<QColor> chooseColour(QWidget *parent, const QColor &initial) = 0;

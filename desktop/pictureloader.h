@@ -10,7 +10,7 @@
 namespace gw {
 
 QImage decodePicture(const QByteArray &bytes);
-QImage loadPicture(const QString &path);  // null when missing or undecodable
+QImage loadPicture(const QString &path); // null when missing or undecodable
 
 // Smooth scaling to exactly size x size (aspect ratio not kept).
 QImage scaledSquare(const QImage &image, int size);

@@ -37,7 +37,9 @@ QLabel *makeText(QWidget *parent, const char *name, const QString &text, QRect p
 QString aboutContactLines()
 {
     return QStringLiteral(GLADWICK_ABOUT_AUTHOR "\n" GLADWICK_ABOUT_EMAIL "\n") +
-           QString::fromLatin1(GLADWICK_WEBSITE).remove(QStringLiteral("https://")).remove(QStringLiteral("http://"));
+           QString::fromLatin1(GLADWICK_WEBSITE)
+               .remove(QStringLiteral("https://"))
+               .remove(QStringLiteral("http://"));
 }
 
 AboutWindow::AboutWindow(const LanguageTable &language, QColor themeColour, const MainFonts &fonts,

@@ -4,8 +4,8 @@
 #include "core/migration.h"
 #include "core/textrules.h"
 #include "desktop/autostart.h"
-#include "desktop/colours.h"
 #include "desktop/buildsettings.h"
+#include "desktop/colours.h"
 #include "desktop/desktopservices.h"
 #include "desktop/fonts.h"
 #include "desktop/giftsearch.h"
@@ -94,9 +94,11 @@ void GladwickApp::fatalSlot(int textSlot)
 bool GladwickApp::ensureFolders(const std::string &parent)
 {
     std::string folder = parent;
-    for (const std::string &name : {std::string("Corvane"), std::string("Gladwick"), std::string("v.") + programVersion}) {
+    for (const std::string &name :
+         {std::string("Corvane"), std::string("Gladwick"), std::string("v.") + programVersion}) {
         if (ensureFolder(folder, name) == FileOpStatus::Failed) {
-            fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't create the folder: ") + toQt(joinPath(folder, name)));
+            fatal(QStringLiteral("ERROR"),
+                  QStringLiteral("Couldn't create the folder: ") + toQt(joinPath(folder, name)));
             return false;
         }
         folder = joinPath(folder, name);
@@ -117,12 +119,14 @@ bool GladwickApp::startUp()
     // Without a documents folder the list folders sit below the program folder.
     if (!ensureFolders(documentsFolder_.empty() ? program : documentsFolder_))
         return false;
-    listFolder_ = (documentsFolder_.empty() ? program : documentsFolder_) + "Corvane/Gladwick/v." + programVersion;
+    listFolder_ =
+        (documentsFolder_.empty() ? program : documentsFolder_) + "Corvane/Gladwick/v." + programVersion;
 
     const std::string settingsDir = settingsFolder().toStdString();
     if (seedFile(settingsDir, "config.txt", program + "data/config.txt") == FileOpStatus::Failed) {
-        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't copy: 'data/config.txt' to the directory: '") +
-                                           toQt(joinPath(settingsDir, "config.txt")),
+        fatal(QStringLiteral("ERROR"),
+              QStringLiteral("Couldn't copy: 'data/config.txt' to the directory: '") +
+                  toQt(joinPath(settingsDir, "config.txt")),
               false);
         return false;
     }
@@ -155,8 +159,9 @@ bool GladwickApp::startUp()
         std::string source = migration.source;
         if (source.rfind(program, 0) == 0)
             source.erase(0, program.size());
-        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't copy: '") + toQt(source) +
-                                           QStringLiteral("' to the directory: '") + toQt(migration.target),
+        fatal(QStringLiteral("ERROR"),
+              QStringLiteral("Couldn't copy: '") + toQt(source) + QStringLiteral("' to the directory: '") +
+                  toQt(migration.target),
               false);
         return false;
     }
@@ -185,9 +190,9 @@ bool GladwickApp::startUp()
 
     window_ = std::make_unique<MainWindow>(language_, settings_, list_, fonts_, options_.clock, program);
     window_->setWindowTitle(QStringLiteral("GLADWICK v.") + QLatin1String(programVersion));
-    window_->placeWindow(readInt32(settings_[Settings::MainWindowX]), readInt32(settings_[Settings::MainWindowY]),
-                         readInt32(settings_[Settings::MainWindowWidth]),
-                         readInt32(settings_[Settings::MainWindowHeight]));
+    window_->placeWindow(
+        readInt32(settings_[Settings::MainWindowX]), readInt32(settings_[Settings::MainWindowY]),
+        readInt32(settings_[Settings::MainWindowWidth]), readInt32(settings_[Settings::MainWindowHeight]));
     window_->setDetailsPicture(defaultPicture_);
     window_->layoutMainWindow();
     window_->updateLeadTimeChecks();
@@ -276,18 +281,42 @@ void GladwickApp::closePath()
 void GladwickApp::dispatch(MainWindow::Command command)
 {
     switch (command) {
-    case MainWindow::Command::NewEntry: newEntry(); break;
-    case MainWindow::Command::EditEntry: editEntry(); break;
-    case MainWindow::Command::DeleteEntry: deleteSelectedEntry(); break;
-    case MainWindow::Command::DeleteAllEntries: deleteAllEntries(); break;
-    case MainWindow::Command::ChooseColour: chooseColour(); break;
-    case MainWindow::Command::About: showAbout(); break;
-    case MainWindow::Command::ToggleSound: toggleSound(); break;
-    case MainWindow::Command::ToggleUpdateCheck: toggleUpdateCheck(); break;
-    case MainWindow::Command::ChooseSoundFile: chooseSoundFile(); break;
-    case MainWindow::Command::CheckForNewVersion: launchVersionChecker(false); break;
-    case MainWindow::Command::Help: openHelp(); break;
-    case MainWindow::Command::GiftSearch: giftSearch(); break;
+    case MainWindow::Command::NewEntry:
+        newEntry();
+        break;
+    case MainWindow::Command::EditEntry:
+        editEntry();
+        break;
+    case MainWindow::Command::DeleteEntry:
+        deleteSelectedEntry();
+        break;
+    case MainWindow::Command::DeleteAllEntries:
+        deleteAllEntries();
+        break;
+    case MainWindow::Command::ChooseColour:
+        chooseColour();
+        break;
+    case MainWindow::Command::About:
+        showAbout();
+        break;
+    case MainWindow::Command::ToggleSound:
+        toggleSound();
+        break;
+    case MainWindow::Command::ToggleUpdateCheck:
+        toggleUpdateCheck();
+        break;
+    case MainWindow::Command::ChooseSoundFile:
+        chooseSoundFile();
+        break;
+    case MainWindow::Command::CheckForNewVersion:
+        launchVersionChecker(false);
+        break;
+    case MainWindow::Command::Help:
+        openHelp();
+        break;
+    case MainWindow::Command::GiftSearch:
+        giftSearch();
+        break;
     }
 }
 
@@ -344,7 +373,8 @@ void GladwickApp::deleteAllEntries()
 
 void GladwickApp::chooseColour()
 {
-    const auto chosen = options_.desktop->chooseColour(window_.get(), colourFromSetting(settings_[Settings::ThemeColour]));
+    const auto chosen =
+        options_.desktop->chooseColour(window_.get(), colourFromSetting(settings_[Settings::ThemeColour]));
     if (!chosen)
         return;
     settings_[Settings::ThemeColour] = colourToSetting(*chosen);
@@ -385,9 +415,8 @@ void GladwickApp::chooseSoundFile()
         return;
     const std::string chosen = path.toStdString();
     // The settings file has no escaping: a line break anywhere in the path would break it.
-    const bool storable = std::none_of(chosen.begin(), chosen.end(), [](char c) {
-        return c == '\r' || c == '\n' || c == '\0';
-    });
+    const bool storable = std::none_of(chosen.begin(), chosen.end(),
+                                       [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
     if (storable && isValidFileName(splitPath(chosen).file)) {
         settings_[Settings::SoundFile] = chosen;
     } else {
@@ -414,9 +443,9 @@ void GladwickApp::launchVersionChecker(bool automatic)
             }
         }
     }
-    options_.desktop->startProgram(toQt(checkerFolder + "Corv Revscout"),
-                                   {automatic ? QStringLiteral("1") : QStringLiteral("0"), toQt(languageName)},
-                                   toQt(checkerFolder));
+    options_.desktop->startProgram(
+        toQt(checkerFolder + "Corv Revscout"),
+        {automatic ? QStringLiteral("1") : QStringLiteral("0"), toQt(languageName)}, toQt(checkerFolder));
 }
 
 void GladwickApp::openHelp()
@@ -428,7 +457,7 @@ void GladwickApp::showAbout()
 {
     AboutWindow about(language_, colourFromSetting(settings_[Settings::ThemeColour]), fonts_, window_.get());
     window_->setEnabled(false);
-    about.setEnabled(true);  // disabling a window disables the windows it owns as well
+    about.setEnabled(true); // disabling a window disables the windows it owns as well
     const bool openSite = about.exec() == AboutWindow::OpenWebsite;
     window_->setEnabled(true);
     if (openSite)
@@ -442,13 +471,15 @@ void GladwickApp::switchLanguage(const QString &name)
         return;
     if (!options_.desktop->askYesNo(
             window_.get(), QStringLiteral("WARNING"),
-            QStringLiteral("Gladwick has to be restarted to change the language. Do you wan't to restart, now?")))
+            QStringLiteral(
+                "Gladwick has to be restarted to change the language. Do you wan't to restart, now?")))
         return;
     if (!saveList(listPath(), list_)) {
         fatalSlot(5);
         return;
     }
-    options_.desktop->startProgram(toQt(options_.programFolder + "Gladwick"), {}, toQt(options_.programFolder));
+    options_.desktop->startProgram(toQt(options_.programFolder + "Gladwick"), {},
+                                   toQt(options_.programFolder));
     endProgram();
 }
 

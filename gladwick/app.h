@@ -20,7 +20,7 @@ class DesktopServices;
 class HoverHighlight;
 
 struct GladwickOptions {
-    std::string programFolder;  // the installation folder, ending in "/"
+    std::string programFolder; // the installation folder, ending in "/"
     DesktopServices *desktop = nullptr;
     Clock clock = systemClock();
     Pacing pacing;
@@ -73,7 +73,7 @@ private:
     void showEntryDetailsFor(int tab);
     void fatal(const QString &title, const QString &text, bool beep = true);
     void fatalSlot(int textSlot);
-    bool writeSettings();  // false when the program ended
+    bool writeSettings(); // false when the program ended
     bool ensureFolders(const std::string &parent);
     void endProgram();
     QString text(int slot) const;
@@ -83,7 +83,7 @@ private:
     LanguageTable language_;
     BirthdayList list_;
     MainFonts fonts_;
-    QImage defaultPicture_;  // image 3 at start
+    QImage defaultPicture_; // image 3 at start
     std::string documentsFolder_;
     std::string listFolder_;
     std::unique_ptr<MainWindow> window_;

@@ -2,8 +2,8 @@
 
 #include "core/files.h"
 #include "core/textrules.h"
-#include "desktop/colours.h"
 #include "desktop/builtinpictures.h"
+#include "desktop/colours.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"

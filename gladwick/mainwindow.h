@@ -32,42 +32,42 @@ namespace gw {
 
 // Fonts 0 to 3 of Gladwick.
 struct MainFonts {
-    QFont title;    // 0: "Arial" 15 bold underlined
-    QFont small;    // 1: "Arial" 8 bold
-    QFont caption;  // 2: "Arial" 12 bold
-    QFont name;     // 3: "Arial" 11 bold underlined
+    QFont title;   // 0: "Arial" 15 bold underlined
+    QFont small;   // 1: "Arial" 8 bold
+    QFont caption; // 2: "Arial" 12 bold
+    QFont name;    // 3: "Arial" 11 bold underlined
 };
 
 // The details panel's controls (filled by showEntryDetails) and the links
 // its three buttons open.
 struct DetailsPanel {
-    QLabel *name = nullptr;                  // 29
-    QLabel *picture = nullptr;               // 19
-    QLineEdit *birthDate = nullptr;          // 31
-    QPlainTextEdit *contactLines = nullptr;  // 33
-    QLineEdit *contactField1 = nullptr;      // 35
-    QLineEdit *contactField2 = nullptr;      // 37
-    std::array<QPushButton *, 3> linkButtons{};  // 39, 40, 41
-    QLineEdit *giftIdeas = nullptr;          // 43
-    std::array<std::string, 3> keptLinks;    // facebook, google+, twitter
+    QLabel *name = nullptr;                     // 29
+    QLabel *picture = nullptr;                  // 19
+    QLineEdit *birthDate = nullptr;             // 31
+    QPlainTextEdit *contactLines = nullptr;     // 33
+    QLineEdit *contactField1 = nullptr;         // 35
+    QLineEdit *contactField2 = nullptr;         // 37
+    std::array<QPushButton *, 3> linkButtons{}; // 39, 40, 41
+    QLineEdit *giftIdeas = nullptr;             // 43
+    std::array<std::string, 3> keptLinks;       // facebook, google+, twitter
 };
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     enum class Command {
-        NewEntry,          // menu item 0, button 1
-        EditEntry,         // menu item 1, button 2
-        DeleteEntry,       // menu item 2, button 3
-        DeleteAllEntries,  // menu item 3
-        ChooseColour,      // menu item 4
-        About,             // menu item 14
-        ToggleSound,       // menu item 16
-        ToggleUpdateCheck, // menu item 17
-        ChooseSoundFile,   // menu item 18
-        CheckForNewVersion,// menu item 19
-        Help,              // menu item 22
-        GiftSearch,        // left click on control 28
+        NewEntry,           // menu item 0, button 1
+        EditEntry,          // menu item 1, button 2
+        DeleteEntry,        // menu item 2, button 3
+        DeleteAllEntries,   // menu item 3
+        ChooseColour,       // menu item 4
+        About,              // menu item 14
+        ToggleSound,        // menu item 16
+        ToggleUpdateCheck,  // menu item 17
+        ChooseSoundFile,    // menu item 18
+        CheckForNewVersion, // menu item 19
+        Help,               // menu item 22
+        GiftSearch,         // left click on control 28
     };
     Q_ENUM(Command)
 
@@ -97,7 +97,7 @@ public:
     void refillVisibleList();
 
     int currentTab() const;
-    void setCurrentTab(int tab);  // without running a refill
+    void setCurrentTab(int tab); // without running a refill
     QTreeWidget *list(int tab) const;
     QTreeWidget *visibleList() const { return list(currentTab()); }
 
@@ -106,13 +106,13 @@ public:
     void setDetailsPicture(const QImage &image);
     DetailsPanel &details() { return details_; }
 
-    void setThemeColour(QColor colour);  // bars 52, 53, 54
-    QAction *soundAction() const;        // item 16
-    QAction *updateCheckAction() const;  // item 17
+    void setThemeColour(QColor colour); // bars 52, 53, 54
+    QAction *soundAction() const;       // item 16
+    QAction *updateCheckAction() const; // item 17
     QMenu *languageMenu() const;
-    QMenu *popupMenu() const;            // pop-up menu 1
-    QLabel *giftHint() const;            // control 27
-    QWidget *clientArea() const;         // the area below the menu bar
+    QMenu *popupMenu() const;    // pop-up menu 1
+    QLabel *giftHint() const;    // control 27
+    QWidget *clientArea() const; // the area below the menu bar
 
     // The close box only asks (closeRequested); the close path ends the
     // window with this once the list and the settings are written.
@@ -121,13 +121,13 @@ public:
 Q_SIGNALS:
     // Choosing a ticked item leaves its tick as it was: the command sets it.
     void commandRequested(gw::MainWindow::Command command);
-    void leadTimeChosen(int index);              // items 5 to 13: index 0 to 8
-    void languageChosen(const QString &name);    // items 30 and on
-    void profileLinkActivated(int k);            // controls 39, 40, 41: k = 1, 2, 3
+    void leadTimeChosen(int index);           // items 5 to 13: index 0 to 8
+    void languageChosen(const QString &name); // items 30 and on
+    void profileLinkActivated(int k);         // controls 39, 40, 41: k = 1, 2, 3
     // A left or right click on a row (or the empty area) of a list. On a right
     // click the window opens pop-up menu 1 after this signal has been handled.
     void listClicked(int tab);
-    void closeRequested();  // the close box; the controller runs the close path
+    void closeRequested(); // the close box; the controller runs the close path
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,8 +1,8 @@
 #include "reminder/reminderprogram.h"
 
 #include "core/files.h"
-#include "desktop/colours.h"
 #include "desktop/builtinpictures.h"
+#include "desktop/colours.h"
 #include "desktop/desktopservices.h"
 #include "desktop/fonts.h"
 #include "desktop/pictureloader.h"

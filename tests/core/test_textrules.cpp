@@ -16,7 +16,7 @@ private Q_SLOTS:
 void TestTextRules::lines_data()
 {
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<QStringList>("expected");  // the first lines read, then one past the end
+    QTest::addColumn<QStringList>("expected"); // the first lines read, then one past the end
 
     QTest::newRow("crlf") << QByteArray("a\r\nb\r\nc") << QStringList{"a", "b", "c", ""};
     QTest::newRow("bare lf") << QByteArray("a\nb\nc") << QStringList{"a", "b", "c", ""};

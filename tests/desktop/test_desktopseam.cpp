@@ -142,9 +142,12 @@ void TestDesktopSeam::addresses_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("url");
-    QTest::newRow("full address") << "https://social.example/anna?x=1&y=%26" << "https://social.example/anna?x=1&y=%26";
-    QTest::newRow("without a scheme") << "www.social.example/anna" << "http://www.social.example/anna";
-    QTest::newRow("blanks around it") << "  https://a.example/b " << "https://a.example/b";
+    QTest::newRow("full address") << "https://social.example/anna?x=1&y=%26"
+                                  << "https://social.example/anna?x=1&y=%26";
+    QTest::newRow("without a scheme") << "www.social.example/anna"
+                                      << "http://www.social.example/anna";
+    QTest::newRow("blanks around it") << "  https://a.example/b "
+                                      << "https://a.example/b";
     const QString shop = gw::giftSearchAddress("Tom & \"Jerry\" 100%");
     QTest::newRow("gift search keeps its encoding") << shop << shop;
 }

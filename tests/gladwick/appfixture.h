@@ -38,7 +38,8 @@ struct ProgramFolder {
         QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = it.next();
-            testsupport::writeBytes(dir.path() + "/data" + file.mid(from.size()), testsupport::readBytes(file));
+            testsupport::writeBytes(dir.path() + "/data" + file.mid(from.size()),
+                                    testsupport::readBytes(file));
         }
     }
     std::string path() const { return dir.path().toStdString() + "/"; }
@@ -48,7 +49,8 @@ struct ProgramFolder {
 inline std::map<QString, QByteArray> snapshot(const QString &root)
 {
     std::map<QString, QByteArray> files;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         files[path] = QFileInfo(path).isDir() ? QByteArray("<dir>") : testsupport::readBytes(path);
@@ -85,7 +87,8 @@ inline void prepareProfile(const Profile &profile, const ProgramFolder &program,
     settings[gw::Settings::SoundFile] = program.path() + "data/birthday.ogg";
     for (const auto &[slot, value] : slots)
         settings.slots[static_cast<std::size_t>(slot)] = value;
-    testsupport::writeBytes(profile.config(), QByteArray::fromStdString(gw::formatSettingsReminder(settings)));
+    testsupport::writeBytes(profile.config(),
+                            QByteArray::fromStdString(gw::formatSettingsReminder(settings)));
     testsupport::writeBytes(profile.list(), QByteArray::fromStdString(gw::formatList(list)));
 }
 

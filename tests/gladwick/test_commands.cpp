@@ -38,7 +38,10 @@ struct Running {
             qFatal("start-up failed");
     }
     gw::MainWindow &window() { return *app->mainWindow(); }
-    QByteArray settingsLine(int slot) const { return settingsLines(profile.config()).value(slot).chopped(slot < 13 ? 1 : 0); }
+    QByteArray settingsLine(int slot) const
+    {
+        return settingsLines(profile.config()).value(slot).chopped(slot < 13 ? 1 : 0);
+    }
     QStringList tableNames() const
     {
         QStringList names;
@@ -97,20 +100,22 @@ void TestCommands::deleteSelection_data()
 {
     QTest::addColumn<Entries>("entries");
     QTest::addColumn<int>("tab");
-    QTest::addColumn<int>("select");  // -1: no row selected
+    QTest::addColumn<int>("select"); // -1: no row selected
     QTest::addColumn<QStringList>("remaining");
     QTest::addColumn<int>("selectedAfter");
     QTest::addColumn<QString>("detailsName");
 
     using L = QList<std::pair<QString, int>>;
-    QTest::newRow("only row of a month list") << L{{"Anna", 1}, {"Ben", 2}} << 2 << 0 << QStringList{"Anna"} << -1 << "";
-    QTest::newRow("last row") << L{{"A", 1}, {"B", 1}, {"C", 1}} << 0 << 2 << QStringList{"A", "B"} << 1 << "B";
+    QTest::newRow("only row of a month list")
+        << L{{"Anna", 1}, {"Ben", 2}} << 2 << 0 << QStringList{"Anna"} << -1 << "";
+    QTest::newRow("last row") << L{{"A", 1}, {"B", 1}, {"C", 1}} << 0 << 2 << QStringList{"A", "B"} << 1
+                              << "B";
     QTest::newRow("third of five") << L{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}} << 0 << 2
                                    << QStringList{"A", "B", "D", "E"} << 2 << "D";
-    QTest::newRow("no row selected") << L{{"A", 1}, {"B", 1}, {"C", 1}} << 0 << -1 << QStringList{"A", "B"} << 1
-                                     << "B";
-    QTest::newRow("two of one name") << L{{"X", 1}, {"Y", 1}, {"X", 2}} << 0 << 0 << QStringList{"X", "Y"} << 0
-                                     << "X";
+    QTest::newRow("no row selected") << L{{"A", 1}, {"B", 1}, {"C", 1}} << 0 << -1 << QStringList{"A", "B"}
+                                     << 1 << "B";
+    QTest::newRow("two of one name") << L{{"X", 1}, {"Y", 1}, {"X", 2}} << 0 << 0 << QStringList{"X", "Y"}
+                                     << 0 << "X";
 }
 
 void TestCommands::deleteSelection()
@@ -194,7 +199,7 @@ void TestCommands::toggles()
     QCOMPARE(run.settingsLine(11), QByteArray("1"));
     update->trigger();
     QCOMPARE(run.settingsLine(11), QByteArray("2"));
-    QVERIFY(run.desktop.startedPrograms.isEmpty());  // ticking it starts no check by itself
+    QVERIFY(run.desktop.startedPrograms.isEmpty()); // ticking it starts no check by itself
 }
 
 void TestCommands::colour()
@@ -204,7 +209,7 @@ void TestCommands::colour()
     const QByteArray before = testsupport::readBytes(run.profile.config());
     run.app->chooseColour();
     QCOMPARE(run.desktop.colourRequests.value(0), QColor(255, 0, 0));
-    QCOMPARE(testsupport::readBytes(run.profile.config()), before);  // cancelled: nothing written
+    QCOMPARE(testsupport::readBytes(run.profile.config()), before); // cancelled: nothing written
 
     run.desktop.colourAnswers.enqueue(QColor(1, 2, 3));
     run.app->chooseColour();
@@ -233,11 +238,12 @@ void TestCommands::soundFile()
     run.app->chooseSoundFile();
 
     QCOMPARE(run.desktop.fileDialogs.size(), 1);
-    QCOMPARE(run.desktop.fileDialogs[0],
-             gw::toQt(run.app->language().text(52)) + "\n" + gw::toQt(run.app->language().text(51)) +
-                 "(*.wav,*.ogg,*.flac)|*.wav;*.ogg;*.flac|Microsoft wav (*.wav)|*.wav|Ogg Vorbis (*.ogg)|*.ogg|"
-                 "FLAC(*.flac)|*.flac");
-    QCOMPARE(testsupport::readBytes(run.profile.config()), before);  // written with the next write only
+    QCOMPARE(
+        run.desktop.fileDialogs[0],
+        gw::toQt(run.app->language().text(52)) + "\n" + gw::toQt(run.app->language().text(51)) +
+            "(*.wav,*.ogg,*.flac)|*.wav;*.ogg;*.flac|Microsoft wav (*.wav)|*.wav|Ogg Vorbis (*.ogg)|*.ogg|"
+            "FLAC(*.flac)|*.flac");
+    QCOMPARE(testsupport::readBytes(run.profile.config()), before); // written with the next write only
     QCOMPARE(QString::fromStdString(run.app->settings()[gw::Settings::SoundFile]),
              accepted ? chosen : QString::fromStdString(old));
     const bool refused = !accepted && !chosen.isEmpty();
@@ -279,7 +285,7 @@ void TestCommands::checkerArguments()
 
 void TestCommands::giftSearch_data()
 {
-    QTest::addColumn<QString>("shown");  // control 43
+    QTest::addColumn<QString>("shown"); // control 43
     QTest::addColumn<QStringList>("ideas");
     QTest::addColumn<QString>("keywords");
 
@@ -287,8 +293,8 @@ void TestCommands::giftSearch_data()
     QTest::newRow("ideas of the table") << "" << QStringList{"Buch", "", "Tee"} << "Buch%20Tee";
     QTest::newRow("no ideas") << "" << QStringList{"", ""} << "geschenk";
     QTest::newRow("one short idea") << "" << QStringList{"CD", ""} << "geschenk";
-    QTest::newRow("first four of six") << "" << QStringList{"eins", "zwei", "drei", "vier", "fünf", "sechs"}
-                                       << "eins%20zwei%20drei%20vier";
+    QTest::newRow("first four of six")
+        << "" << QStringList{"eins", "zwei", "drei", "vier", "fünf", "sechs"} << "eins%20zwei%20drei%20vier";
     QTest::newRow("ampersand and quote") << "Tee & \"Kekse\"" << QStringList{} << "Tee%20%26%20%22Kekse%22";
 }
 
@@ -299,7 +305,8 @@ void TestCommands::giftSearch()
     QFETCH(QString, keywords);
     gw::BirthdayList list;
     for (const QString &idea : ideas)
-        list.entries.push_back(person("P" + std::to_string(list.entries.size()), 1, 1, 1990, idea.toStdString()));
+        list.entries.push_back(
+            person("P" + std::to_string(list.entries.size()), 1, 1, 1990, idea.toStdString()));
     Running run(list);
     run.window().details().giftIdeas->setText(shown);
     Q_EMIT run.window().commandRequested(gw::MainWindow::Command::GiftSearch);
@@ -332,7 +339,7 @@ void TestCommands::switchLanguage()
 {
     QFETCH(bool, yes);
     Running run(listOf({{"Anna", 3}}));
-    run.app->list().entries.push_back(person("Ben", 2, 2, 2002));  // not yet on disk
+    run.app->list().entries.push_back(person("Ben", 2, 2, 2002)); // not yet on disk
     run.desktop.yesNoAnswers.enqueue(yes);
     Q_EMIT run.window().languageChosen("Deutsch");
 
@@ -352,7 +359,7 @@ void TestCommands::switchLanguage()
         QCOMPARE(run.desktop.startedPrograms[0].workingFolder, run.program.qpath());
     } else {
         QVERIFY(run.desktop.startedPrograms.isEmpty());
-        QVERIFY(run.action("English")->isChecked());  // the tick stays on the old language
+        QVERIFY(run.action("English")->isChecked()); // the tick stays on the old language
     }
 }
 

@@ -1,8 +1,8 @@
 #include "mainwindowfixture.h"
 
 #include <QAction>
-#include <QGroupBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -600,7 +600,8 @@ void TestMainWindow::detailsNameFitsItsPlace()
     const QFontMetrics metrics(label->font());
     QCOMPARE(metrics.horizontalAdvance(name) <= label->width(), fits);
 
-    QLabel expected(fits ? name : metrics.elidedText(name, Qt::ElideRight, label->width()), window.clientArea());
+    QLabel expected(fits ? name : metrics.elidedText(name, Qt::ElideRight, label->width()),
+                    window.clientArea());
     expected.setFont(label->font());
     expected.setAlignment(fits ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
     expected.resize(label->size());

@@ -3,9 +3,9 @@
 // with its exact message and nothing written.
 #include "appfixture.h"
 #include "core/settings.h"
+#include "desktop/textconv.h"
 #include "fakedesktopservices.h"
 #include "gladwick/app.h"
-#include "desktop/textconv.h"
 #include "gladwick/mainwindow.h"
 #include "testsupport.h"
 
@@ -47,7 +47,8 @@ void TestStartup::firstStartThenSecond()
         QVERIFY(QFileInfo(profile.config()).isFile());
         QCOMPARE(testsupport::readBytes(profile.list()), QByteArray("0\r\n"));
         const QByteArray entry = testsupport::readBytes(profile.autostart());
-        QVERIFY(entry.contains(QByteArray("Exec=\"" + QByteArray::fromStdString(program.path()) + "data/Reminder\"\n")));
+        QVERIFY(entry.contains(
+            QByteArray("Exec=\"" + QByteArray::fromStdString(program.path()) + "data/Reminder\"\n")));
 
         // Only the first-start question, answered Yes: the checker starts at once.
         QCOMPARE(desktop.questions.size(), 1);
@@ -64,8 +65,8 @@ void TestStartup::firstStartThenSecond()
 
         const QList<QByteArray> lines = settingsLines(profile.config());
         QCOMPARE(lines.size(), 14);
-        QCOMPARE(lines[2], QByteArray("1\r"));   // autostart done
-        QCOMPARE(lines[11], QByteArray("1\r"));  // version check at every start
+        QCOMPARE(lines[2], QByteArray("1\r"));  // autostart done
+        QCOMPARE(lines[11], QByteArray("1\r")); // version check at every start
         QCOMPARE(lines[8], QByteArray::fromStdString(program.path()) + "data/birthday.ogg\r");
         QCOMPARE(lines[13], QByteArray::fromStdString(program.path()) + "data");
 
@@ -88,7 +89,7 @@ void TestStartup::firstStartThenSecond()
         QVERIFY(desktop.questions.isEmpty());
         QVERIFY(desktop.messages.isEmpty());
         QCOMPARE(snapshot(profile.dir.path()), before);
-        QCOMPARE(desktop.startedPrograms.size(), 1);  // the automatic check
+        QCOMPARE(desktop.startedPrograms.size(), 1); // the automatic check
     }
 }
 
@@ -107,25 +108,28 @@ void TestStartup::firstStartAnsweredNo()
 
 void TestStartup::fatalErrors_data()
 {
-    QTest::addColumn<QString>("spoil");  // what is wrong before the start
-    QTest::addColumn<QString>("title");  // "slot0" for the language's title
-    QTest::addColumn<QString>("text");   // %P program folder, %H profile; "slotN" for a language text
+    QTest::addColumn<QString>("spoil"); // what is wrong before the start
+    QTest::addColumn<QString>("title"); // "slot0" for the language's title
+    QTest::addColumn<QString>("text");  // %P program folder, %H profile; "slotN" for a language text
     QTest::addColumn<bool>("beep");
 
-    QTest::newRow("settings folder blocked") << "file:config/Corvane/Gladwick"
-                                             << "ERROR"
-                                             << "Couldn't create the folder: %H/config/Corvane/Gladwick/v.1.3" << true;
-    QTest::newRow("list folder blocked") << "file:Documents/Corvane"
-                                         << "ERROR"
-                                         << "Couldn't create the folder: %H/Documents/Corvane/Gladwick" << true;
+    QTest::newRow("settings folder blocked")
+        << "file:config/Corvane/Gladwick"
+        << "ERROR"
+        << "Couldn't create the folder: %H/config/Corvane/Gladwick/v.1.3" << true;
+    QTest::newRow("list folder blocked")
+        << "file:Documents/Corvane"
+        << "ERROR"
+        << "Couldn't create the folder: %H/Documents/Corvane/Gladwick" << true;
     QTest::newRow("no seed settings") << "remove:data/config.txt"
                                       << "ERROR"
                                       << "Couldn't copy: 'data/config.txt' to the directory: "
                                          "'%H/config/Corvane/Gladwick/v.1.3/config.txt"
                                       << false;
-    QTest::newRow("settings unreadable") << "dir:config/Corvane/Gladwick/v.1.3/config.txt"
-                                         << "ERROR"
-                                         << "Couldn't find: %H/config/Corvane/Gladwick/v.1.3/config.txt" << true;
+    QTest::newRow("settings unreadable")
+        << "dir:config/Corvane/Gladwick/v.1.3/config.txt"
+        << "ERROR"
+        << "Couldn't find: %H/config/Corvane/Gladwick/v.1.3/config.txt" << true;
     QTest::newRow("language missing") << "language:Klingon"
                                       << "ERROR"
                                       << "Couldn't find: 'data/language/Klingon.txt'" << true;
@@ -135,11 +139,14 @@ void TestStartup::fatalErrors_data()
                                      "'%H/Documents/Corvane/Gladwick/v.1.3/list.txt"
                                   << false;
     QTest::newRow("list unreadable") << "dir:Documents/Corvane/Gladwick/v.1.3/list.txt"
-                                     << "slot0" << "slot6" << true;
+                                     << "slot0"
+                                     << "slot6" << true;
     QTest::newRow("list too long") << "list:501\r\n"
-                                   << "slot0" << "slot6" << true;
+                                   << "slot0"
+                                   << "slot6" << true;
     QTest::newRow("list negative") << "list:-1\r\n"
-                                   << "slot0" << "slot6" << true;
+                                   << "slot0"
+                                   << "slot6" << true;
 }
 
 void TestStartup::fatalErrors()
@@ -161,7 +168,8 @@ void TestStartup::fatalErrors()
     } else if (kind == "remove") {
         QVERIFY(QFile::remove(QString::fromStdString(program.path()) + what));
     } else if (kind == "language") {
-        QByteArray config = testsupport::readBytes(QString::fromStdString(program.path()) + "data/config.txt");
+        QByteArray config =
+            testsupport::readBytes(QString::fromStdString(program.path()) + "data/config.txt");
         QList<QByteArray> lines = config.split('\n');
         lines[10] = what.toUtf8() + "\r";
         QVERIFY(testsupport::writeBytes(profile.config(), lines.join('\n')));
@@ -194,7 +202,8 @@ void TestStartup::fatalErrors()
             ++it;
     }
     // The seeded settings file is the one file a start may put in place before it fails.
-    const QByteArray seed = testsupport::readBytes(QString::fromStdString(program.path()) + "data/config.txt");
+    const QByteArray seed =
+        testsupport::readBytes(QString::fromStdString(program.path()) + "data/config.txt");
     if (!before.count(profile.config()) && after.count(profile.config()) && after[profile.config()] == seed)
         after.erase(profile.config());
     QCOMPARE(after, before);
@@ -210,14 +219,14 @@ void TestStartup::listUnwritableAtClose()
     QVERIFY(app.startUp());
     const QByteArray settingsBefore = testsupport::readBytes(profile.config());
     QVERIFY(QFile::remove(profile.list()));
-    QVERIFY(QDir().mkpath(profile.list()));  // a folder where the file should be
+    QVERIFY(QDir().mkpath(profile.list())); // a folder where the file should be
     app.mainWindow()->placeWindow(10, 10, 900, 700);
     app.closePath();
     QVERIFY(app.hasEnded());
     QCOMPARE(desktop.messages.size(), 1);
     QCOMPARE(desktop.messages[0].text, gw::toQt(app.language().text(5)));
     QVERIFY(desktop.messages[0].beepBefore);
-    QCOMPARE(testsupport::readBytes(profile.config()), settingsBefore);  // settings not written
+    QCOMPARE(testsupport::readBytes(profile.config()), settingsBefore); // settings not written
 }
 
 void TestStartup::hoverRule_data()

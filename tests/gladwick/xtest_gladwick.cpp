@@ -36,7 +36,7 @@ void XTestGladwick::firstStartAndClose()
     QProcess gladwick;
     gladwick.setProcessEnvironment(env);
     gladwick.setProcessChannelMode(QProcess::ForwardedChannels);
-    gladwick.setWorkingDirectory(QDir::tempPath());  // it finds its own folder
+    gladwick.setWorkingDirectory(QDir::tempPath()); // it finds its own folder
     gladwick.start(testsupport::stageDir() + "/Gladwick", {});
     QVERIFY(gladwick.waitForStarted());
 
@@ -56,12 +56,13 @@ void XTestGladwick::firstStartAndClose()
     QCOMPARE(gladwick.exitCode(), 0);
 
     const QString profile = home.path();
-    QCOMPARE(testsupport::readBytes(profile + "/Documents/Corvane/Gladwick/v.1.3/list.txt"), QByteArray("0\r\n"));
+    QCOMPARE(testsupport::readBytes(profile + "/Documents/Corvane/Gladwick/v.1.3/list.txt"),
+             QByteArray("0\r\n"));
     const QList<QByteArray> settings =
         testsupport::readBytes(profile + "/.config/Corvane/Gladwick/v.1.3/config.txt").split('\n');
     QCOMPARE(settings.size(), 14);
-    QCOMPARE(settings[2], QByteArray("1\r"));   // Reminder registered
-    QCOMPARE(settings[11], QByteArray("2\r"));  // the question answered No
+    QCOMPARE(settings[2], QByteArray("1\r"));  // Reminder registered
+    QCOMPARE(settings[11], QByteArray("2\r")); // the question answered No
     const QByteArray stage = QDir(testsupport::stageDir()).canonicalPath().toUtf8();
     QCOMPARE(settings[13], stage + "/data");
     const QByteArray entry = testsupport::readBytes(profile + "/.config/autostart/gladwick-reminder.desktop");

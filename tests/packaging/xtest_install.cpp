@@ -64,7 +64,8 @@ private:
 void XTestInstall::initTestCase()
 {
     prefix_ = root_.path() + "/prefix";
-    const Result install = run("cmake", {"--install", QStringLiteral(GLADWICK_BUILD_DIR), "--prefix", prefix_});
+    const Result install =
+        run("cmake", {"--install", QStringLiteral(GLADWICK_BUILD_DIR), "--prefix", prefix_});
     QVERIFY2(install.exitCode == 0, install.output.constData());
 }
 
@@ -93,16 +94,17 @@ void XTestInstall::layout()
     for (const QString &file : expected)
         QVERIFY2(QFileInfo::exists(prefix_ + "/" + file), qPrintable(file));
     for (const char *program : {"bin/gladwick", "lib/gladwick/Gladwick", "lib/gladwick/data/Reminder",
-                                   "lib/gladwick/data/revscout/Corv Revscout"})
+                                "lib/gladwick/data/revscout/Corv Revscout"})
         QVERIFY2(QFileInfo(prefix_ + "/" + program).isExecutable(), program);
 }
 
 void XTestInstall::validators()
 {
-    const Result launcher = run("desktop-file-validate", {prefix_ + "/share/applications/" + appId + ".desktop"});
+    const Result launcher =
+        run("desktop-file-validate", {prefix_ + "/share/applications/" + appId + ".desktop"});
     QVERIFY2(launcher.exitCode == 0 && launcher.output.isEmpty(), launcher.output.constData());
-    const Result metainfo =
-        run("appstreamcli", {"validate", "--no-net", "--pedantic", prefix_ + "/share/metainfo/" + appId + ".metainfo.xml"});
+    const Result metainfo = run("appstreamcli", {"validate", "--no-net", "--pedantic",
+                                                 prefix_ + "/share/metainfo/" + appId + ".metainfo.xml"});
     QVERIFY2(metainfo.exitCode == 0, metainfo.output.constData());
 }
 
@@ -135,7 +137,8 @@ void XTestInstall::installedCommandRuns()
     // The user's folders and the autostart entry point into the installed tree.
     const QString program = QDir(prefix_ + "/lib/gladwick").canonicalPath();
     const QString autostart = home.path() + "/.config/autostart/gladwick-reminder.desktop";
-    QVERIFY(testsupport::readBytes(autostart).contains(QByteArray("Exec=\"" + program.toUtf8() + "/data/Reminder\"")));
+    QVERIFY(testsupport::readBytes(autostart).contains(
+        QByteArray("Exec=\"" + program.toUtf8() + "/data/Reminder\"")));
     const Result entry = run("desktop-file-validate", {autostart});
     QVERIFY2(entry.exitCode == 0 && entry.output.isEmpty(), entry.output.constData());
     const QList<QByteArray> settings =
@@ -150,8 +153,8 @@ void XTestInstall::installedCommandRuns()
 void XTestInstall::debianPackage()
 {
     const QString out = root_.path() + "/deb";
-    const Result pack = run("cpack", {"--config", QStringLiteral(GLADWICK_BUILD_DIR) + "/CPackConfig.cmake", "-B", out},
-                            600000);
+    const Result pack = run(
+        "cpack", {"--config", QStringLiteral(GLADWICK_BUILD_DIR) + "/CPackConfig.cmake", "-B", out}, 600000);
     QVERIFY2(pack.exitCode == 0, pack.output.constData());
     const QStringList debs = QDir(out).entryList({"gladwick_1.3-1_*.deb"}, QDir::Files);
     QCOMPARE(debs.size(), 1);
@@ -169,7 +172,8 @@ void XTestInstall::debianPackage()
 
     const Result lintian = run("lintian", {"--fail-on", "error", "--tag-display-limit", "0", deb}, 600000);
     QVERIFY2(lintian.exitCode == 0, lintian.output.constData());
-    QVERIFY2(!lintian.output.contains("\nE: ") && !lintian.output.startsWith("E: "), lintian.output.constData());
+    QVERIFY2(!lintian.output.contains("\nE: ") && !lintian.output.startsWith("E: "),
+             lintian.output.constData());
 }
 
 QTEST_GUILESS_MAIN(XTestInstall)

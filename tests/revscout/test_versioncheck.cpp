@@ -181,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(file.bytes, 0);
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(!server.requests().first().startsWith("GET"));
-        QCOMPARE(server.requests().first().at(0), char(0x16));  // TLS handshake record
+        QCOMPARE(server.requests().first().at(0), char(0x16)); // TLS handshake record
     }
 
     void noServer()

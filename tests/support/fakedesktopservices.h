@@ -17,7 +17,7 @@ public:
     struct Box {
         QString title;
         QString text;
-        bool beepBefore = false;  // an error beep came right before this box
+        bool beepBefore = false; // an error beep came right before this box
         bool operator==(const Box &) const = default;
     };
     struct Started {
@@ -35,10 +35,10 @@ public:
     std::function<void(const Box &)> onBox;
 
     int beeps = 0;
-    QList<Box> messages;   // OK boxes
-    QList<Box> questions;  // Yes/No boxes
+    QList<Box> messages;  // OK boxes
+    QList<Box> questions; // Yes/No boxes
     QList<QColor> colourRequests;
-    QStringList fileDialogs;  // "title\nfilters" of each file dialog
+    QStringList fileDialogs; // "title\nfilters" of each file dialog
     QStringList openedAddresses;
     QList<Started> startedPrograms;
 

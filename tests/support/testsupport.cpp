@@ -1,16 +1,22 @@
 #include "testsupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 namespace testsupport {
 
-QString sourceDir() { return QStringLiteral(GLADWICK_SOURCE_DIR); }
-QString stageDir() { return QStringLiteral(GLADWICK_STAGE_DIR); }
+QString sourceDir()
+{
+    return QStringLiteral(GLADWICK_SOURCE_DIR);
+}
+QString stageDir()
+{
+    return QStringLiteral(GLADWICK_STAGE_DIR);
+}
 
 QByteArray readBytes(const QString &path)
 {
@@ -38,8 +44,9 @@ QByteArray runTool(const QString &program, const QStringList &arguments, int tim
         process.waitForFinished();
         return {};
     }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? process.readAllStandardOutput()
-                                                                                    : QByteArray();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+               ? process.readAllStandardOutput()
+               : QByteArray();
 }
 
 QString waitForWindow(const QString &namePattern, int timeoutMs)

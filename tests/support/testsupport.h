@@ -2,17 +2,17 @@
 // Small helpers shared by the tests: byte-exact file access and the project's
 // folders. Every test runs with a private HOME (run-test.sh), never the user's.
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 namespace testsupport {
 
-QString sourceDir();   // the source tree
-QString stageDir();    // the staged installation folder of this build
+QString sourceDir(); // the source tree
+QString stageDir();  // the staged installation folder of this build
 
-QByteArray readBytes(const QString &path);  // empty when missing
-bool writeBytes(const QString &path, const QByteArray &bytes);  // creates parent folders
+QByteArray readBytes(const QString &path);                     // empty when missing
+bool writeBytes(const QString &path, const QByteArray &bytes); // creates parent folders
 
 // Runs a tool; its standard output, or nothing when it fails or times out.
 QByteArray runTool(const QString &program, const QStringList &arguments, int timeoutMs = 20000);
