@@ -156,8 +156,8 @@ std::vector<BackupInfo> namedBackups(const std::string &listFile, bool readThem)
             struct stat st {};
             if (::lstat(info.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
                 if (const auto bytes = readFileBytes(info.path)) {
-                    if (const LoadListResult list = parseList(*bytes); list.list)
-                        info.entryCount = list.list->entryCount();
+                    if (const Loaded<BirthdayList> list = parseList(*bytes))
+                        info.entryCount = list->entryCount();
                 }
             }
         }
@@ -199,7 +199,8 @@ BackupOutcome makeBackup(const std::string &listFile, BackupKind kind, const Loc
         outcome.status = BackupStatus::AlreadyThere;
     } else {
         const std::optional<std::string> target = linkTarget(listFile);
-        const std::optional<std::string> bytes = target ? readFileBytes(*target) : std::nullopt;
+        Loaded<std::string> bytes =
+            target ? readFileBytes(*target) : Loaded<std::string>(Status{StatusCode::CannotOpen, {}});
         if (!bytes) {
             outcome.status = target && ::stat(target->c_str(), &st) != 0 && errno == ENOENT
                                  ? BackupStatus::NothingToCopy
