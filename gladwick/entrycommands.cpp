@@ -19,7 +19,7 @@ void showEntryDetails(MainWindow &window, const QTreeWidget *rows, const Birthda
     fillDetailsPanel(window.details(), setPicture, rows, list, programFolder);
 }
 
-void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
+bool openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
                      const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock,
                      const std::string &programFolder)
 {
@@ -28,12 +28,12 @@ void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
         if (list.entryCount() >= BirthdayList::capacity) {
             desktop.errorBeep();
             desktop.message(&window, toQt(language.text(0)), toQt(language.text(50)));
-            return;
+            return false;
         }
     } else {
         QTreeWidget *rows = window.visibleList();
         if (!rows || rows->topLevelItemCount() == 0)
-            return;
+            return false;
         const QList<QTreeWidgetItem *> selected = rows->selectedItems();
         QTreeWidgetItem *row =
             selected.isEmpty() ? rows->topLevelItem(rows->topLevelItemCount() - 1) : selected.first();
@@ -41,7 +41,7 @@ void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
             rows->setCurrentItem(row);
         const std::optional<int> index = findEntryForRow(list, row->text(0));
         if (!index)
-            return;
+            return false;
         target.index = *index;
     }
 
@@ -61,9 +61,10 @@ void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
     // window reaches it too, so it is enabled again on its own.
     window.setEnabled(false);
     editor.setEnabled(true);
-    editor.exec();
+    const bool saved = editor.exec() == QDialog::Accepted;
     window.setEnabled(true);
     window.list(0)->setFocus();
+    return saved;
 }
 
 } // namespace gw
