@@ -11,10 +11,13 @@ packages=(
   libpcre2-dev libsndfile1-dev libvorbis-dev libflac-dev libsdl2-dev
   libcurl4-openssl-dev ca-certificates
   libgtest-dev libbenchmark-dev
+  libical-dev
   # run
   fonts-liberation fonts-dejavu-core fontconfig
   # test: a real X server, a window manager, input and clock tools
   xvfb xauth xdotool x11-utils openbox wmctrl faketime imagemagick
+  # test: an independent iCalendar parser for the exported calendars
+  python3-icalendar python3-dateutil
   # packaging checks
   desktop-file-utils appstream lintian dpkg-dev file
 )
