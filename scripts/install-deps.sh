@@ -17,6 +17,8 @@ packages=(
   xvfb xauth xdotool x11-utils openbox wmctrl faketime imagemagick
   # packaging checks
   desktop-file-utils appstream lintian dpkg-dev file
+  # source checks: the format test
+  clang-format
 )
 
 missing=()
