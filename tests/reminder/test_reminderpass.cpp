@@ -20,6 +20,8 @@ private Q_SLOTS:
     void dueRule_data();
     void dueRule();
     void dueEntriesInTableOrder();
+    void birthdayOnAnotherDay_data();
+    void birthdayOnAnotherDay();
     void sound_data();
     void sound();
     void emptyList();
@@ -132,6 +134,41 @@ void TestReminderPass::dueEntriesInTableOrder()
     QCOMPARE(run.playingWhenShown, (QList<bool>{true, true, true}));
     QCOMPARE(run.sound.stops, 3);
     QVERIFY(!run.sound.playing);
+}
+
+void TestReminderPass::birthdayOnAnotherDay_data()
+{
+    QTest::addColumn<QStringList>("birthDate");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("ageLine");
+
+    // The age reached on the day the birthday is counted, not the plain date's.
+    QTest::newRow("29 February, the day before, common")
+        << QStringList{"29", "2", "2000"} << QDate(2023, 2, 27) << "S87 23";
+    QTest::newRow("29 February on 28 February, common")
+        << QStringList{"29", "2", "2000"} << QDate(2023, 2, 28) << "S87 23";
+    QTest::newRow("29 February on 28 February, leap")
+        << QStringList{"29", "2", "2000"} << QDate(2024, 2, 28) << "S87 24";
+    QTest::newRow("29 February on 29 February, leap")
+        << QStringList{"29", "2", "2000"} << QDate(2024, 2, 29) << "S87 24";
+    QTest::newRow("31 April on 30 April") << QStringList{"31", "4", "2000"} << QDate(2024, 4, 30) << "S87 24";
+}
+
+void TestReminderPass::birthdayOnAnotherDay()
+{
+    QFETCH(QStringList, birthDate);
+    QFETCH(QDate, day);
+    QFETCH(QString, ageLine);
+
+    gw::BirthdayEntry e = person("Ada", 0);
+    e.birthDay = birthDate.at(0).toStdString();
+    e.birthMonth = birthDate.at(1).toStdString();
+    e.birthYear = birthDate.at(2).toStdString();
+    Run run;
+    run.day = day;
+    run.write(fixture::listOf({e}));
+    QCOMPARE(run.run(), 0);
+    QCOMPARE(run.shownAgeLines, QStringList{ageLine});
 }
 
 void TestReminderPass::sound_data()
