@@ -166,7 +166,7 @@ void TestReminderPass::birthdayOnAnotherDay()
     e.birthYear = birthDate.at(2).toStdString();
     Run run;
     run.day = day;
-    run.write(fixture::listOf({e}));
+    run.write(reminderfixture::listOf({e}));
     QCOMPARE(run.run(), 0);
     QCOMPARE(run.shownAgeLines, QStringList{ageLine});
 }
