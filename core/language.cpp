@@ -1,5 +1,6 @@
 #include "language.h"
 
+#include "files.h"
 #include "textrules.h"
 
 namespace gw {
@@ -26,7 +27,8 @@ std::int32_t LanguageTable::number(Text t) const
 std::optional<LanguageTable> parseLanguage(std::string_view bytes)
 {
     LanguageTable table;
-    LineReader reader(bytes);
+    // A UTF-8 byte-order mark, as editors add, is not part of the first line.
+    LineReader reader(withoutByteOrderMark(bytes));
     for (std::string &slot : table.slots) {
         if (reader.atEnd())
             return table;
@@ -43,7 +45,7 @@ std::optional<LanguageTable> parseLanguage(std::string_view bytes)
 
 std::optional<LanguageTable> loadLanguage(const std::string &path)
 {
-    const std::optional<std::string> bytes = readFileBytes(path);
+    const Loaded<std::string> bytes = readFileBytes(path);
     if (!bytes)
         return std::nullopt;
     return parseLanguage(*bytes);
