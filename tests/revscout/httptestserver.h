@@ -18,7 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-class TestHttpServer {
+class HttpTestServer {
 public:
     struct Reply {
         QByteArray bytes;
@@ -28,7 +28,7 @@ public:
         std::chrono::milliseconds drip{0};
     };
 
-    TestHttpServer()
+    HttpTestServer()
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
@@ -43,7 +43,7 @@ public:
         thread_ = std::thread([this] { serve(); });
     }
 
-    ~TestHttpServer()
+    ~HttpTestServer()
     {
         stop_ = true;
         thread_.join();

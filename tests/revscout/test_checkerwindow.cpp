@@ -102,7 +102,7 @@ QString renderFolder()
 
 Q_DECLARE_METATYPE(Arrangement)
 
-class CheckerWindowTest : public QObject {
+class TestCheckerWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -250,10 +250,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, versionFile);
         QFETCH(QList<int>, resultLines);
         QFETCH(int, height);
-        TestHttpServer server;
+        HttpTestServer server;
         if (!versionFile.isEmpty())
-            server.setReply("/version.txt", TestHttpServer::ok(versionFile.replace("@", server.base())));
-        server.setReply("/changes.txt", TestHttpServer::ok("one\r\ntwo\r\nthree"));
+            server.setReply("/version.txt", HttpTestServer::ok(versionFile.replace("@", server.base())));
+        server.setReply("/changes.txt", HttpTestServer::ok("one\r\ntwo\r\nthree"));
         Fixture f;
         f.session.local[local::versionFileAddress] = server.address("/version.txt").toStdString();
         CheckerWindow &w = f.open();
@@ -364,9 +364,9 @@ private Q_SLOTS:
     // closes at once; the fetch's temporary file goes with it.
     void responsiveDuringCheck()
     {
-        TestHttpServer server;
+        HttpTestServer server;
         server.setReply("/version.txt",
-                        TestHttpServer::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n1", true});
+                        HttpTestServer::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n1", true});
         Fixture f;
         f.session.local[local::versionFileAddress] = server.address("/version.txt").toStdString();
         CheckerWindow &w = f.open();
@@ -474,5 +474,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CheckerWindowTest)
+QTEST_MAIN(TestCheckerWindow)
 #include "test_checkerwindow.moc"

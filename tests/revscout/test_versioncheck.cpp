@@ -49,7 +49,7 @@ struct Recorder : CheckReporter {
 
 } // namespace
 
-class VersionCheckTest : public QObject {
+class TestVersionCheck : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -118,8 +118,8 @@ private Q_SLOTS:
 
     void requestBytes()
     {
-        TestHttpServer server;
-        server.setReply("/dir/../version.txt?lang=en", TestHttpServer::ok("103"));
+        HttpTestServer server;
+        server.setReply("/dir/../version.txt?lang=en", HttpTestServer::ok("103"));
         const Loaded<FetchedFile> file =
             fetchToTemporaryFile(server.address("/dir/../version.txt?lang=en").toStdString(), FetchOptions{});
         QCOMPARE(bytesOf(file), 3);
@@ -148,8 +148,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, user);
-        TestHttpServer server;
-        server.setReply(path, TestHttpServer::ok("103"));
+        HttpTestServer server;
+        server.setReply(path, HttpTestServer::ok("103"));
         const QByteArray authority =
             (user.isEmpty() ? QByteArray() : user + "@") + "127.0.0.1:" + QByteArray::number(server.port());
         const Loaded<FetchedFile> file =
@@ -170,8 +170,8 @@ private Q_SLOTS:
     // Through a proxy the request keeps its absolute target.
     void proxyGetsAbsoluteTarget()
     {
-        TestHttpServer proxy;
-        proxy.setReply("http://version.example/v.txt", TestHttpServer::ok("103"));
+        HttpTestServer proxy;
+        proxy.setReply("http://version.example/v.txt", HttpTestServer::ok("103"));
         const QByteArray before = qgetenv("no_proxy");
         qunsetenv("no_proxy");
         qputenv("http_proxy", proxy.base());
@@ -235,8 +235,8 @@ private Q_SLOTS:
     // One byte every 0.2 s resets every silence timer; the deadline still ends the fetch.
     void drippingServerMeetsTheDeadline()
     {
-        TestHttpServer server;
-        TestHttpServer::Reply drip{TestHttpServer::ok(QByteArray(1000, 'x')), false,
+        HttpTestServer server;
+        HttpTestServer::Reply drip{HttpTestServer::ok(QByteArray(1000, 'x')), false,
                                    std::chrono::milliseconds(200)};
         server.setReply("/version.txt", drip);
         FetchOptions options;
@@ -254,8 +254,8 @@ private Q_SLOTS:
 
     void cancelledFromAnotherThread()
     {
-        TestHttpServer server;
-        server.setReply("/version.txt", TestHttpServer::Reply{QByteArray(), true});
+        HttpTestServer server;
+        server.setReply("/version.txt", HttpTestServer::Reply{QByteArray(), true});
         std::atomic<bool> cancel{false};
         FetchOptions options;
         options.cancel = &cancel;
@@ -276,7 +276,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QByteArray>("body"); // empty: the fetch fails
-        QTest::newRow("200 with Content-Length") << TestHttpServer::ok("103\r\nx") << QByteArray("103\r\nx");
+        QTest::newRow("200 with Content-Length") << HttpTestServer::ok("103\r\nx") << QByteArray("103\r\nx");
         QTest::newRow("header names in any case")
             << QByteArray("HTTP/1.1 200 OK\r\ncontent-LENGTH: 3\r\n\r\n103 and more") << QByteArray("103");
         QTest::newRow("chunked") << chunked({"10", "3\r\n", "NONE"}) << QByteArray("103\r\nNONE");
@@ -288,10 +288,10 @@ private Q_SLOTS:
                              << QByteArray();
         QTest::newRow("301 refused") << QByteArray("HTTP/1.1 301 Moved\r\nContent-Length: 3\r\n\r\n103")
                                      << QByteArray();
-        QTest::newRow("empty body") << TestHttpServer::ok("") << QByteArray();
+        QTest::newRow("empty body") << HttpTestServer::ok("") << QByteArray();
         QTest::newRow("not HTTP") << QByteArray("hello") << QByteArray();
-        QTest::newRow("1 MiB is the most") << TestHttpServer::ok(oneMiB) << oneMiB;
-        QTest::newRow("1 MiB + 1 with length") << TestHttpServer::ok(oneMiB + "y") << QByteArray();
+        QTest::newRow("1 MiB is the most") << HttpTestServer::ok(oneMiB) << oneMiB;
+        QTest::newRow("1 MiB + 1 with length") << HttpTestServer::ok(oneMiB + "y") << QByteArray();
         QTest::newRow("1 MiB + 1 chunked") << chunked({oneMiB, "y"}) << QByteArray();
         QTest::newRow("1 MiB + 1 close-delimited") << closeDelimited(oneMiB + "y") << QByteArray();
     }
@@ -299,9 +299,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QByteArray, body);
-        TestHttpServer server;
+        HttpTestServer server;
         server.setReply("/version.txt", reply);
-        server.setReply("/elsewhere.txt", TestHttpServer::ok("followed"));
+        server.setReply("/elsewhere.txt", HttpTestServer::ok("followed"));
         const Loaded<FetchedFile> file =
             fetchToTemporaryFile(server.address("/version.txt").toStdString(), FetchOptions{});
         QCOMPARE(bytesOf(file), body.size());
@@ -326,8 +326,8 @@ private Q_SLOTS:
     // handshake, not a request, and the fetch fails.
     void httpsUsesTls()
     {
-        TestHttpServer server;
-        server.setReply("/version.txt", TestHttpServer::ok("103"));
+        HttpTestServer server;
+        server.setReply("/version.txt", HttpTestServer::ok("103"));
         const Loaded<FetchedFile> file = fetchToTemporaryFile(
             "https://127.0.0.1:" + std::to_string(server.port()) + "/version.txt", FetchOptions{});
         QVERIFY(!file);
@@ -341,7 +341,7 @@ private Q_SLOTS:
     {
         quint16 closedPort;
         {
-            TestHttpServer server;
+            HttpTestServer server;
             closedPort = server.port();
         }
         const Loaded<FetchedFile> file = fetchToTemporaryFile(
@@ -368,8 +368,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, body);
-        TestHttpServer server;
-        server.setReply("/version.txt", TestHttpServer::Reply{before, true});
+        HttpTestServer server;
+        server.setReply("/version.txt", HttpTestServer::Reply{before, true});
         FetchOptions options;
         options.timeout = std::chrono::milliseconds(300);
         QElapsedTimer clock;
@@ -438,10 +438,10 @@ private Q_SLOTS:
         QFETCH(QList<int>, phases);
         QFETCH(QList<QByteArray>, changes);
 
-        TestHttpServer server;
+        HttpTestServer server;
         if (!versionFile.isEmpty())
-            server.setReply("/version.txt", TestHttpServer::ok(versionFile.replace("@", server.base())));
-        server.setReply("/changes.txt", TestHttpServer::ok("- faster start\r\n\r\n- German texts\r\n"));
+            server.setReply("/version.txt", HttpTestServer::ok(versionFile.replace("@", server.base())));
+        server.setReply("/changes.txt", HttpTestServer::ok("- faster start\r\n\r\n- German texts\r\n"));
 
         CheckerSession session;
         session.pacing = Pacing::none();
@@ -479,10 +479,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, failing);
         QFETCH(int, stopCode);
-        TestHttpServer server;
+        HttpTestServer server;
         server.setReply("/version.txt",
-                        TestHttpServer::ok("103\r\nhttp://dl/\r\n" + server.address("/changes.txt")));
-        server.setReply("/changes.txt", TestHttpServer::ok("- faster"));
+                        HttpTestServer::ok("103\r\nhttp://dl/\r\n" + server.address("/changes.txt")));
+        server.setReply("/changes.txt", HttpTestServer::ok("- faster"));
         CheckerSession session;
         session.pacing = Pacing::none();
         session.local[local::installedVersion] = "102";
@@ -504,7 +504,7 @@ private Q_SLOTS:
 
     void addressEndingInSlash()
     {
-        TestHttpServer server;
+        HttpTestServer server;
         CheckerSession session;
         session.pacing = Pacing::none();
         session.local[local::versionFileAddress] = server.address("/dir/").toStdString();
@@ -516,8 +516,8 @@ private Q_SLOTS:
 
     void silentServerEndsTheCheck()
     {
-        TestHttpServer server;
-        server.setReply("/version.txt", TestHttpServer::Reply{QByteArray(), true});
+        HttpTestServer server;
+        server.setReply("/version.txt", HttpTestServer::Reply{QByteArray(), true});
         CheckerSession session;
         session.pacing = Pacing::none();
         session.fetch.timeout = std::chrono::milliseconds(300);
@@ -529,13 +529,13 @@ private Q_SLOTS:
 
     void changeListCappedAt501Lines()
     {
-        TestHttpServer server;
+        HttpTestServer server;
         QByteArray many;
         for (int i = 0; i < 600; ++i)
             many += "line " + QByteArray::number(i) + "\r\n";
         server.setReply("/version.txt",
-                        TestHttpServer::ok("103\r\nhttp://dl/\r\n" + server.address("/c.txt")));
-        server.setReply("/c.txt", TestHttpServer::ok(many));
+                        HttpTestServer::ok("103\r\nhttp://dl/\r\n" + server.address("/c.txt")));
+        server.setReply("/c.txt", HttpTestServer::ok(many));
         CheckerSession session;
         session.pacing = Pacing::none();
         session.local[local::installedVersion] = "102";
@@ -557,5 +557,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(VersionCheckTest)
+QTEST_GUILESS_MAIN(TestVersionCheck)
 #include "test_versioncheck.moc"
