@@ -55,9 +55,9 @@ GladwickApp::~GladwickApp()
         hover_->stop();
 }
 
-QString GladwickApp::text(int slot) const
+QString GladwickApp::text(Text t) const
 {
-    return toQt(language_.text(slot));
+    return toQt(language_.text(t));
 }
 
 std::string GladwickApp::settingsPath() const
@@ -90,9 +90,9 @@ void GladwickApp::fatal(const QString &title, const QString &text, bool beep)
     endProgram();
 }
 
-void GladwickApp::fatalSlot(int textSlot)
+void GladwickApp::fatalSlot(Text message)
 {
-    fatal(text(0), text(textSlot));
+    fatal(text(Text::ErrorTitle), text(message));
 }
 
 bool GladwickApp::ensureFolders(const std::string &parent)
@@ -179,7 +179,7 @@ bool GladwickApp::startUp()
 
     Loaded<BirthdayList> loadedList = loadList(listPath());
     if (!loadedList) {
-        fatalSlot(6);
+        fatalSlot(Text::ListUnreadable);
         return false;
     }
     list_ = std::move(*loadedList);
@@ -190,12 +190,13 @@ bool GladwickApp::startUp()
         return createFont(QStringLiteral("Arial"), size, true, underline);
     };
     const std::optional<QFont> fonts[] = {font(15, true), font(8, false), font(12, false), font(11, true)};
+    const Text fontMissing[] = {Text::FontArial15Missing, Text::FontArial8Missing, Text::FontArial12Missing};
     for (int i = 0; i < 4; ++i) {
         if (!fonts[i]) {
             if (i < 3)
-                fatalSlot(i + 1);
+                fatalSlot(fontMissing[i]);
             else
-                fatal(text(0), QString::fromLatin1(fontMissingText));
+                fatal(text(Text::ErrorTitle), QString::fromLatin1(fontMissingText));
             return false;
         }
     }
@@ -225,7 +226,7 @@ bool GladwickApp::startUp()
         });
 
     options_.pacing.pause(20);
-    const int hintWidth = language_.number(93);
+    const int hintWidth = language_.number(Text::GiftHintWidth);
     MainWindow *window = window_.get();
     hover_ = std::make_unique<HoverHighlight>(
         [window, hintWidth](QPoint pos) {
@@ -241,7 +242,8 @@ bool GladwickApp::startUp()
             return false;
     }
     if (readNumber(settings_[Settings::UpdateCheckMode]) == 0) {
-        completeFirstStart(settings_, program, ask, language_.text(8), language_.text(9));
+        completeFirstStart(settings_, program, ask, language_.text(Text::UpdateQuestionTitle),
+                           language_.text(Text::UpdateQuestionText));
         if (!writeSettings())
             return false;
     }
@@ -281,7 +283,7 @@ bool GladwickApp::writeSettings()
     if (const auto onDisk = loadSettings(settingsPath()))
         takeReminderSlots(settings_, settingsBase_, *onDisk);
     if (!saveSettingsGladwick(settingsPath(), settings_, window_->geometryForSettings())) {
-        fatalSlot(4);
+        fatalSlot(Text::SettingsNotWritten);
         return false;
     }
     settingsBase_ = settings_;
@@ -317,7 +319,7 @@ bool GladwickApp::writeList(bool quiet)
     }
     if (!leftOut.empty() && !quiet) {
         options_.desktop->errorBeep();
-        options_.desktop->message(window_.get(), text(0), text(50));
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListFull));
     }
     return true;
 }
@@ -342,7 +344,7 @@ void GladwickApp::listChanged()
     if (!writeFailureTold_) {
         writeFailureTold_ = true;
         options_.desktop->errorBeep();
-        options_.desktop->message(window_.get(), text(0), text(5));
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListNotWritten));
     }
 }
 
@@ -385,7 +387,7 @@ void GladwickApp::closePath()
     if (ended_)
         return;
     if (!writeList()) {
-        fatalSlot(5);
+        fatalSlot(Text::ListNotWritten);
         return;
     }
     if (!writeSettings())
@@ -433,6 +435,24 @@ void GladwickApp::dispatch(MainWindow::Command command)
     case MainWindow::Command::GiftSearch:
         giftSearch();
         break;
+    case MainWindow::Command::ImportContacts:
+        importContacts();
+        break;
+    case MainWindow::Command::ExportCalendar:
+        exportCalendar();
+        break;
+    case MainWindow::Command::AddressBookSync:
+        syncAddressBook();
+        break;
+    case MainWindow::Command::RestoreBackup:
+        restoreBackup();
+        break;
+    case MainWindow::Command::ToggleBelatedReminders:
+        toggleBelatedReminders();
+        break;
+    case MainWindow::Command::Undo:
+        undo();
+        break;
     }
 }
 
@@ -472,7 +492,7 @@ void GladwickApp::deleteSelectedEntry()
         view->setCurrentItem(selected);
     }
     const int r = view->indexOfTopLevelItem(selected);
-    if (const auto index = findEntryForRow(list_, selected->text(0))) {
+    if (const auto index = findEntryForRow(list_, selected->text(nameColumn))) {
         deleteEntry(list_, *index);
         if (*index < static_cast<int>(origins_.size()))
             origins_.erase(origins_.begin() + *index);
@@ -539,9 +559,11 @@ void GladwickApp::toggleUpdateCheck()
 void GladwickApp::chooseSoundFile()
 {
     const QString filters =
-        text(51) + QStringLiteral("(*.wav,*.ogg,*.flac)|*.wav;*.ogg;*.flac|Microsoft wav (*.wav)|*.wav|"
-                                  "Ogg Vorbis (*.ogg)|*.ogg|FLAC(*.flac)|*.flac");
-    const QString path = options_.desktop->chooseOpenFile(window_.get(), text(52), filters);
+        text(Text::SoundFilterPrefix) +
+        QStringLiteral("(*.wav,*.ogg,*.flac)|*.wav;*.ogg;*.flac|Microsoft wav (*.wav)|*.wav|"
+                       "Ogg Vorbis (*.ogg)|*.ogg|FLAC(*.flac)|*.flac");
+    const QString path =
+        options_.desktop->chooseOpenFile(window_.get(), text(Text::SoundChooserTitle), filters);
     if (path.isEmpty())
         return;
     const std::string chosen = path.toStdString();
@@ -552,7 +574,7 @@ void GladwickApp::chooseSoundFile()
         settings_[Settings::SoundFile] = chosen;
     } else {
         options_.desktop->errorBeep();
-        options_.desktop->message(window_.get(), text(0), text(53));
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::SoundFileNameInvalid));
     }
 }
 
@@ -606,7 +628,7 @@ void GladwickApp::switchLanguage(const QString &name)
                 "Gladwick has to be restarted to change the language. Do you wan't to restart, now?")))
         return;
     if (!writeList()) {
-        fatalSlot(5);
+        fatalSlot(Text::ListNotWritten);
         return;
     }
     // The new instance must find the lock free at once.
@@ -642,10 +664,22 @@ void GladwickApp::openProfileLink(int k)
         options_.desktop->openAddress(toQt(link));
 }
 
+void GladwickApp::importContacts() {}
+
+void GladwickApp::exportCalendar() {}
+
+void GladwickApp::syncAddressBook() {}
+
+void GladwickApp::restoreBackup() {}
+
+void GladwickApp::toggleBelatedReminders() {}
+
+void GladwickApp::undo() {}
+
 void GladwickApp::registerAutostart()
 {
     if (!registerAutostartEntry(toQt(options_.programFolder + "data/Reminder"))) {
-        options_.desktop->message(window_.get(), text(0), text(7));
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::AutostartFailed));
         return;
     }
     settings_[Settings::AutostartDone] = "1";

@@ -32,6 +32,7 @@ struct GladwickOptions {
 };
 
 class GladwickApp : public QObject {
+    Q_OBJECT
 public:
     explicit GladwickApp(GladwickOptions options);
     ~GladwickApp() override;
@@ -67,6 +68,13 @@ public:
     void giftSearch();
     void openProfileLink(int k);
     void registerAutostart();
+    // Behind the menu items added since the design; each stays hidden until its feature is built.
+    void importContacts();
+    void exportCalendar();
+    void syncAddressBook();
+    void restoreBackup();
+    void toggleBelatedReminders();
+    void undo();
     // The close box: the list, then the settings, then the end.
     void closePath();
     // A termination signal in the main loop: the close path, exit code 0.
@@ -84,7 +92,7 @@ private:
     void dispatch(MainWindow::Command command);
     void showEntryDetailsFor(int tab);
     void fatal(const QString &title, const QString &text, bool beep = true);
-    void fatalSlot(int textSlot);
+    void fatalSlot(Text message);
     bool writeSettings(); // false when the program ended
     // The list merged with the file as it is now, written atomically; the
     // merge becomes the list in memory. False when the write failed.
@@ -94,7 +102,7 @@ private:
     void refillAfterMerge();
     bool ensureFolders(const std::string &parent);
     void endProgram();
-    QString text(int slot) const;
+    QString text(Text t) const;
 
     GladwickOptions options_;
     Settings settings_;
