@@ -6,6 +6,7 @@
 #include "desktop/colours.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
+#include "desktop/buildsettings.h"
 #include "desktop/userfolders.h"
 #include "gladwick/listsorting.h"
 
@@ -174,7 +175,7 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
       d(std::make_unique<Impl>(language, settings, list, fonts, std::move(clock), programFolder))
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("GLADWICK v.") + QLatin1String(programVersion));
+    setWindowTitle(QStringLiteral("GLADWICK v." GLADWICK_VERSION));
     // The layout counts the menu bar in H, so it must be a real part of the window.
     menuBar()->setNativeMenuBar(false);
 
