@@ -350,7 +350,7 @@ void TestCommands::switchLanguage()
              QString("Gladwick has to be restarted to change the language. Do you wan't to restart, now?"));
     QVERIFY(!run.desktop.questions[0].beepBefore);
     const auto onDisk = gw::loadList(run.profile.list().toStdString());
-    QCOMPARE(onDisk.list->entryCount(), yes ? 2 : 1);
+    QCOMPARE(onDisk->entryCount(), yes ? 2 : 1);
     QCOMPARE(run.app->hasEnded(), yes);
     if (yes) {
         QCOMPARE(run.desktop.startedPrograms.size(), 1);
@@ -369,7 +369,7 @@ void TestCommands::aboutWindow()
     run.window().placeWindow(0, 0, 650, 355);
     const auto pressLater = [&](const char *button, bool tryClosingFirst) {
         QTimer::singleShot(0, &run.window(), [&run, button, tryClosingFirst] {
-            auto *about = run.window().findChild<gw::AboutWindow *>();
+            auto *about = run.window().findChild<gw::AboutWindow *>(QStringLiteral("aboutWindow"));
             QVERIFY(about && about->isVisible() && about->isModal());
             QVERIFY(!run.window().isEnabled());
             // Centred on the screen, not over the main window in its corner.

@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace fixture {
+namespace reminderfixture {
 
 inline const QDate today(2024, 6, 15);
 
@@ -203,8 +203,8 @@ struct Run {
         return code;
     }
 
-    gw::BirthdayList listAfter() const { return *gw::loadList(listPath().toStdString()).list; }
+    gw::BirthdayList listAfter() const { return *gw::loadList(listPath().toStdString()); }
     gw::Settings settingsAfter() const { return *gw::loadSettings(settingsPath().toStdString()); }
 };
 
-} // namespace fixture
+} // namespace reminderfixture
