@@ -16,7 +16,7 @@ enum class Handler {
 };
 
 struct OptionSpec {
-    std::string_view name; // with its leading "--"
+    std::string_view name;  // with its leading "--"
     std::string_view value; // the value's name in the help; empty for none
     bool valueOptional = false;
     Handler handler = Handler::Command;

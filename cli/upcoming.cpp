@@ -25,8 +25,8 @@ std::string fill(std::string text, std::string_view mark, const std::string &val
 // Width on a terminal: UTF-8 sequences count as one column.
 std::size_t columns(std::string_view text)
 {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string padded(const std::string &text, std::size_t width)
@@ -59,8 +59,9 @@ std::vector<UpcomingBirthday> upcomingBirthdays(const BirthdayList &list, const 
             continue;
         rows.push_back({status.daysLeft, countedBirthday(day, month, today), e.name, comingAge(status)});
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const UpcomingBirthday &a, const UpcomingBirthday &b) { return a.daysLeft < b.daysLeft; });
+    std::stable_sort(rows.begin(), rows.end(), [](const UpcomingBirthday &a, const UpcomingBirthday &b) {
+        return a.daysLeft < b.daysLeft;
+    });
     return rows;
 }
 
@@ -82,7 +83,8 @@ std::string formatUpcoming(const std::vector<UpcomingBirthday> &rows, const Upco
     }
     std::string out;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string what = fill(fill(texts.turns, "%1", rows[i].name), "%2", std::to_string(rows[i].age));
+        const std::string what =
+            fill(fill(texts.turns, "%1", rows[i].name), "%2", std::to_string(rows[i].age));
         out += padded(when[i], whenWidth + 2) + padded(dates[i], dateWidth + 2) + what + "\n";
     }
     return out;
@@ -116,13 +118,13 @@ UpcomingResult runUpcoming(const UpcomingRun &run)
         language = std::move(*loaded);
     const UpcomingMessages messages = upcomingMessages(language);
 
-    const LoadListResult loaded = loadList(paths.listFile);
-    if (!loaded.list)
+    const Loaded<BirthdayList> loaded = loadList(paths.listFile);
+    if (!loaded)
         return failure(exists(paths.listFile) ? fill(messages.listUnreadable, "%1", paths.listFile)
                                               : fill(messages.noList, "%1", paths.listFile));
 
     const int days = run.days ? *run.days : std::max(7, leadTimeDays((*settings)[Settings::LeadTimeIndex]));
-    const std::vector<UpcomingBirthday> rows = upcomingBirthdays(*loaded.list, run.today, days);
+    const std::vector<UpcomingBirthday> rows = upcomingBirthdays(*loaded, run.today, days);
     return {0, run.tsv ? formatUpcomingTsv(rows) : formatUpcoming(rows, upcomingTexts(language)), {}};
 }
 

@@ -14,14 +14,15 @@
 namespace gw::cli {
 
 struct UpcomingBirthday {
-    int daysLeft = 0;      // the list's Days-left number
-    CalendarDate date;     // the day the birthday is counted on
+    int daysLeft = 0;  // the list's Days-left number
+    CalendarDate date; // the day the birthday is counted on
     std::string name;
-    long long age = 0;     // reached on that day
+    long long age = 0; // reached on that day
 };
 
 // Every entry whose birthday is at most `days` ahead, soonest first (list order among equals).
-std::vector<UpcomingBirthday> upcomingBirthdays(const BirthdayList &list, const CalendarDate &today, int days);
+std::vector<UpcomingBirthday> upcomingBirthdays(const BirthdayList &list, const CalendarDate &today,
+                                                int days);
 
 // The texts of the lines in the language of the settings.
 struct UpcomingTexts {

@@ -38,7 +38,6 @@ struct Settings {
     bool operator==(const Settings &) const = default;
 };
 
-
 // A window's outer position as stored: below -31999 (minimised) becomes "0".
 std::string storedPosition(int coordinate);
 

@@ -1,6 +1,6 @@
 #include "core/xdgfolders.h"
 
-#include "core/textrules.h"
+#include "core/files.h"
 
 #include <cstdlib>
 #include <string_view>

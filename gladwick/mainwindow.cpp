@@ -2,11 +2,11 @@
 
 #include "core/files.h"
 #include "core/textrules.h"
+#include "desktop/buildsettings.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
-#include "desktop/buildsettings.h"
 #include "desktop/userfolders.h"
 #include "gladwick/listsorting.h"
 

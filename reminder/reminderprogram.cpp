@@ -184,7 +184,8 @@ void ReminderProgram::pass()
     const CalendarDate today = setup_.clock();
     for (int i = 0; i < list_.entryCount(); ++i) {
         const BirthdayEntry &entry = list_.entries[static_cast<std::size_t>(i)];
-        const BirthdayStatus status = birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, today);
+        const BirthdayStatus status =
+            birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, today);
         setup_.pacing.pause(100);
         switch (dueAction(status.daysLeft, leadTime_, entry.remindOn, entry.remindArmed)) {
         case DueAction::Rearm:

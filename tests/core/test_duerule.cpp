@@ -56,14 +56,16 @@ void TestDueRule::dueAction_data()
     QTest::addColumn<DueAction>("action");
 
     QTest::newRow("today") << 0 << 0 << QByteArray("1") << QByteArray("1") << DueAction::Remind;
-    QTest::newRow("last day of the lead time") << 10 << 10 << QByteArray("1") << QByteArray("1")
-                                               << DueAction::Remind;
-    QTest::newRow("a day beyond re-arms") << 11 << 10 << QByteArray("1") << QByteArray("0") << DueAction::Rearm;
-    QTest::newRow("beyond, switched off, re-arms") << 11 << 10 << QByteArray("0") << QByteArray("0")
-                                                   << DueAction::Rearm;
+    QTest::newRow("last day of the lead time")
+        << 10 << 10 << QByteArray("1") << QByteArray("1") << DueAction::Remind;
+    QTest::newRow("a day beyond re-arms")
+        << 11 << 10 << QByteArray("1") << QByteArray("0") << DueAction::Rearm;
+    QTest::newRow("beyond, switched off, re-arms")
+        << 11 << 10 << QByteArray("0") << QByteArray("0") << DueAction::Rearm;
     QTest::newRow("dismissed") << 3 << 10 << QByteArray("1") << QByteArray("0") << DueAction::None;
     QTest::newRow("switched off") << 3 << 10 << QByteArray("0") << QByteArray("1") << DueAction::None;
-    QTest::newRow("only exactly 1 counts") << 3 << 10 << QByteArray("1 ") << QByteArray("01") << DueAction::None;
+    QTest::newRow("only exactly 1 counts")
+        << 3 << 10 << QByteArray("1 ") << QByteArray("01") << DueAction::None;
     QTest::newRow("empty flags") << 0 << 0 << QByteArray() << QByteArray() << DueAction::None;
 }
 
@@ -110,14 +112,17 @@ void TestDueRule::belated_data()
         << std::optional(BelatedBirthday{2, 34});
     QTest::newRow("yesterday") << born(14, 6, 1990) << std::optional(CalendarDate{12, 6, 2024})
                                << std::optional(BelatedBirthday{1, 34});
-    QTest::newRow("on the day of the last run") << born(12, 6, 1990) << std::optional(CalendarDate{12, 6, 2024})
-                                                << none;
-    QTest::newRow("last run yesterday") << born(14, 6, 1990) << std::optional(CalendarDate{14, 6, 2024}) << none;
-    QTest::newRow("ran today already") << born(14, 6, 1990) << std::optional(CalendarDate{15, 6, 2024}) << none;
+    QTest::newRow("on the day of the last run")
+        << born(12, 6, 1990) << std::optional(CalendarDate{12, 6, 2024}) << none;
+    QTest::newRow("last run yesterday")
+        << born(14, 6, 1990) << std::optional(CalendarDate{14, 6, 2024}) << none;
+    QTest::newRow("ran today already")
+        << born(14, 6, 1990) << std::optional(CalendarDate{15, 6, 2024}) << none;
     QTest::newRow("birthday today is due, not belated")
         << born(15, 6, 1990) << std::optional(CalendarDate{10, 6, 2024}) << none;
     QTest::newRow("20 days off: 14 days ago counts")
-        << born(1, 6, 1990) << std::optional(CalendarDate{26, 5, 2024}) << std::optional(BelatedBirthday{14, 34});
+        << born(1, 6, 1990) << std::optional(CalendarDate{26, 5, 2024})
+        << std::optional(BelatedBirthday{14, 34});
     QTest::newRow("20 days off: 15 days ago does not")
         << born(31, 5, 1990) << std::optional(CalendarDate{26, 5, 2024}) << none;
     QTest::newRow("first run") << born(13, 6, 1990) << std::optional<CalendarDate>() << none;
@@ -126,8 +131,8 @@ void TestDueRule::belated_data()
     QTest::newRow("switched off") << born(13, 6, 1990, "0", "1") << std::optional(CalendarDate{12, 6, 2024})
                                   << none;
     QTest::newRow("clock set back") << born(13, 6, 1990) << std::optional(CalendarDate{20, 6, 2024}) << none;
-    QTest::newRow("beyond the limit, long off") << born(30, 12, 1990) << std::optional(CalendarDate{28, 12, 2023})
-                                                << none;
+    QTest::newRow("beyond the limit, long off")
+        << born(30, 12, 1990) << std::optional(CalendarDate{28, 12, 2023}) << none;
 }
 
 void TestDueRule::belated()
@@ -175,11 +180,14 @@ void TestDueRule::countedBirthday_data()
     QTest::newRow("today") << 24 << 12 << CalendarDate{24, 12, 2026} << CalendarDate{24, 12, 2026};
     QTest::newRow("later this year") << 28 << 12 << CalendarDate{24, 12, 2026} << CalendarDate{28, 12, 2026};
     QTest::newRow("next year") << 2 << 1 << CalendarDate{24, 12, 2026} << CalendarDate{2, 1, 2027};
-    QTest::newRow("29 February, common year") << 29 << 2 << CalendarDate{1, 2, 2023} << CalendarDate{28, 2, 2023};
+    QTest::newRow("29 February, common year")
+        << 29 << 2 << CalendarDate{1, 2, 2023} << CalendarDate{28, 2, 2023};
     QTest::newRow("29 February, on 28th of a common year")
         << 29 << 2 << CalendarDate{28, 2, 2023} << CalendarDate{28, 2, 2023};
-    QTest::newRow("29 February, next year leap") << 29 << 2 << CalendarDate{1, 12, 2023} << CalendarDate{29, 2, 2024};
-    QTest::newRow("29 February, leap year") << 29 << 2 << CalendarDate{1, 2, 2024} << CalendarDate{29, 2, 2024};
+    QTest::newRow("29 February, next year leap")
+        << 29 << 2 << CalendarDate{1, 12, 2023} << CalendarDate{29, 2, 2024};
+    QTest::newRow("29 February, leap year")
+        << 29 << 2 << CalendarDate{1, 2, 2024} << CalendarDate{29, 2, 2024};
     QTest::newRow("31 April") << 31 << 4 << CalendarDate{1, 4, 2024} << CalendarDate{30, 4, 2024};
 }
 

@@ -30,23 +30,33 @@ void TestXdgFolders::agreesWithTheDesktop_data()
     QTest::newRow("config home set") << home << "%T/cfg" << QByteArray();
     QTest::newRow("config home empty") << home << "" << QByteArray();
     QTest::newRow("config home relative") << home << "rel/cfg" << QByteArray();
-    QTest::newRow("home with a trailing slash") << "%T/home/" << "-" << QByteArray();
-    QTest::newRow("home with doubled slashes") << "%T//home" << "%T/cfg" << QByteArray();
-    QTest::newRow("user dirs: $HOME") << home << "%T/cfg" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n");
-    QTest::newRow("user dirs: absolute") << home << "%T/cfg" << QByteArray("XDG_DOCUMENTS_DIR=\"%T/elsewhere\"\n");
+    QTest::newRow("home with a trailing slash") << "%T/home/"
+                                                << "-" << QByteArray();
+    QTest::newRow("home with doubled slashes") << "%T//home"
+                                               << "%T/cfg" << QByteArray();
+    QTest::newRow("user dirs: $HOME")
+        << home << "%T/cfg" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n");
+    QTest::newRow("user dirs: absolute")
+        << home << "%T/cfg" << QByteArray("XDG_DOCUMENTS_DIR=\"%T/elsewhere\"\n");
     QTest::newRow("user dirs: unquoted") << home << "%T/cfg" << QByteArray("XDG_DOCUMENTS_DIR=$HOME/Docs\n");
-    QTest::newRow("user dirs: trailing slash") << home << "%T/cfg" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Docs/\"\n");
-    QTest::newRow("user dirs: $HOME alone") << home << "%T/cfg" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/\"\n");
+    QTest::newRow("user dirs: trailing slash")
+        << home << "%T/cfg" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Docs/\"\n");
+    QTest::newRow("user dirs: $HOME alone")
+        << home << "%T/cfg" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/\"\n");
     QTest::newRow("user dirs: the last line counts")
-        << home << "%T/cfg" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/One\"\nXDG_DOCUMENTS_DIR=\"$HOME/Two\"\n");
+        << home << "%T/cfg"
+        << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/One\"\nXDG_DOCUMENTS_DIR=\"$HOME/Two\"\n");
     QTest::newRow("user dirs: other keys and comments")
         << home << "%T/cfg"
         << QByteArray("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\n"
                       "XDG_DOCUMENTS_DIR=\"$HOME/Akten\"\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n");
-    QTest::newRow("user dirs: no documents line") << home << "%T/cfg" << QByteArray("XDG_MUSIC_DIR=\"$HOME/M\"\n");
-    QTest::newRow("user dirs: in ~/.config") << home << "-" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n");
+    QTest::newRow("user dirs: no documents line")
+        << home << "%T/cfg" << QByteArray("XDG_MUSIC_DIR=\"$HOME/M\"\n");
+    QTest::newRow("user dirs: in ~/.config")
+        << home << "-" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n");
     QTest::newRow("user dirs: CR LF ends")
-        << home << "%T/cfg" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\r\nXDG_MUSIC_DIR=\"$HOME/M\"\r\n");
+        << home << "%T/cfg"
+        << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\r\nXDG_MUSIC_DIR=\"$HOME/M\"\r\n");
     QTest::newRow("user dirs: non-ASCII")
         << home << "%T/cfg" << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/B\xc3\xbcro\"\n");
 }
@@ -71,7 +81,8 @@ void TestXdgFolders::agreesWithTheDesktop()
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
     if (!userDirs.isEmpty()) {
         const QString folder = configHome == "-" ? home + "/.config" : configHome;
-        QVERIFY(testsupport::writeBytes(QDir(dir.path()).absoluteFilePath(folder) + "/user-dirs.dirs", userDirs));
+        QVERIFY(
+            testsupport::writeBytes(QDir(dir.path()).absoluteFilePath(folder) + "/user-dirs.dirs", userDirs));
     }
 
     const gw::EnvironmentLookup env = gw::processEnvironment();
@@ -89,7 +100,8 @@ void TestXdgFolders::agreesWithTheDesktop()
 void TestXdgFolders::cleanPath_data()
 {
     QTest::addColumn<QString>("path");
-    for (const char *path : {"/", "/a/b", "/a//b/", "/a/./b", "/a/b/../c", "/../a", "a/../../b", "./a", "a/", "//"})
+    for (const char *path :
+         {"/", "/a/b", "/a//b/", "/a/./b", "/a/b/../c", "/../a", "a/../../b", "./a", "a/", "//"})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 
