@@ -11,9 +11,6 @@
 
 namespace gw {
 
-// The release shown in window titles and the About window.
-inline constexpr const char *programVersion = "1.3";
-
 // Paths cross between Qt and the byte paths of core in one encoding only.
 std::string pathBytes(const QString &path); // QFile::encodeName
 QString pathText(std::string_view bytes);   // QFile::decodeName
