@@ -58,7 +58,8 @@ QString basePath()
     const QString runtime = runtimeFolder();
     if (!runtime.isEmpty())
         return runtime + QStringLiteral("/org.corvane.Gladwick");
-    return settingsFolder() + QStringLiteral("/gladwick-") + hostPart();
+    const ProfileLayout layout{pathBytes(settingsBaseFolder()), {}, {}};
+    return pathText(layout.settingsFolder()) + QStringLiteral("/gladwick-") + hostPart();
 }
 
 // A short folder of this user's in the temporary folder, for socket paths

@@ -6,6 +6,7 @@
 #include "core/calendar.h"
 #include "core/language.h"
 #include "core/listmerge.h"
+#include "core/profile.h"
 #include "core/settings.h"
 #include "desktop/pacing.h"
 #include "gladwick/mainwindow.h"
@@ -110,8 +111,7 @@ private:
     BirthdayList list_;
     MainFonts fonts_;
     QImage defaultPicture_; // image 3 at start
-    std::string documentsFolder_;
-    std::string listFolder_;
+    ProfileLayout profile_; // resolved by the start-up
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<HoverHighlight> hover_;
     BirthdayList base_;     // the list as last read or written
