@@ -1,4 +1,5 @@
 #include "desktop/qtdesktopservices.h"
+#include "desktop/userfolders.h"
 #include "gladwick/app.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ int main(int argc, char *argv[])
 
     gw::QtDesktopServices desktop;
     gw::GladwickOptions options;
-    options.programFolder = folder.toStdString() + "/";
+    options.programFolder = gw::pathBytes(folder) + "/";
     options.desktop = &desktop;
     gw::GladwickApp app(std::move(options));
     return app.run();
