@@ -1,10 +1,9 @@
 #include "files.h"
 
-#include "textrules.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 
@@ -64,6 +63,64 @@ void syncFolder(const std::string &folder)
 
 } // namespace
 
+FileDescriptor &FileDescriptor::operator=(FileDescriptor &&other) noexcept
+{
+    if (this != &other)
+        reset(std::exchange(other.fd_, -1));
+    return *this;
+}
+
+bool FileDescriptor::close()
+{
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || ::close(fd) == 0;
+}
+
+void FileDescriptor::reset(int fd)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+Loaded<std::string> readFileBytes(const std::filesystem::path &path, std::size_t maxBytes)
+{
+    const std::string shown = path.string();
+    // Non-blocking, so that opening a FIFO returns at once; fstat then refuses it.
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd)
+        return Status{StatusCode::CannotOpen, shown};
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Status{StatusCode::CannotOpen, shown};
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+        return Status{StatusCode::CannotOpen, shown};
+
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Status{StatusCode::CannotOpen, shown};
+        }
+        // The file may grow while it is read.
+        if (static_cast<std::size_t>(n) > maxBytes - bytes.size())
+            return Status{StatusCode::CannotOpen, shown};
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+bool isPlainFileName(std::string_view name)
+{
+    return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos;
+}
+
 std::optional<std::vector<std::string>> listFolder(const std::string &folder)
 {
     namespace fs = std::filesystem;
@@ -116,23 +173,23 @@ bool isValidFileName(std::string_view name)
     return true;
 }
 
-FileOpStatus ensureFolder(const std::string &parent, const std::string &name)
+Status ensureFolder(const std::string &parent, const std::string &name)
 {
-    if (folderHasEntry(parent, name))
-        return FileOpStatus::AlreadyThere;
     const std::string path = joinPath(parent, name);
-    return ::mkdir(path.c_str(), 0777) == 0 ? FileOpStatus::Done : FileOpStatus::Failed;
+    if (folderHasEntry(parent, name))
+        return {StatusCode::AlreadyThere, path};
+    return {::mkdir(path.c_str(), 0777) == 0 ? StatusCode::Done : StatusCode::Failed, path};
 }
 
-FileOpStatus seedFile(const std::string &folder, const std::string &fileName, const std::string &source)
+Status seedFile(const std::string &folder, const std::string &fileName, const std::string &source)
 {
     if (folderHasEntry(folder, fileName))
-        return FileOpStatus::AlreadyThere;
-    const std::optional<std::string> bytes = readFileBytes(source);
+        return {StatusCode::AlreadyThere, source};
+    const Loaded<std::string> bytes = readFileBytes(source);
     if (!bytes)
-        return FileOpStatus::Failed;
-    return writeFileAtomically(joinPath(folder, fileName), *bytes) ? FileOpStatus::Done
-                                                                   : FileOpStatus::Failed;
+        return {StatusCode::Failed, source};
+    return {writeFileAtomically(joinPath(folder, fileName), *bytes) ? StatusCode::Done : StatusCode::Failed,
+            source};
 }
 
 bool writeFileAtomically(const std::string &path, std::string_view bytes)

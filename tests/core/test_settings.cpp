@@ -154,6 +154,11 @@ void TestSettings::read_data()
     }
     QTest::newRow("lines past slot 14 ignored") << longFile << full;
     QTest::newRow("empty file") << QByteArray() << QStringList(15);
+    QTest::newRow("byte-order mark skipped")
+        << QByteArray("\xEF\xBB\xBF"
+                      "0\r\n1\r\n1\r\n10\r\n20\r\n800\r\n455\r\n255\r\nNONE\r\n"
+                      "99999\r\nEnglish\r\n0\r\n99999\r\nNONE")
+        << fourteen;
 }
 
 void TestSettings::read()
@@ -277,6 +282,13 @@ void TestSettings::language()
     QCOMPARE(table->number(107), 0);
 
     QVERIFY(!gw::loadLanguage(QDir(dir.path()).filePath("Klingon.txt").toStdString()));
+
+    // A byte-order mark before the first text is no part of it.
+    const std::optional<gw::LanguageTable> marked = gw::parseLanguage("\xEF\xBB\xBF"
+                                                                      "ERROR\r\nsecond");
+    QVERIFY(marked);
+    QCOMPARE(marked->text(0), std::string("ERROR"));
+    QCOMPARE(marked->text(1), std::string("second"));
 }
 
 QTEST_APPLESS_MAIN(TestSettings)

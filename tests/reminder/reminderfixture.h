@@ -203,7 +203,7 @@ struct Run {
         return code;
     }
 
-    gw::BirthdayList listAfter() const { return *gw::loadList(listPath().toStdString()).list; }
+    gw::BirthdayList listAfter() const { return *gw::loadList(listPath().toStdString()); }
     gw::Settings settingsAfter() const { return *gw::loadSettings(settingsPath().toStdString()); }
 };
 
