@@ -179,6 +179,8 @@ DavResult<DavClient::Reply> DavClient::sendOnce(const QByteArray &method, const 
 {
     if (DavError e = checkAddress(url))
         return failed<Reply>(e);
+    if (beforeSend_)
+        beforeSend_(method, url);
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -47,13 +47,6 @@ std::string cardUid(const vcard::Card &card)
     return uid ? vcard::textValue(*uid) : std::string();
 }
 
-void takeContactFields(BirthdayEntry &to, const BirthdayEntry &from)
-{
-    for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
-        if (isContactField(f))
-            to.field(f) = from.field(f);
-}
-
 } // namespace
 
 int SyncPlan::removals() const
@@ -170,7 +163,6 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
             continue;
         }
         const ServerCard &sc = *found->second;
-        const bool serverChanged = sc.etag != r.etag;
         if (sc.unreadable)
             ++plan.counts.unreadable;
         if (!sc.card) {
