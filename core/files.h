@@ -111,7 +111,19 @@ Status ensureFolder(const std::string &parent, const std::string &name);
 Status seedFile(const std::string &folder, const std::string &fileName, const std::string &source);
 
 // Writes the bytes to a temporary file beside path, flushes and renames it over path.
+// A path that is a symbolic link replaces the file the link points to (the
+// temporary beside that file); a dangling link or a loop fails.
 bool writeFileAtomically(const std::string &path, std::string_view bytes);
+
+// The file a path names after following its symbolic links: the path itself
+// when it is no link or does not exist; nothing for a dangling link or a loop.
+std::optional<std::string> linkTarget(const std::string &path);
+
+// Removes the temporaries writeFileAtomically leaves when its process dies:
+// those of path's file (and of its link target's) made on this host by a
+// process that no longer runs. Call it before this process writes the file.
+// The number of files removed.
+int removeStaleTemporaries(const std::string &path);
 
 // Joins folder and name with exactly one "/" between them.
 std::string joinPath(std::string_view folder, std::string_view name);

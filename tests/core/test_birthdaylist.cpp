@@ -105,6 +105,20 @@ void TestBirthdayList::exactBytes_data()
                                          << QByteArray("1\r\nAnn\r\n05\r\n3\r\n1990\r\n1\r\n0\r\n"
                                                        "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nbooks");
 
+    // Sixteen different texts: a swap of any two fields shows.
+    BirthdayList distinct;
+    BirthdayEntry d;
+    const char *const texts[] = {"Bo",        "7",       "11",     "1985",   "1",    "0",
+                                 "/p/bo.png", "office",  "mobile", "street", "town", "land",
+                                 "fb.com/bo", "plus/bo", "tw/bo",  "a kite"};
+    for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
+        d.field(f) = texts[f];
+    distinct.entries.push_back(d);
+    QTest::newRow("one entry, every field its own")
+        << distinct
+        << QByteArray("1\r\nBo\r\n7\r\n11\r\n1985\r\n1\r\n0\r\n/p/bo.png\r\noffice\r\nmobile\r\n"
+                      "street\r\ntown\r\nland\r\nfb.com/bo\r\nplus/bo\r\ntw/bo\r\na kite");
+
     QTest::newRow("two entries, blocks by field")
         << namesOnly({"A", "B"}) << QByteArray("2\r\nA\r\nB\r\n") + QByteArray("\r\n").repeated(29);
 }
@@ -114,6 +128,10 @@ void TestBirthdayList::exactBytes()
     QFETCH(BirthdayList, list);
     QFETCH(QByteArray, bytes);
     QCOMPARE(bytesOf(gw::formatList(list)), bytes);
+    const gw::Loaded<BirthdayList> parsed =
+        gw::parseList(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    QVERIFY(parsed);
+    QCOMPARE(*parsed, list);
 }
 
 void TestBirthdayList::roundTrip_data()

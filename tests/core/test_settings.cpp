@@ -46,6 +46,8 @@ private Q_SLOTS:
     void gladwickWrite_data();
     void gladwickWrite();
     void reminderWrite();
+    void reminderSlotsKept_data();
+    void reminderSlotsKept();
     void saveAndLoad();
     void read_data();
     void read();
@@ -289,6 +291,50 @@ void TestSettings::language()
     QVERIFY(marked);
     QCOMPARE(marked->text(0), std::string("ERROR"));
     QCOMPARE(marked->text(1), std::string("second"));
+}
+
+void TestSettings::reminderSlotsKept_data()
+{
+    QTest::addColumn<QString>("base"); // slots 9 and 12, and the theme colour
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("nothing changed") << "10 20 5"
+                                     << "10 20 5"
+                                     << "10 20 5"
+                                     << "10 20 5";
+    QTest::newRow("Reminder moved its window") << "10 20 5"
+                                               << "300 400 5"
+                                               << "10 20 5"
+                                               << "300 400 5";
+    QTest::newRow("only one slot changed there") << "10 20 5"
+                                                 << "10 400 5"
+                                                 << "10 20 5"
+                                                 << "10 400 5";
+    QTest::newRow("other slots stay mine") << "10 20 5"
+                                           << "10 20 9"
+                                           << "10 20 7"
+                                           << "10 20 7";
+}
+
+void TestSettings::reminderSlotsKept()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, disk);
+    QFETCH(QString, mine);
+    QFETCH(QString, expected);
+    const auto settingsFrom = [](const QString &words) {
+        const QStringList w = words.split(' ');
+        gw::Settings s;
+        s[gw::Settings::ReminderWindowX] = w[0].toStdString();
+        s[gw::Settings::ReminderWindowY] = w[1].toStdString();
+        s[gw::Settings::ThemeColour] = w[2].toStdString();
+        return s;
+    };
+    gw::Settings mineSettings = settingsFrom(mine);
+    gw::takeReminderSlots(mineSettings, settingsFrom(base), settingsFrom(disk));
+    QCOMPARE(mineSettings, settingsFrom(expected));
 }
 
 QTEST_APPLESS_MAIN(TestSettings)

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void cannotWriteAtEnd_data();
     void cannotWriteAtEnd();
     void mergeWithFilesSavedMeanwhile();
+    void identicalEntriesDismissedApart();
     void filesGoneAtEnd();
     void hover_data();
     void hover();
@@ -543,6 +544,27 @@ void TestReminderPass::mergeWithFilesSavedMeanwhile()
     savedSettings[gw::Settings::ReminderWindowY] = "80";
     QCOMPARE(testsupport::readBytes(run.settingsPath()),
              QByteArray::fromStdString(gw::formatSettingsReminder(savedSettings)));
+}
+
+void TestReminderPass::identicalEntriesDismissedApart()
+{
+    Run run;
+    run.write(fixture::listOf({person("Ada", 1), person("Ada", 1)}));
+    int shown = 0;
+    run.answer = [&](gw::ReminderWindow &w) {
+        // Only the second window is ticked.
+        fixture::pressOk(w, ++shown == 2);
+        if (shown == 1) {
+            // The file is rewritten meanwhile with the same two entries.
+            testsupport::writeBytes(run.listPath(), testsupport::readBytes(run.listPath()));
+        }
+    };
+    run.run();
+    QCOMPARE(shown, 2);
+    const gw::BirthdayList after = run.listAfter();
+    QCOMPARE(after.entryCount(), 2);
+    QCOMPARE(after.entries[0].remindArmed, "1");
+    QCOMPARE(after.entries[1].remindArmed, "0");
 }
 
 void TestReminderPass::filesGoneAtEnd()
