@@ -116,6 +116,8 @@ QString describe(const DavError &e)
         return QStringLiteral("the server's answer cannot be read (%1)").arg(e.detail);
     case DavErrorCode::HttpStatus:
         return QStringLiteral("the server answered %1").arg(e.detail);
+    case DavErrorCode::LocalFile:
+        return e.detail;
     }
     return e.detail;
 }

@@ -31,6 +31,7 @@ enum class DavErrorCode {
     Rejected,           // 400, 413, 415: the server refuses this card
     BadResponse,        // not the multistatus we asked for, or too many redirects
     HttpStatus,         // any other status outside 2xx
+    LocalFile,          // the list or the sync state cannot be read or written here
 };
 
 struct DavError {

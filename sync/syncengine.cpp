@@ -119,7 +119,7 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
     SyncPlan plan;
     plan.state.book = state.book;
     plan.state.syncToken = state.syncToken;
-    plan.bookSize = static_cast<int>(state.records.size());
+    plan.bookSize = static_cast<int>(state.records.size() + state.deletions.size());
     if (plan.bookSize == 0)
         plan.bookSize = static_cast<int>(server.size());
 
@@ -149,8 +149,7 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
         if (e)
             taken[static_cast<std::size_t>(*e)] = true;
         const auto found = byHref.find(r.href);
-        const bool localChanged =
-            e && !sameContactFields(entries[static_cast<std::size_t>(*e)], r.synced);
+        const bool localChanged = e && !sameContactFields(entries[static_cast<std::size_t>(*e)], r.synced);
 
         if (found == byHref.end()) {
             // The card left the book. An entry changed here meanwhile goes up as a new card.

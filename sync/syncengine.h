@@ -64,8 +64,8 @@ struct SyncCounts {
 };
 
 struct SyncPlan {
-    BirthdayList list;  // the list with the pull applied
-    SyncState state;    // the state with the pull applied; pushes add to it when done
+    BirthdayList list; // the list with the pull applied
+    SyncState state;   // the state with the pull applied; pushes add to it when done
     std::vector<PushAction> pushes;
     std::vector<Conflict> conflicts;
     SyncCounts counts;

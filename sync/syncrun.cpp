@@ -231,17 +231,44 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
     return outcome;
 }
 
+SyncOutcome syncProfile(DavClient &client, const QUrl &book, const ProfileFiles &files,
+                        const SyncRunOptions &options, const std::string &when)
+{
+    const auto list = loadList(files.list);
+    if (!list) {
+        SyncOutcome failed;
+        failed.error = {DavErrorCode::LocalFile, 0, QStringLiteral("the birthday list cannot be read")};
+        return failed;
+    }
+    SyncOutcome outcome = runSync(client, book, *list, loadSyncState(files.state), options);
+    if (outcome.status != SyncOutcome::Status::Done)
+        return outcome;
+    if (outcome.listChanged && !saveList(files.list, outcome.list)) {
+        // The server already has our pushes; the state is kept as it was so the
+        // next sync pairs and merges again rather than losing anything.
+        outcome.status = SyncOutcome::Status::Failed;
+        outcome.error = {DavErrorCode::LocalFile, 0, QStringLiteral("the birthday list cannot be written")};
+        return outcome;
+    }
+    if (!saveSyncState(files.state, outcome.state) && !outcome.error)
+        outcome.error = {DavErrorCode::LocalFile, 0, QStringLiteral("the sync state cannot be written")};
+    if (!appendConflicts(files.conflicts, outcome.conflicts, when) && !outcome.error)
+        outcome.error = {DavErrorCode::LocalFile, 0, QStringLiteral("the conflicts file cannot be written")};
+    return outcome;
+}
+
 QString summary(const SyncOutcome &o)
 {
-    QString line = QStringLiteral("pulled %1 new, %2 changed; pushed %3 new, %4 changed; removed %5 here, %6 on "
-                                  "the server; %7 conflicts")
-                       .arg(o.counts.pulledNew)
-                       .arg(o.counts.pulledChanged)
-                       .arg(o.pushedNew)
-                       .arg(o.pushedChanged)
-                       .arg(o.counts.removedHere)
-                       .arg(o.removedOnServer)
-                       .arg(o.conflicts.size());
+    QString line =
+        QStringLiteral("pulled %1 new, %2 changed; pushed %3 new, %4 changed; removed %5 here, %6 on "
+                       "the server; %7 conflicts")
+            .arg(o.counts.pulledNew)
+            .arg(o.counts.pulledChanged)
+            .arg(o.pushedNew)
+            .arg(o.pushedChanged)
+            .arg(o.counts.removedHere)
+            .arg(o.removedOnServer)
+            .arg(o.conflicts.size());
     if (o.counts.unreadable + o.rejected > 0)
         line += QStringLiteral("; %1 cards skipped").arg(o.counts.unreadable + o.rejected);
     if (o.counts.leftOutFull > 0)
@@ -254,9 +281,9 @@ bool appendConflicts(const std::string &path, const std::vector<Conflict> &confl
     if (conflicts.empty())
         return true;
     static const char *const fieldNames[BirthdayEntry::fieldCount] = {
-        "name",           "day of birth",   "month of birth", "year of birth",  "reminder",     "reminder armed",
-        "picture",        "phone",          "e-mail",         "address line 1", "address line 2",
-        "address line 3", "Facebook",       "Google+",        "Twitter",        "gift ideas"};
+        "name",     "day of birth", "month of birth", "year of birth",  "reminder",       "reminder armed",
+        "picture",  "phone",        "e-mail",         "address line 1", "address line 2", "address line 3",
+        "Facebook", "Google+",      "Twitter",        "gift ideas"};
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (!out)
         return false;

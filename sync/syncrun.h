@@ -15,7 +15,7 @@ struct SyncRunOptions {
     CalendarDate today;
     bool allowMassRemoval = false;
     std::function<std::optional<std::string>(const BirthdayEntry &)> photoOf; // may be empty
-    std::function<std::string()> newUid;                                       // empty: random UUIDs
+    std::function<std::string()> newUid;                                      // empty: random UUIDs
 };
 
 struct SyncOutcome {
@@ -41,12 +41,25 @@ struct SyncOutcome {
 SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &list, const SyncState &state,
                     const SyncRunOptions &options);
 
+// The files of one profile: the list, the sync state, the conflicts file.
+struct ProfileFiles {
+    std::string list;
+    std::string state;
+    std::string conflicts;
+};
+
+// Reads the list and state, syncs, and writes what changed: the list in one
+// atomic step, the state, the conflicts. A failure leaves the list as it was.
+SyncOutcome syncProfile(DavClient &client, const QUrl &book, const ProfileFiles &files,
+                        const SyncRunOptions &options, const std::string &when);
+
 // One line in English: what was pulled, pushed, removed and the conflicts.
 QString summary(const SyncOutcome &outcome);
 
 // Appends the conflicts to the conflicts file beside the list (date, name,
 // field, both values); false when it cannot be written.
-bool appendConflicts(const std::string &path, const std::vector<Conflict> &conflicts, const std::string &when);
+bool appendConflicts(const std::string &path, const std::vector<Conflict> &conflicts,
+                     const std::string &when);
 inline constexpr std::string_view conflictsFileName = "conflicts.txt";
 
 } // namespace gw::sync

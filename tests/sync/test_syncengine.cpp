@@ -133,8 +133,8 @@ private Q_SLOTS:
     {
         BirthdayEntry mine = entry("Anna");
         mine.contactField2 = "anna@example.org";
-        const auto plan = planSync(listOf({mine}), {}, {serverCard("a.vcf", "e1", annaLines("TEL:123\r\n"))},
-                                   inputs());
+        const auto plan =
+            planSync(listOf({mine}), {}, {serverCard("a.vcf", "e1", annaLines("TEL:123\r\n"))}, inputs());
         QCOMPARE(plan.list.entryCount(), 1);
         QCOMPARE(plan.list.entries[0].contactField1, std::string("123"));
         QCOMPARE(plan.list.entries[0].contactField2, std::string("anna@example.org"));
@@ -198,13 +198,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mail");
         QTest::addColumn<int>("conflicts");
         QTest::addColumn<bool>("push");
-        QTest::newRow("nothing changed") << "1" << "a@x" << "1" << "a@x" << "1" << "a@x" << 0 << false;
-        QTest::newRow("server changed") << "1" << "a@x" << "2" << "a@x" << "2" << "a@x" << 0 << false;
-        QTest::newRow("here changed") << "2" << "a@x" << "1" << "a@x" << "2" << "a@x" << 0 << true;
-        QTest::newRow("different fields") << "2" << "a@x" << "1" << "b@x" << "2" << "b@x" << 0 << true;
-        QTest::newRow("same change") << "2" << "a@x" << "2" << "a@x" << "2" << "a@x" << 0 << false;
-        QTest::newRow("same field") << "2" << "a@x" << "3" << "a@x" << "3" << "a@x" << 1 << false;
-        QTest::newRow("cleared here") << "" << "a@x" << "1" << "b@x" << "" << "b@x" << 0 << true;
+        QTest::newRow("nothing changed") << "1"
+                                         << "a@x"
+                                         << "1"
+                                         << "a@x"
+                                         << "1"
+                                         << "a@x" << 0 << false;
+        QTest::newRow("server changed") << "1"
+                                        << "a@x"
+                                        << "2"
+                                        << "a@x"
+                                        << "2"
+                                        << "a@x" << 0 << false;
+        QTest::newRow("here changed") << "2"
+                                      << "a@x"
+                                      << "1"
+                                      << "a@x"
+                                      << "2"
+                                      << "a@x" << 0 << true;
+        QTest::newRow("different fields") << "2"
+                                          << "a@x"
+                                          << "1"
+                                          << "b@x"
+                                          << "2"
+                                          << "b@x" << 0 << true;
+        QTest::newRow("same change") << "2"
+                                     << "a@x"
+                                     << "2"
+                                     << "a@x"
+                                     << "2"
+                                     << "a@x" << 0 << false;
+        QTest::newRow("same field") << "2"
+                                    << "a@x"
+                                    << "3"
+                                    << "a@x"
+                                    << "3"
+                                    << "a@x" << 1 << false;
+        QTest::newRow("cleared here") << ""
+                                      << "a@x"
+                                      << "1"
+                                      << "b@x"
+                                      << ""
+                                      << "b@x" << 0 << true;
     }
     void threeWayMerge()
     {
@@ -228,8 +263,9 @@ private Q_SLOTS:
         SyncState state;
         state.records = {record("a.vcf", "e1", base)};
         const bool serverChanged = serverPhone != "1" || serverMail != "a@x";
-        const std::string serverLines = annaLines("TEL:" + serverPhone.toStdString() + "\r\nEMAIL:" +
-                                                  serverMail.toStdString() + "\r\nORG:Choir\r\n");
+        const std::string serverLines =
+            annaLines("TEL:" + serverPhone.toStdString() + "\r\nEMAIL:" + serverMail.toStdString() +
+                      "\r\nORG:Choir\r\n");
         const auto plan = planSync(listOf({mine}), state,
                                    {serverCard("a.vcf", serverChanged ? "e2" : "e1", serverLines)}, inputs());
         QCOMPARE(plan.list.entryCount(), 1);
@@ -300,12 +336,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lines");
         QTest::addColumn<int>("kind");
         const std::string ours = "PRODID:" + std::string(productId) + "\r\n";
-        QTest::newRow("someone's contact") << QString::fromStdString(annaLines("ORG:Choir\r\n"))
-                                           << int(PushKind::StripBirthday);
-        QTest::newRow("made by Gladwick") << QString::fromStdString(annaLines(ours + "TEL:1\r\n"))
-                                          << int(PushKind::Delete);
+        QTest::newRow("someone's contact")
+            << QString::fromStdString(annaLines("ORG:Choir\r\n")) << int(PushKind::StripBirthday);
+        QTest::newRow("made by Gladwick")
+            << QString::fromStdString(annaLines(ours + "TEL:1\r\n")) << int(PushKind::Delete);
         QTest::newRow("made by Gladwick, a phone added")
-            << QString::fromStdString(annaLines(ours + "TEL:1\r\nTEL;TYPE=work:2\r\n")) << int(PushKind::StripBirthday);
+            << QString::fromStdString(annaLines(ours + "TEL:1\r\nTEL;TYPE=work:2\r\n"))
+            << int(PushKind::StripBirthday);
     }
     void deletionKeepsThePerson()
     {
@@ -353,7 +390,8 @@ private Q_SLOTS:
             list.entries.push_back(e);
             // The removed ones lost their birthday on the server.
             const std::string bday = i < removed ? std::string() : "BDAY:1970-03-10\r\n";
-            server.push_back(serverCard(name + ".vcf", i < removed ? "e2" : "e", "FN:" + name + "\r\n" + bday));
+            server.push_back(
+                serverCard(name + ".vcf", i < removed ? "e2" : "e", "FN:" + name + "\r\n" + bday));
         }
         const auto plan = planSync(list, state, server, inputs());
         QCOMPARE(plan.removals(), removed);
