@@ -16,6 +16,7 @@ class QWidget;
 namespace gw {
 
 class HoverHighlight : public QObject {
+    Q_OBJECT
 public:
     using Rule = std::function<bool(QPoint clientPosition)>;
 

@@ -27,6 +27,7 @@ struct GladwickOptions {
 };
 
 class GladwickApp : public QObject {
+    Q_OBJECT
 public:
     explicit GladwickApp(GladwickOptions options);
     ~GladwickApp() override;

@@ -25,6 +25,8 @@ packages=(
   radicale gnome-keyring dbus-daemon openssl
   # packaging checks
   desktop-file-utils appstream lintian dpkg-dev file
+  # source checks: the format test
+  clang-format
 )
 
 missing=()

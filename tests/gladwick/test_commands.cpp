@@ -369,7 +369,7 @@ void TestCommands::aboutWindow()
     run.window().placeWindow(0, 0, 650, 355);
     const auto pressLater = [&](const char *button, bool tryClosingFirst) {
         QTimer::singleShot(0, &run.window(), [&run, button, tryClosingFirst] {
-            auto *about = run.window().findChild<gw::AboutWindow *>();
+            auto *about = run.window().findChild<gw::AboutWindow *>(QStringLiteral("aboutWindow"));
             QVERIFY(about && about->isVisible() && about->isModal());
             QVERIFY(!run.window().isEnabled());
             // Centred on the screen, not over the main window in its corner.

@@ -15,7 +15,7 @@
 
 using gw::MainWindow;
 using Command = gw::MainWindow::Command;
-using testsupport::MainWindowFixture;
+using mainwindowfixture::MainWindowFixture;
 
 Q_DECLARE_METATYPE(gw::MainWindow::Command)
 
@@ -240,7 +240,7 @@ void TestMainWindow::tabChangeRefillsAndResizesTheList()
     // As the user: the May list is filled and at the new size.
     f.child<QTabWidget>("tabPanel")->setCurrentIndex(5);
     QCOMPARE(window.visibleList(), window.list(5));
-    QCOMPARE(testsupport::column(window.list(5), 0), QString("May one"));
+    QCOMPARE(mainwindowfixture::column(window.list(5), 0), QString("May one"));
     const int listWidth = 1000 - 239 - 20;
     QCOMPARE(window.list(5)->width(), listWidth);
     QCOMPARE(window.list(5)->height(), 700 - 152 - 43);

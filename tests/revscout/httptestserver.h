@@ -18,14 +18,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-class TestHttpServer {
+class HttpTestServer {
 public:
     struct Reply {
         QByteArray bytes;
         bool hold = false; // after the bytes keep the connection open and silent
     };
 
-    TestHttpServer()
+    HttpTestServer()
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
@@ -40,7 +40,7 @@ public:
         thread_ = std::thread([this] { serve(); });
     }
 
-    ~TestHttpServer()
+    ~HttpTestServer()
     {
         stop_ = true;
         thread_.join();

@@ -99,7 +99,7 @@ QString renderFolder()
 
 Q_DECLARE_METATYPE(Arrangement)
 
-class CheckerWindowTest : public QObject {
+class TestCheckerWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -247,10 +247,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, versionFile);
         QFETCH(QList<int>, resultLines);
         QFETCH(int, height);
-        TestHttpServer server;
+        HttpTestServer server;
         if (!versionFile.isEmpty())
-            server.setReply("/version.txt", TestHttpServer::ok(versionFile.replace("@", server.base())));
-        server.setReply("/changes.txt", TestHttpServer::ok("one\r\ntwo\r\nthree"));
+            server.setReply("/version.txt", HttpTestServer::ok(versionFile.replace("@", server.base())));
+        server.setReply("/changes.txt", HttpTestServer::ok("one\r\ntwo\r\nthree"));
         Fixture f;
         f.session.local[local::versionFileAddress] = server.address("/version.txt").toStdString();
         CheckerWindow &w = f.open();
@@ -442,5 +442,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CheckerWindowTest)
+QTEST_MAIN(TestCheckerWindow)
 #include "test_checkerwindow.moc"

@@ -43,7 +43,7 @@ struct Recorder : CheckReporter {
 
 } // namespace
 
-class VersionCheckTest : public QObject {
+class TestVersionCheck : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -106,8 +106,8 @@ private Q_SLOTS:
 
     void requestBytes()
     {
-        TestHttpServer server;
-        server.setReply("/dir/../version.txt?lang=en", TestHttpServer::ok("103"));
+        HttpTestServer server;
+        server.setReply("/dir/../version.txt?lang=en", HttpTestServer::ok("103"));
         const FetchedFile file =
             fetchToTemporaryFile(server.address("/dir/../version.txt?lang=en").toStdString(), FetchOptions{});
         QCOMPARE(file.bytes, 3);
@@ -124,7 +124,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QByteArray>("body"); // empty: the fetch fails
-        QTest::newRow("200 with Content-Length") << TestHttpServer::ok("103\r\nx") << QByteArray("103\r\nx");
+        QTest::newRow("200 with Content-Length") << HttpTestServer::ok("103\r\nx") << QByteArray("103\r\nx");
         QTest::newRow("header names in any case")
             << QByteArray("HTTP/1.1 200 OK\r\ncontent-LENGTH: 3\r\n\r\n103 and more") << QByteArray("103");
         QTest::newRow("chunked") << chunked({"10", "3\r\n", "NONE"}) << QByteArray("103\r\nNONE");
@@ -136,10 +136,10 @@ private Q_SLOTS:
                              << QByteArray();
         QTest::newRow("301 refused") << QByteArray("HTTP/1.1 301 Moved\r\nContent-Length: 3\r\n\r\n103")
                                      << QByteArray();
-        QTest::newRow("empty body") << TestHttpServer::ok("") << QByteArray();
+        QTest::newRow("empty body") << HttpTestServer::ok("") << QByteArray();
         QTest::newRow("not HTTP") << QByteArray("hello") << QByteArray();
-        QTest::newRow("1 MiB is the most") << TestHttpServer::ok(oneMiB) << oneMiB;
-        QTest::newRow("1 MiB + 1 with length") << TestHttpServer::ok(oneMiB + "y") << QByteArray();
+        QTest::newRow("1 MiB is the most") << HttpTestServer::ok(oneMiB) << oneMiB;
+        QTest::newRow("1 MiB + 1 with length") << HttpTestServer::ok(oneMiB + "y") << QByteArray();
         QTest::newRow("1 MiB + 1 chunked") << chunked({oneMiB, "y"}) << QByteArray();
         QTest::newRow("1 MiB + 1 close-delimited") << closeDelimited(oneMiB + "y") << QByteArray();
     }
@@ -147,9 +147,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QByteArray, body);
-        TestHttpServer server;
+        HttpTestServer server;
         server.setReply("/version.txt", reply);
-        server.setReply("/elsewhere.txt", TestHttpServer::ok("followed"));
+        server.setReply("/elsewhere.txt", HttpTestServer::ok("followed"));
         const FetchedFile file =
             fetchToTemporaryFile(server.address("/version.txt").toStdString(), FetchOptions{});
         QCOMPARE(file.bytes, body.size());
@@ -174,8 +174,8 @@ private Q_SLOTS:
     // handshake, not a request, and the fetch fails.
     void httpsUsesTls()
     {
-        TestHttpServer server;
-        server.setReply("/version.txt", TestHttpServer::ok("103"));
+        HttpTestServer server;
+        server.setReply("/version.txt", HttpTestServer::ok("103"));
         const FetchedFile file = fetchToTemporaryFile(
             "https://127.0.0.1:" + std::to_string(server.port()) + "/version.txt", FetchOptions{});
         QCOMPARE(file.bytes, 0);
@@ -188,7 +188,7 @@ private Q_SLOTS:
     {
         quint16 closedPort;
         {
-            TestHttpServer server;
+            HttpTestServer server;
             closedPort = server.port();
         }
         const FetchedFile file = fetchToTemporaryFile(
@@ -214,8 +214,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, body);
-        TestHttpServer server;
-        server.setReply("/version.txt", TestHttpServer::Reply{before, true});
+        HttpTestServer server;
+        server.setReply("/version.txt", HttpTestServer::Reply{before, true});
         FetchOptions options;
         options.timeout = std::chrono::milliseconds(300);
         QElapsedTimer clock;
@@ -283,10 +283,10 @@ private Q_SLOTS:
         QFETCH(QList<int>, phases);
         QFETCH(QList<QByteArray>, changes);
 
-        TestHttpServer server;
+        HttpTestServer server;
         if (!versionFile.isEmpty())
-            server.setReply("/version.txt", TestHttpServer::ok(versionFile.replace("@", server.base())));
-        server.setReply("/changes.txt", TestHttpServer::ok("- faster start\r\n\r\n- German texts\r\n"));
+            server.setReply("/version.txt", HttpTestServer::ok(versionFile.replace("@", server.base())));
+        server.setReply("/changes.txt", HttpTestServer::ok("- faster start\r\n\r\n- German texts\r\n"));
 
         CheckerSession session;
         session.pacing = Pacing::none();
@@ -313,7 +313,7 @@ private Q_SLOTS:
 
     void addressEndingInSlash()
     {
-        TestHttpServer server;
+        HttpTestServer server;
         CheckerSession session;
         session.pacing = Pacing::none();
         session.local[local::versionFileAddress] = server.address("/dir/").toStdString();
@@ -325,8 +325,8 @@ private Q_SLOTS:
 
     void silentServerEndsTheCheck()
     {
-        TestHttpServer server;
-        server.setReply("/version.txt", TestHttpServer::Reply{QByteArray(), true});
+        HttpTestServer server;
+        server.setReply("/version.txt", HttpTestServer::Reply{QByteArray(), true});
         CheckerSession session;
         session.pacing = Pacing::none();
         session.fetch.timeout = std::chrono::milliseconds(300);
@@ -338,13 +338,13 @@ private Q_SLOTS:
 
     void changeListCappedAt501Lines()
     {
-        TestHttpServer server;
+        HttpTestServer server;
         QByteArray many;
         for (int i = 0; i < 600; ++i)
             many += "line " + QByteArray::number(i) + "\r\n";
         server.setReply("/version.txt",
-                        TestHttpServer::ok("103\r\nhttp://dl/\r\n" + server.address("/c.txt")));
-        server.setReply("/c.txt", TestHttpServer::ok(many));
+                        HttpTestServer::ok("103\r\nhttp://dl/\r\n" + server.address("/c.txt")));
+        server.setReply("/c.txt", HttpTestServer::ok(many));
         CheckerSession session;
         session.pacing = Pacing::none();
         session.local[local::installedVersion] = "102";
@@ -366,5 +366,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(VersionCheckTest)
+QTEST_GUILESS_MAIN(TestVersionCheck)
 #include "test_versioncheck.moc"

@@ -59,7 +59,7 @@ void click(const QByteArray &id, int x, int y)
 }
 
 // A copy of the staged checker folder whose localversion.txt points at the server.
-bool prepareChecker(const QTemporaryDir &dir, const TestHttpServer &server)
+bool prepareChecker(const QTemporaryDir &dir, const HttpTestServer &server)
 {
     const QString from = testsupport::stageDir() + "/data/revscout";
     if (!QFile::copy(from + "/Corv Revscout", dir.filePath("Corv Revscout")) ||
@@ -74,14 +74,14 @@ bool prepareChecker(const QTemporaryDir &dir, const TestHttpServer &server)
 
 } // namespace
 
-class RevscoutProgramTest : public QObject {
+class XTestRevscout : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void noNewerVersionEndsWithoutWindow()
     {
-        TestHttpServer server;
-        server.setReply("/gladwick/version.txt", TestHttpServer::ok("130\r\nhttp://dl/\r\nNONE"));
+        HttpTestServer server;
+        server.setReply("/gladwick/version.txt", HttpTestServer::ok("130\r\nhttp://dl/\r\nNONE"));
         QTemporaryDir dir;
         QVERIFY(prepareChecker(dir, server));
 
@@ -101,13 +101,13 @@ private Q_SLOTS:
 
     void newerVersionShowsTheChangeList()
     {
-        TestHttpServer server;
+        HttpTestServer server;
         server.setReply("/gladwick/version.txt",
-                        TestHttpServer::ok("131\r\nhttp://www.corvane.example/download\r\n" +
+                        HttpTestServer::ok("131\r\nhttp://www.corvane.example/download\r\n" +
                                            server.address("/gladwick/changes.txt")));
         server.setReply(
             "/gladwick/changes.txt",
-            TestHttpServer::ok("Version 1.31\r\n- Reminders for the whole week\r\n- Faster start"));
+            HttpTestServer::ok("Version 1.31\r\n- Reminders for the whole week\r\n- Faster start"));
         QTemporaryDir dir;
         QVERIFY(prepareChecker(dir, server));
 
@@ -135,8 +135,8 @@ private Q_SLOTS:
     // open, and the action button runs the check.
     void interactiveWindow()
     {
-        TestHttpServer server;
-        server.setReply("/gladwick/version.txt", TestHttpServer::ok("130\r\nhttp://dl/\r\nNONE"));
+        HttpTestServer server;
+        server.setReply("/gladwick/version.txt", HttpTestServer::ok("130\r\nhttp://dl/\r\nNONE"));
         QTemporaryDir dir;
         QVERIFY(prepareChecker(dir, server));
 
@@ -172,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RevscoutProgramTest)
+QTEST_GUILESS_MAIN(XTestRevscout)
 #include "xtest_revscout.moc"
