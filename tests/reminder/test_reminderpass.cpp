@@ -550,11 +550,11 @@ void TestReminderPass::mergeWithFilesSavedMeanwhile()
 void TestReminderPass::identicalEntriesDismissedApart()
 {
     Run run;
-    run.write(fixture::listOf({person("Ada", 1), person("Ada", 1)}));
+    run.write(reminderfixture::listOf({person("Ada", 1), person("Ada", 1)}));
     int shown = 0;
     run.answer = [&](gw::ReminderWindow &w) {
         // Only the second window is ticked.
-        fixture::pressOk(w, ++shown == 2);
+        reminderfixture::pressOk(w, ++shown == 2);
         if (shown == 1) {
             // The file is rewritten meanwhile with the same two entries.
             testsupport::writeBytes(run.listPath(), testsupport::readBytes(run.listPath()));
