@@ -45,7 +45,8 @@ Status migrateOldList(const std::string &documentsFolder, const std::string &lis
         if (folderHasEntry(documentsFolder + version.folder, listFileName))
             candidate = version;
     }
-    if (candidate && ask(language.text(80) + candidate->tag, language.text(81)))
+    if (candidate &&
+        ask(language.text(Text::TakeOverTitle) + candidate->tag, language.text(Text::TakeOverText)))
         return copyList(listFolder, joinPath(documentsFolder + candidate->folder, listFileName));
     return copyList(listFolder, defaultList);
 }

@@ -51,9 +51,9 @@ GladwickApp::~GladwickApp()
         hover_->stop();
 }
 
-QString GladwickApp::text(int slot) const
+QString GladwickApp::text(Text t) const
 {
-    return toQt(language_.text(slot));
+    return toQt(language_.text(t));
 }
 
 std::string GladwickApp::settingsPath() const
@@ -86,9 +86,9 @@ void GladwickApp::fatal(const QString &title, const QString &text, bool beep)
     endProgram();
 }
 
-void GladwickApp::fatalSlot(int textSlot)
+void GladwickApp::fatalSlot(Text message)
 {
-    fatal(text(0), text(textSlot));
+    fatal(text(Text::ErrorTitle), text(message));
 }
 
 bool GladwickApp::ensureFolders(const std::string &parent)
@@ -171,7 +171,7 @@ bool GladwickApp::startUp()
 
     Loaded<BirthdayList> loadedList = loadList(listPath());
     if (!loadedList) {
-        fatalSlot(6);
+        fatalSlot(Text::ListUnreadable);
         return false;
     }
     list_ = std::move(*loadedList);
@@ -180,12 +180,13 @@ bool GladwickApp::startUp()
         return createFont(QStringLiteral("Arial"), size, true, underline);
     };
     const std::optional<QFont> fonts[] = {font(15, true), font(8, false), font(12, false), font(11, true)};
+    const Text fontMissing[] = {Text::FontArial15Missing, Text::FontArial8Missing, Text::FontArial12Missing};
     for (int i = 0; i < 4; ++i) {
         if (!fonts[i]) {
             if (i < 3)
-                fatalSlot(i + 1);
+                fatalSlot(fontMissing[i]);
             else
-                fatal(text(0), QString::fromLatin1(fontMissingText));
+                fatal(text(Text::ErrorTitle), QString::fromLatin1(fontMissingText));
             return false;
         }
     }
@@ -209,7 +210,7 @@ bool GladwickApp::startUp()
     connect(window_.get(), &MainWindow::closeRequested, this, &GladwickApp::closePath);
 
     options_.pacing.pause(20);
-    const int hintWidth = language_.number(93);
+    const int hintWidth = language_.number(Text::GiftHintWidth);
     MainWindow *window = window_.get();
     hover_ = std::make_unique<HoverHighlight>(
         [window, hintWidth](QPoint pos) {
@@ -225,7 +226,8 @@ bool GladwickApp::startUp()
             return false;
     }
     if (readNumber(settings_[Settings::UpdateCheckMode]) == 0) {
-        completeFirstStart(settings_, program, ask, language_.text(8), language_.text(9));
+        completeFirstStart(settings_, program, ask, language_.text(Text::UpdateQuestionTitle),
+                           language_.text(Text::UpdateQuestionText));
         if (!writeSettings())
             return false;
     }
@@ -261,7 +263,7 @@ bool GladwickApp::writeSettings()
     if (ended_)
         return false;
     if (!saveSettingsGladwick(settingsPath(), settings_, window_->geometryForSettings())) {
-        fatalSlot(4);
+        fatalSlot(Text::SettingsNotWritten);
         return false;
     }
     return true;
@@ -272,7 +274,7 @@ void GladwickApp::closePath()
     if (ended_)
         return;
     if (!saveList(listPath(), list_)) {
-        fatalSlot(5);
+        fatalSlot(Text::ListNotWritten);
         return;
     }
     if (!writeSettings())
@@ -320,6 +322,24 @@ void GladwickApp::dispatch(MainWindow::Command command)
     case MainWindow::Command::GiftSearch:
         giftSearch();
         break;
+    case MainWindow::Command::ImportContacts:
+        importContacts();
+        break;
+    case MainWindow::Command::ExportCalendar:
+        exportCalendar();
+        break;
+    case MainWindow::Command::AddressBookSync:
+        syncAddressBook();
+        break;
+    case MainWindow::Command::RestoreBackup:
+        restoreBackup();
+        break;
+    case MainWindow::Command::ToggleBelatedReminders:
+        toggleBelatedReminders();
+        break;
+    case MainWindow::Command::Undo:
+        undo();
+        break;
     }
 }
 
@@ -352,7 +372,7 @@ void GladwickApp::deleteSelectedEntry()
         view->setCurrentItem(selected);
     }
     const int r = view->indexOfTopLevelItem(selected);
-    if (const auto index = findEntryForRow(list_, selected->text(0)))
+    if (const auto index = findEntryForRow(list_, selected->text(nameColumn)))
         deleteEntry(list_, *index);
 
     window_->refillVisibleList();
@@ -411,9 +431,11 @@ void GladwickApp::toggleUpdateCheck()
 void GladwickApp::chooseSoundFile()
 {
     const QString filters =
-        text(51) + QStringLiteral("(*.wav,*.ogg,*.flac)|*.wav;*.ogg;*.flac|Microsoft wav (*.wav)|*.wav|"
-                                  "Ogg Vorbis (*.ogg)|*.ogg|FLAC(*.flac)|*.flac");
-    const QString path = options_.desktop->chooseOpenFile(window_.get(), text(52), filters);
+        text(Text::SoundFilterPrefix) +
+        QStringLiteral("(*.wav,*.ogg,*.flac)|*.wav;*.ogg;*.flac|Microsoft wav (*.wav)|*.wav|"
+                       "Ogg Vorbis (*.ogg)|*.ogg|FLAC(*.flac)|*.flac");
+    const QString path =
+        options_.desktop->chooseOpenFile(window_.get(), text(Text::SoundChooserTitle), filters);
     if (path.isEmpty())
         return;
     const std::string chosen = path.toStdString();
@@ -424,7 +446,7 @@ void GladwickApp::chooseSoundFile()
         settings_[Settings::SoundFile] = chosen;
     } else {
         options_.desktop->errorBeep();
-        options_.desktop->message(window_.get(), text(0), text(53));
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::SoundFileNameInvalid));
     }
 }
 
@@ -478,7 +500,7 @@ void GladwickApp::switchLanguage(const QString &name)
                 "Gladwick has to be restarted to change the language. Do you wan't to restart, now?")))
         return;
     if (!saveList(listPath(), list_)) {
-        fatalSlot(5);
+        fatalSlot(Text::ListNotWritten);
         return;
     }
     options_.desktop->startProgram(toQt(options_.programFolder + "Gladwick"), {},
@@ -511,10 +533,22 @@ void GladwickApp::openProfileLink(int k)
         options_.desktop->openAddress(toQt(link));
 }
 
+void GladwickApp::importContacts() {}
+
+void GladwickApp::exportCalendar() {}
+
+void GladwickApp::syncAddressBook() {}
+
+void GladwickApp::restoreBackup() {}
+
+void GladwickApp::toggleBelatedReminders() {}
+
+void GladwickApp::undo() {}
+
 void GladwickApp::registerAutostart()
 {
     if (!registerAutostartEntry(toQt(options_.programFolder + "data/Reminder"))) {
-        options_.desktop->message(window_.get(), text(0), text(7));
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::AutostartFailed));
         return;
     }
     settings_[Settings::AutostartDone] = "1";

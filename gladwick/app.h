@@ -63,6 +63,13 @@ public:
     void giftSearch();
     void openProfileLink(int k);
     void registerAutostart();
+    // Behind the menu items added since the design; each stays hidden until its feature is built.
+    void importContacts();
+    void exportCalendar();
+    void syncAddressBook();
+    void restoreBackup();
+    void toggleBelatedReminders();
+    void undo();
     // The close box: the list, then the settings, then the end.
     void closePath();
 
@@ -73,11 +80,11 @@ private:
     void dispatch(MainWindow::Command command);
     void showEntryDetailsFor(int tab);
     void fatal(const QString &title, const QString &text, bool beep = true);
-    void fatalSlot(int textSlot);
+    void fatalSlot(Text message);
     bool writeSettings(); // false when the program ended
     bool ensureFolders(const std::string &parent);
     void endProgram();
-    QString text(int slot) const;
+    QString text(Text t) const;
 
     GladwickOptions options_;
     Settings settings_;

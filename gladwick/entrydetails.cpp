@@ -70,7 +70,7 @@ void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const Q
     if (selected.isEmpty())
         return;
     // With equal names the last entry wins.
-    const std::optional<int> index = findEntryForRow(list, selected.first()->text(0));
+    const std::optional<int> index = findEntryForRow(list, selected.first()->text(nameColumn));
     if (!index)
         return;
     const BirthdayEntry &entry = list.entries[static_cast<std::size_t>(*index)];

@@ -90,9 +90,9 @@ void ReminderProgram::fail(const QString &title, const QString &text)
     setup_.desktop->message(nullptr, title, text);
 }
 
-void ReminderProgram::failWithSlot(int slot)
+void ReminderProgram::failWithSlot(Text message)
 {
-    fail(toQt(language_.text(0)), toQt(language_.text(slot)));
+    fail(toQt(language_.text(Text::ErrorTitle)), toQt(language_.text(message)));
 }
 
 bool ReminderProgram::start()
@@ -121,20 +121,20 @@ bool ReminderProgram::start()
         const char *face;
         int size;
         bool underline;
-        int failureSlot;
+        Text failure;
         QFont ReminderFonts::*font;
     };
     static constexpr FontRequest fonts[] = {
-        {"Arial", 15, true, 1, &ReminderFonts::header},
-        {"Arial", 11, false, 82, &ReminderFonts::name},
-        {"Arial", 8, false, 2, &ReminderFonts::caption},
-        {"Courier New", 42, false, 83, &ReminderFonts::banner},
+        {"Arial", 15, true, Text::FontArial15Missing, &ReminderFonts::header},
+        {"Arial", 11, false, Text::FontArial11Missing, &ReminderFonts::name},
+        {"Arial", 8, false, Text::FontArial8Missing, &ReminderFonts::caption},
+        {"Courier New", 42, false, Text::FontCourierNew42Missing, &ReminderFonts::banner},
     };
     for (const FontRequest &request : fonts) {
         std::optional<QFont> font =
             setup_.makeFont(QLatin1String(request.face), request.size, true, request.underline);
         if (!font) {
-            failWithSlot(request.failureSlot);
+            failWithSlot(request.failure);
             return false;
         }
         look_.fonts.*request.font = *font;
@@ -150,7 +150,7 @@ bool ReminderProgram::start()
     // A list the table cannot hold is as unreadable as a missing one.
     Loaded<BirthdayList> loaded = loadList(setup_.listPath);
     if (!loaded) {
-        failWithSlot(6);
+        failWithSlot(Text::ListUnreadable);
         return false;
     }
     list_ = std::move(*loaded);
@@ -161,7 +161,7 @@ bool ReminderProgram::start()
             sound_ = std::move(sound);
         } else {
             // Without sound output the birthdays are still worth showing: say so and go on silently.
-            failWithSlot(84);
+            failWithSlot(Text::SoundOutputFailed);
         }
     }
 
@@ -251,7 +251,7 @@ void ReminderProgram::finish()
         applyArmedChanges(listOut, list_, changes_);
     }
     if (!saveList(setup_.listPath, listOut))
-        failWithSlot(5);
+        failWithSlot(Text::ListNotWritten);
 
     Settings settingsOut = settings_;
     if (std::optional<Settings> now = loadSettings(setup_.settingsPath))
@@ -262,7 +262,7 @@ void ReminderProgram::finish()
         settingsOut[Settings::ReminderWindowY] = storedPosition(position.y());
     }
     if (!saveSettingsReminder(setup_.settingsPath, settingsOut))
-        failWithSlot(4);
+        failWithSlot(Text::SettingsNotWritten);
 }
 
 } // namespace gw

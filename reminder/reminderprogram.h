@@ -77,7 +77,7 @@ private:
     void pass();
     void finish();
     void fail(const QString &title, const QString &text);
-    void failWithSlot(int slot);
+    void failWithSlot(Text message);
     void setArmed(int i, const char *value);
     QImage pictureFor(const BirthdayEntry &entry);
 

@@ -3,6 +3,7 @@
 // version labels and change list that a found version adds, and the About window.
 
 #include "checkerdesktop.h"
+#include "checkertext.h"
 #include "versioncheck.h"
 
 #include <QFont>
@@ -36,9 +37,6 @@ struct FontsResult {
     int failedFont = -1;
 };
 FontsResult createCheckerFonts();
-
-// The language line that tells a font failure: 2, 3 or 4.
-int fontFailureLine(int failedFont);
 
 QPixmap loadBanner();
 
@@ -102,9 +100,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QString line(std::size_t n) const;
-    QString lines(std::initializer_list<std::size_t> numbers) const;
-    void setActionCaption(std::size_t languageLine);
+    QString line(CheckerText t) const;
+    QString lines(std::initializer_list<CheckerText> texts) const;
+    void setActionCaption(CheckerText caption);
     void layoutAt(int w, int h);
 
     CheckerSession &session_;

@@ -3,6 +3,7 @@
 // change list. It runs on the calling thread and reports through CheckReporter.
 
 #include "checkerdata.h"
+#include "checkertext.h"
 #include "httpfetch.h"
 
 #include <chrono>
@@ -30,7 +31,7 @@ struct CheckerSession {
 
     bool automatic() const { return mode == CheckerMode::Automatic; }
     bool hasChangeList() const { return published[published::changeListAddress] != noChangeList; }
-    const std::string &text(std::size_t line) const { return language[line]; }
+    const std::string &text(CheckerText t) const { return language[lineOf(t)]; }
 };
 
 // Why a check ended without a newer version.

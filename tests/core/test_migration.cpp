@@ -42,7 +42,7 @@ struct Profile {
                                                 defaultListPath.toStdString(), language(),
                                                 [&](const std::string &title, const std::string &text) {
                                                     titles << QString::fromStdString(title);
-                                                    if (text != language().text(81))
+                                                    if (text != language().text(gw::Text::TakeOverText))
                                                         titles << "wrong text";
                                                     return answer;
                                                 });
