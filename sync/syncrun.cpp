@@ -1,5 +1,7 @@
 #include "sync/syncrun.h"
 
+#include "core/backups.h"
+
 #include <QUuid>
 
 #include <fstream>
@@ -243,6 +245,13 @@ SyncOutcome syncProfile(DavClient &client, const QUrl &book, const ProfileFiles 
     SyncOutcome outcome = runSync(client, book, *list, loadSyncState(files.state), options);
     if (outcome.status != SyncOutcome::Status::Done)
         return outcome;
+    if (outcome.listChanged) {
+        // As before any change of the list: the day's copy, and one more when birthdays go.
+        const LocalTime now = localTimeNow();
+        makeBackup(files.list, BackupKind::Daily, now);
+        if (outcome.counts.removedHere > 0)
+            makeBackup(files.list, BackupKind::BeforeChange, now);
+    }
     if (outcome.listChanged && !saveList(files.list, outcome.list)) {
         // The server already has our pushes; the state is kept as it was so the
         // next sync pairs and merges again rather than losing anything.
