@@ -51,8 +51,8 @@ enum class LinkKind { Other, Facebook, GooglePlus, Twitter };
 
 bool hostIs(std::string_view host, std::string_view domain)
 {
-    return host == domain ||
-           (host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.');
+    return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
+                              host[host.size() - domain.size() - 1] == '.');
 }
 
 LinkKind linkKind(std::string_view address)
@@ -247,8 +247,9 @@ void updateCardFromEntry(Card &card, const BirthdayEntry &entry)
     const std::optional<PartialDate> date = entryDate(entry);
     if (date && cardBirthday(card, farFuture) != date) {
         if (ContentLine *bday = card.find("BDAY")) {
-            std::erase_if(bday->parameters,
-                          [](const Parameter &p) { return p.name == "VALUE" || p.name == "X-APPLE-OMIT-YEAR"; });
+            std::erase_if(bday->parameters, [](const Parameter &p) {
+                return p.name == "VALUE" || p.name == "X-APPLE-OMIT-YEAR";
+            });
         }
         card.setRawValue("BDAY", formatBirthday(card.version, *date));
     }
@@ -285,9 +286,8 @@ void updateCardFromEntry(Card &card, const BirthdayEntry &entry)
         const std::string &place = entry.contactLine2;
         const std::size_t space = place.find(' ');
         const std::string head = place.substr(0, space);
-        if (space != std::string::npos && std::any_of(head.begin(), head.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            })) {
+        if (space != std::string::npos &&
+            std::any_of(head.begin(), head.end(), [](char c) { return c >= '0' && c <= '9'; })) {
             parts[5] = head;
             parts[3] = place.substr(space + 1);
         } else {
@@ -295,7 +295,8 @@ void updateCardFromEntry(Card &card, const BirthdayEntry &entry)
             parts[3] = place;
         }
         parts[6] = entry.contactLine3;
-        const bool empty = std::all_of(parts.begin(), parts.end(), [](const std::string &p) { return p.empty(); });
+        const bool empty =
+            std::all_of(parts.begin(), parts.end(), [](const std::string &p) { return p.empty(); });
         if (empty) {
             if (auto it = firstLine("ADR"); it != card.lines.end())
                 card.lines.erase(it);
@@ -411,12 +412,14 @@ std::vector<int> rowsToImport(const ImportPlan &plan, const std::vector<bool> &t
     return chosen;
 }
 
-std::string pictureFileName(std::string_view personName, const std::function<bool(const std::string &)> &taken)
+std::string pictureFileName(std::string_view personName,
+                            const std::function<bool(const std::string &)> &taken)
 {
     std::string base;
     for (char c : personName) {
         const auto u = static_cast<unsigned char>(c);
-        const bool bad = u < 32 || u == 127 || std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos;
+        const bool bad =
+            u < 32 || u == 127 || std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos;
         base += bad ? '_' : c;
     }
     while (!base.empty() && (base.front() == '.' || base.front() == ' '))

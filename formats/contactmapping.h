@@ -40,19 +40,19 @@ std::optional<PartialDate> entryDate(const BirthdayEntry &entry);
 constexpr std::size_t maxPhotoBytes = 8u * 1024u * 1024u;
 
 enum class ImportStatus {
-    New,            // ticked, will be appended
-    AlreadyInList,  // the name is in the list, or earlier in the same file
-    NoYear,         // the list needs a year of birth
-    NoUsableDate,   // BDAY is text or not a possible date
-    ListFull,       // past the 500-entry limit
-    CouldNotRead,   // the card does not parse, or has no name
+    New,           // ticked, will be appended
+    AlreadyInList, // the name is in the list, or earlier in the same file
+    NoYear,        // the list needs a year of birth
+    NoUsableDate,  // BDAY is text or not a possible date
+    ListFull,      // past the 500-entry limit
+    CouldNotRead,  // the card does not parse, or has no name
 };
 
 struct ImportRow {
     int cardIndex = 0; // position among the file's cards
     ImportStatus status = ImportStatus::New;
-    BirthdayEntry entry;             // name and date as shown; complete for New
-    std::optional<PartialDate> date; // as shown (year may be missing)
+    BirthdayEntry entry;              // name and date as shown; complete for New
+    std::optional<PartialDate> date;  // as shown (year may be missing)
     std::optional<std::string> photo; // encoded picture bytes, not yet decoded
     std::string error;                // for CouldNotRead
 };
@@ -73,6 +73,7 @@ std::vector<int> rowsToImport(const ImportPlan &plan, const std::vector<bool> &t
 // A file name for a person's picture: the name with "/", control bytes and
 // the characters file names may not hold replaced by "_", no leading ".",
 // at most 200 bytes with ".png", made unique by " (2)", " (3)", … as taken() says.
-std::string pictureFileName(std::string_view personName, const std::function<bool(const std::string &)> &taken);
+std::string pictureFileName(std::string_view personName,
+                            const std::function<bool(const std::string &)> &taken);
 
 } // namespace gw::vcard

@@ -77,8 +77,8 @@ ExportResult exportCalendar(const BirthdayList &list, const ExportOptions &optio
         icalcomponent_add_property(event, dtstart);
 
         // 29 February recurs on the last day of February, as the list counts it.
-        const char *rule = (date->month == 2 && date->day == 29) ? "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1"
-                                                                  : "FREQ=YEARLY";
+        const char *rule =
+            (date->month == 2 && date->day == 29) ? "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1" : "FREQ=YEARLY";
         icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule)));
         const std::string summary = filled(options.summaryTemplate, name);
         icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
@@ -103,7 +103,6 @@ ExportResult exportCalendar(const BirthdayList &list, const ExportOptions &optio
         icalmemory_free_buffer(text);
         if (!result.calendar.ends_with("\r\n"))
             result.calendar += "\r\n"; // RFC 5545 ends every line, the last one too
-
     }
     return result;
 }

@@ -12,7 +12,7 @@ namespace gw::ical {
 struct ExportOptions {
     std::string summaryTemplate = "%1's birthday"; // "%1" is the name
     std::string alarmTemplate = "%1's birthday";
-    int leadDays = 0;     // the alarm this many days ahead; 0 on the day
+    int leadDays = 0;      // the alarm this many days ahead; 0 on the day
     std::time_t stamp = 0; // DTSTAMP; 0 takes the current time
 };
 

@@ -515,14 +515,16 @@ std::vector<const ContentLine *> Card::findAll(std::string_view propertyName) co
     return found;
 }
 
-void Card::setRawValue(std::string_view propertyName, std::string_view value, std::vector<Parameter> parameters)
+void Card::setRawValue(std::string_view propertyName, std::string_view value,
+                       std::vector<Parameter> parameters)
 {
     ContentLine *line = find(propertyName);
     if (!line) {
         ContentLine added;
         added.name = upperText(propertyName);
         added.nameText = added.name;
-        auto end = std::find_if(lines.begin(), lines.end(), [](const ContentLine &l) { return l.name == "END"; });
+        auto end =
+            std::find_if(lines.begin(), lines.end(), [](const ContentLine &l) { return l.name == "END"; });
         line = &*lines.insert(end, std::move(added));
     }
     dropEncodingParameters(*line);
@@ -562,7 +564,8 @@ void Card::setComponents(std::string_view propertyName, const std::vector<std::s
     setRawValue(propertyName, joined);
 }
 
-ContentLine &Card::add(std::string_view propertyName, std::string_view value, std::vector<Parameter> parameters)
+ContentLine &Card::add(std::string_view propertyName, std::string_view value,
+                       std::vector<Parameter> parameters)
 {
     ContentLine added;
     added.name = upperText(propertyName);
@@ -647,10 +650,10 @@ ParseResult parse(std::string_view bytes)
         if (!trimmed(logical).empty())
             line = parseContentLine(logical);
         const std::size_t last = i - 1;
-        const std::string_view rawBytes(
-            physical[first].text.data(),
-            static_cast<std::size_t>(physical[last].text.data() + physical[last].text.size() -
-                                     physical[first].text.data()));
+        const std::string_view rawBytes(physical[first].text.data(),
+                                        static_cast<std::size_t>(physical[last].text.data() +
+                                                                 physical[last].text.size() -
+                                                                 physical[first].text.data()));
 
         if (!card) {
             if (line && line->name == "BEGIN" && equalsNoCase(trimmed(line->rawValue), "VCARD")) {
@@ -885,8 +888,7 @@ std::optional<PartialDate> parseDateText(std::string_view text)
 
 std::optional<PartialDate> parseBirthday(const ContentLine &line)
 {
-    if (const std::optional<std::string> type = line.parameter("VALUE");
-        type && equalsNoCase(*type, "text"))
+    if (const std::optional<std::string> type = line.parameter("VALUE"); type && equalsNoCase(*type, "text"))
         return std::nullopt;
     std::optional<PartialDate> date = parseDateText(decodedValueBytes(line));
     if (!date)

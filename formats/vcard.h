@@ -55,7 +55,8 @@ struct Card {
                      std::vector<Parameter> parameters = {});
     void removeAll(std::string_view name);
     // A new line before END with a value already in vCard form.
-    ContentLine &add(std::string_view name, std::string_view rawValue, std::vector<Parameter> parameters = {});
+    ContentLine &add(std::string_view name, std::string_view rawValue,
+                     std::vector<Parameter> parameters = {});
 };
 
 // Gives one line a new value in vCard form; the line is then formatted anew.
@@ -63,9 +64,9 @@ void setRawValue(ContentLine &line, std::string_view rawValue);
 
 enum class ParseError {
     None,
-    NotVCard,   // no BEGIN:VCARD anywhere
-    Empty,      // nothing but blanks (or nothing at all)
-    BadCard,    // one card that does not parse
+    NotVCard, // no BEGIN:VCARD anywhere
+    Empty,    // nothing but blanks (or nothing at all)
+    BadCard,  // one card that does not parse
 };
 
 struct CardResult {

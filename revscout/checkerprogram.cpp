@@ -9,6 +9,7 @@ namespace gw::revscout {
 int runCheckerProgram(const std::vector<std::string> &args, CheckerDesktop &desktop,
                       const CheckerSettings &settings)
 {
+    removeFetchedFileOnSignals();
     const CheckerArguments arguments = parseArguments(args);
     CheckerSession session;
     session.mode = arguments.mode;

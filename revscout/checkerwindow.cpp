@@ -87,6 +87,25 @@ QString escapeMnemonic(QString text)
     return text.replace(u'&', QStringLiteral("&&"));
 }
 
+// Hands the check's progress from its thread to the window's.
+class QueuedReporter : public CheckReporter {
+public:
+    explicit QueuedReporter(CheckerWindow *window) : window_(window) {}
+    void showStep(int phase, int percent) override
+    {
+        QMetaObject::invokeMethod(
+            window_, [w = window_, phase, percent] { w->showStep(phase, percent); }, Qt::QueuedConnection);
+    }
+    void showStop(int code) override
+    {
+        QMetaObject::invokeMethod(
+            window_, [w = window_, code] { w->showStop(code); }, Qt::QueuedConnection);
+    }
+
+private:
+    CheckerWindow *window_;
+};
+
 } // namespace
 
 FontsResult createCheckerFonts()
@@ -192,6 +211,26 @@ CheckerWindow::CheckerWindow(CheckerSession &session, CheckerDesktop &desktop, c
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
+CheckerWindow::~CheckerWindow()
+{
+    stopCheck();
+}
+
+void CheckerWindow::stopCheck()
+{
+    if (!worker_.joinable())
+        return;
+    // The fetch looks at the flag at least once a second.
+    cancel_ = true;
+    worker_.join();
+}
+
+void CheckerWindow::closeEvent(QCloseEvent *event)
+{
+    stopCheck();
+    QWidget::closeEvent(event);
+}
+
 QString CheckerWindow::line(CheckerText t) const
 {
     return fromBytes(session_.text(t));
@@ -216,9 +255,6 @@ void CheckerWindow::showStep(int phase, int percent)
     progressBar->setValue(percent);
     if (const std::optional<CheckerText> step = stepText(phase))
         progressFrame->setTitle(line(CheckerText::ProgressHeading) + u' ' + line(*step));
-    // The check holds the event loop; paint the progress now.
-    progressFrame->repaint();
-    progressBar->repaint();
 }
 
 void CheckerWindow::showStop(int code)
@@ -367,10 +403,29 @@ void CheckerWindow::pressAction()
     }
     actionButton->setEnabled(false);
     closeButton->setEnabled(false);
-    if (runCheck(session_, *this)) {
+    if (worker_.joinable())
+        return;
+    cancel_ = false;
+    session_.fetch.cancel = &cancel_;
+    worker_ = std::thread([this] {
+        QueuedReporter reporter(this);
+        const bool found = runCheck(session_, reporter);
+        QMetaObject::invokeMethod(
+            this, [this, found] { finishCheck(found); }, Qt::QueuedConnection);
+    });
+}
+
+void CheckerWindow::finishCheck(bool found)
+{
+    if (!worker_.joinable())
+        return; // stopped by a close
+    worker_.join();
+    session_.fetch.cancel = nullptr;
+    if (found) {
         showNewVersion();
         layoutCheckerWindow();
     }
+    Q_EMIT checkFinished(found);
 }
 
 void CheckerWindow::openAbout()

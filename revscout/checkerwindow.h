@@ -11,6 +11,9 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <atomic>
+#include <thread>
+
 class QFrame;
 class QGroupBox;
 class QProgressBar;
@@ -62,6 +65,7 @@ class CheckerWindow : public QWidget, public CheckReporter {
 public:
     CheckerWindow(CheckerSession &session, CheckerDesktop &desktop, const CheckerFonts &fonts,
                   const QPixmap &banner);
+    ~CheckerWindow() override;
 
     void showStep(int phase, int percent) override;
     void showStop(int code) override;
@@ -72,8 +76,10 @@ public:
     void setTopmost(bool topmost);
 
     // The action button: starts the check while it shows line 45, opens the
-    // download address otherwise.
+    // download address otherwise. The check runs on a thread of its own, so the
+    // window stays responsive; checkFinished tells its end.
     void pressAction();
+    bool checkRunning() const { return worker_.joinable(); }
     void openAbout();
 
     // The About window while it is open (tests look at it).
@@ -96,20 +102,28 @@ public:
     QGroupBox *changeListFrame = nullptr; // exist with a change list
     QTextEdit *changeListBox = nullptr;
 
+Q_SIGNALS:
+    void checkFinished(bool found);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QString line(CheckerText t) const;
     QString lines(std::initializer_list<CheckerText> texts) const;
     void setActionCaption(CheckerText caption);
     void layoutAt(int w, int h);
+    void finishCheck(bool found);
+    void stopCheck();
 
     CheckerSession &session_;
     CheckerDesktop &desktop_;
     CheckerFonts fonts_;
     std::string actionCaption_;
     QWidget *about_ = nullptr;
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
 };
 
 } // namespace gw::revscout

@@ -7,6 +7,7 @@
 #include "httpfetch.h"
 
 #include <chrono>
+#include <functional>
 
 namespace gw::revscout {
 
@@ -28,6 +29,9 @@ struct CheckerSession {
     ChangeList changes;
     Pacing pacing;
     FetchOptions fetch;
+    // How a fetched file is read; tests plant a failing read here.
+    std::function<Loaded<std::string>(const std::filesystem::path &)> readFetched =
+        [](const std::filesystem::path &path) { return readFileBytes(path); };
 
     bool automatic() const { return mode == CheckerMode::Automatic; }
     bool hasChangeList() const { return published[published::changeListAddress] != noChangeList; }

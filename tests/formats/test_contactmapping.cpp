@@ -34,8 +34,8 @@ BirthdayEntry entry(std::string name, std::string d, std::string m, std::string 
 
 std::string card(const std::string &name, const std::string &bday)
 {
-    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\n" + (bday.empty() ? "" : "BDAY:" + bday + "\r\n") +
-           "END:VCARD\r\n";
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\n" +
+           (bday.empty() ? "" : "BDAY:" + bday + "\r\n") + "END:VCARD\r\n";
 }
 
 QList<int> statuses(const ImportPlan &plan)
@@ -66,8 +66,8 @@ private Q_SLOTS:
         anna.contactLine3 = "Germany";
         anna.facebookLink = "https://www.facebook.com/anna.schmidt";
         QTest::newRow("Google") << QByteArray("google-3.0.vcf") << 0 << anna;
-        QTest::newRow("Google, no year") << QByteArray("google-3.0.vcf") << 1
-                                         << entry("Bernd Ohneyahr", "17", "5", "");
+        QTest::newRow("Google, no year")
+            << QByteArray("google-3.0.vcf") << 1 << entry("Bernd Ohneyahr", "17", "5", "");
 
         BirthdayEntry joerg = entry("Jörg Müller", "19", "7", "");
         joerg.contactField2 = "joerg@example.com";
@@ -142,11 +142,11 @@ private Q_SLOTS:
     {
         BirthdayList list;
         list.entries.push_back(entry("Already", "1", "1", "1990"));
-        const std::string file = card("New One", "1980-05-05") + card("Already", "1980-05-05") +
-                                 card("No Year", "--05-05") + card("Text", "") + card("Bad Date", "19723101") +
-                                 card("New One", "1981-01-01") + "BEGIN:VCARD\r\nFN:Broken\r\nnonsense\r\nEND:VCARD\r\n" +
-                                 card("No Birthday", "") + card("Second", "2001-02-03") +
-                                 "BEGIN:VCARD\r\nBDAY:2001-01-01\r\nEND:VCARD\r\n";
+        const std::string file =
+            card("New One", "1980-05-05") + card("Already", "1980-05-05") + card("No Year", "--05-05") +
+            card("Text", "") + card("Bad Date", "19723101") + card("New One", "1981-01-01") +
+            "BEGIN:VCARD\r\nFN:Broken\r\nnonsense\r\nEND:VCARD\r\n" + card("No Birthday", "") +
+            card("Second", "2001-02-03") + "BEGIN:VCARD\r\nBDAY:2001-01-01\r\nEND:VCARD\r\n";
         std::string withText = file;
         withText.replace(withText.find("FN:Text\r\n"), 9, "FN:Text\r\nBDAY;VALUE=text:spring\r\n");
         const ImportPlan plan = planImport(parse(withText), list, fixedToday);
@@ -160,7 +160,8 @@ private Q_SLOTS:
         QCOMPARE(statuses(plan), expected);
         QCOMPARE(plan.rows[7].entry.name, std::string("Second"));
         QCOMPARE(plan.count(ImportStatus::New), 2);
-        QCOMPARE(rowsToImport(plan, std::vector<bool>(plan.rows.size(), true), 100), (std::vector<int>{0, 7}));
+        QCOMPARE(rowsToImport(plan, std::vector<bool>(plan.rows.size(), true), 100),
+                 (std::vector<int>{0, 7}));
         std::vector<bool> ticks(plan.rows.size(), true);
         ticks[0] = false;
         QCOMPARE(rowsToImport(plan, ticks, 100), (std::vector<int>{7}));
@@ -177,7 +178,7 @@ private Q_SLOTS:
             file += card("C" + std::to_string(i), "1990-01-0" + std::to_string(i + 1));
         const ImportPlan plan = planImport(parse(file), list, fixedToday);
         QCOMPARE(statuses(plan), (QList<int>{int(ImportStatus::New), int(ImportStatus::New),
-                                              int(ImportStatus::ListFull), int(ImportStatus::ListFull)}));
+                                             int(ImportStatus::ListFull), int(ImportStatus::ListFull)}));
     }
 
     void photoTakenForNewRows()
@@ -207,7 +208,8 @@ private Q_SLOTS:
         const std::string written = write(c);
         QVERIFY(written.find("TEL;TYPE=CELL:+49 30 999\r\n") != std::string::npos);
         QVERIFY(written.find("BDAY:1971-03-10\r\n") != std::string::npos);
-        QVERIFY(written.find("ADR;TYPE=HOME:;;Hauptstraße 5;München;;80331;Germany\r\n") != std::string::npos);
+        QVERIFY(written.find("ADR;TYPE=HOME:;;Hauptstraße 5;München;;80331;Germany\r\n") !=
+                std::string::npos);
         QVERIFY(written.find("facebook") == std::string::npos);
         QVERIFY(written.find("URL:https://twitter.com/anna\r\n") != std::string::npos);
         QVERIFY(written.find("X-GLADWICK-GIFT-IDEAS:Tea\\, books\r\n") != std::string::npos);
@@ -255,11 +257,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "Anna Schmidt" << "Anna Schmidt.png";
-        QTest::newRow("slash and colon") << "AC/DC: Bon" << "AC_DC_ Bon.png";
-        QTest::newRow("leading dots") << "..hidden" << "hidden.png";
-        QTest::newRow("only dots") << "..." << "picture.png";
-        QTest::newRow("taken twice") << "Taken" << "Taken (3).png";
+        QTest::newRow("plain") << "Anna Schmidt"
+                               << "Anna Schmidt.png";
+        QTest::newRow("slash and colon") << "AC/DC: Bon"
+                                         << "AC_DC_ Bon.png";
+        QTest::newRow("leading dots") << "..hidden"
+                                      << "hidden.png";
+        QTest::newRow("only dots") << "..."
+                                   << "picture.png";
+        QTest::newRow("taken twice") << "Taken"
+                                     << "Taken (3).png";
     }
     void pictureFileNames()
     {

@@ -51,9 +51,9 @@ private Q_SLOTS:
     void independentParserReadsEveryEvent()
     {
         BirthdayList list;
-        list.entries = {entry("Anna", "10", "3", "1970"), entry("Leap Jörg", "29", "2", "1992"),
-                        entry("Broken", "31", "4", "1980"),  entry("Zeros", "05", "03", "1999"),
-                        entry("Empty", "", "", ""),          entry("Comma, Semi; Colon:", "1", "1", "2000")};
+        list.entries = {entry("Anna", "10", "3", "1970"),   entry("Leap Jörg", "29", "2", "1992"),
+                        entry("Broken", "31", "4", "1980"), entry("Zeros", "05", "03", "1999"),
+                        entry("Empty", "", "", ""),         entry("Comma, Semi; Colon:", "1", "1", "2000")};
         ical::ExportOptions options;
         options.summaryTemplate = "Geburtstag: %1";
         options.alarmTemplate = "%1 hat Geburtstag";

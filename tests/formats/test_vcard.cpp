@@ -13,7 +13,8 @@ namespace {
 
 std::string fixture(const char *name)
 {
-    const QByteArray bytes = testsupport::readBytes(testsupport::sourceDir() + "/tests/formats/fixtures/" + name);
+    const QByteArray bytes =
+        testsupport::readBytes(testsupport::sourceDir() + "/tests/formats/fixtures/" + name);
     return bytes.toStdString();
 }
 
@@ -101,13 +102,14 @@ private Q_SLOTS:
         QTest::newRow("folded with blank") << QByteArray("NOTE:Hello\r\n  World") << "Hello World";
         QTest::newRow("folded with tab") << QByteArray("NOTE:Hel\r\n\tlo") << "Hello";
         QTest::newRow("folded inside UTF-8") << QByteArray("NOTE:J\xc3\r\n \xb6rg") << "Jörg";
-        QTest::newRow("QP soft breaks") << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:ab=\r\ncd=3D=\r\nef") << "abcd=ef";
-        QTest::newRow("QP bare 2.1 parameter") << QByteArray("NOTE;QUOTED-PRINTABLE;CHARSET=UTF-8:K=C3=B6ln")
-                                               << "Köln";
+        QTest::newRow("QP soft breaks")
+            << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:ab=\r\ncd=3D=\r\nef") << "abcd=ef";
+        QTest::newRow("QP bare 2.1 parameter")
+            << QByteArray("NOTE;QUOTED-PRINTABLE;CHARSET=UTF-8:K=C3=B6ln") << "Köln";
         QTest::newRow("ISO-8859-2") << QByteArray("NOTE;CHARSET=ISO-8859-2:\xb3\xf3\x64\xbc") << "łódź";
         QTest::newRow("Latin-1 without a charset") << QByteArray("NOTE:M\xfcller") << "Müller";
-        QTest::newRow("unknown charset, UTF-8 bytes") << QByteArray("NOTE;CHARSET=X-NONE:M\xc3\xbcller")
-                                                      << "Müller";
+        QTest::newRow("unknown charset, UTF-8 bytes")
+            << QByteArray("NOTE;CHARSET=X-NONE:M\xc3\xbcller") << "Müller";
         QTest::newRow("lower-case parameter names")
             << QByteArray("NOTE;encoding=quoted-printable;charset=utf-8:=E2=82=AC") << "€";
     }
@@ -115,7 +117,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, line);
         QFETCH(QString, text);
-        const Card card = onlyCard("BEGIN:VCARD\r\nVERSION:2.1\r\n" + line.toStdString() + "\r\nEND:VCARD\r\n");
+        const Card card =
+            onlyCard("BEGIN:VCARD\r\nVERSION:2.1\r\n" + line.toStdString() + "\r\nEND:VCARD\r\n");
         QCOMPARE(QString::fromStdString(textValue(*card.find("NOTE"))), text);
     }
 
@@ -128,7 +131,8 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(adr[3]), QString("München"));
         QCOMPARE(QString::fromStdString(components(*card.find("N"))[0]), QString("Weiß"));
         const Card escaped = onlyCard("BEGIN:VCARD\nN:O\\;Brien;Pat\\,Sam;;;\nEND:VCARD\n");
-        QCOMPARE(components(*escaped.find("N")), (std::vector<std::string>{"O;Brien", "Pat,Sam", "", "", ""}));
+        QCOMPARE(components(*escaped.find("N")),
+                 (std::vector<std::string>{"O;Brien", "Pat,Sam", "", "", ""}));
     }
 
     void binaryData_data()
@@ -158,7 +162,8 @@ private Q_SLOTS:
                                    "LOGO;ENCODING=b:not*base64\nEND:VCARD\n");
         QVERIFY(!binaryValue(*card.find("PHOTO"), 100));
         QVERIFY(!binaryValue(*card.find("LOGO"), 100));
-        for (const std::string &s : std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\0\xff\x10", 3)}) {
+        for (const std::string &s :
+             std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\0\xff\x10", 3)}) {
             ContentLine line;
             line.parameters = {{"ENCODING", {"b"}}};
             line.rawValue = base64Encode(s);
@@ -190,11 +195,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("error");
         QTest::newRow("nothing") << QByteArray() << int(ParseError::Empty);
         QTest::newRow("blank lines and a BOM") << QByteArray("\xef\xbb\xbf\r\n \n") << int(ParseError::Empty);
-        QTest::newRow("an iCalendar file") << QByteArray("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n")
-                                           << int(ParseError::NotVCard);
+        QTest::newRow("an iCalendar file")
+            << QByteArray("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n") << int(ParseError::NotVCard);
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << int(ParseError::NotVCard);
-        QTest::newRow("one broken card") << QByteArray("BEGIN:VCARD\nFN;X=\"open:v\nEND:VCARD\n")
-                                         << int(ParseError::BadCard);
+        QTest::newRow("one broken card")
+            << QByteArray("BEGIN:VCARD\nFN;X=\"open:v\nEND:VCARD\n") << int(ParseError::BadCard);
     }
     void wholeFileErrors()
     {
@@ -209,9 +214,10 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<PartialDate>>("date");
         QTest::newRow("basic") << QByteArray("BDAY:19700310") << ymd(1970, 3, 10);
         QTest::newRow("extended") << QByteArray("BDAY:1970-03-10") << ymd(1970, 3, 10);
-        QTest::newRow("date-time UTC, not shifted") << QByteArray("BDAY:1955-07-19T00:00:00Z") << ymd(1955, 7, 19);
-        QTest::newRow("date-time with offset") << QByteArray("BDAY:1955-07-19T23:30:00-05:00")
-                                               << ymd(1955, 7, 19);
+        QTest::newRow("date-time UTC, not shifted")
+            << QByteArray("BDAY:1955-07-19T00:00:00Z") << ymd(1955, 7, 19);
+        QTest::newRow("date-time with offset")
+            << QByteArray("BDAY:1955-07-19T23:30:00-05:00") << ymd(1955, 7, 19);
         QTest::newRow("VALUE=date") << QByteArray("BDAY;VALUE=date:1980-01-02") << ymd(1980, 1, 2);
         QTest::newRow("4.0 no year") << QByteArray("BDAY:--0310") << md(3, 10);
         QTest::newRow("3.0 no year") << QByteArray("BDAY:--03-10") << md(3, 10);
@@ -221,12 +227,14 @@ private Q_SLOTS:
         QTest::newRow("Apple omit-year names another year")
             << QByteArray("BDAY;X-APPLE-OMIT-YEAR=1604:1972-03-10") << ymd(1972, 3, 10);
         QTest::newRow("leap day in a leap year") << QByteArray("BDAY:2000-02-29") << ymd(2000, 2, 29);
-        QTest::newRow("VALUE=text") << QByteArray("BDAY;VALUE=text:circa 1800") << std::optional<PartialDate>();
-        QTest::newRow("VALUE=TEXT with a date") << QByteArray("BDAY;VALUE=TEXT:1970-03-10")
-                                                << std::optional<PartialDate>();
+        QTest::newRow("VALUE=text") << QByteArray("BDAY;VALUE=text:circa 1800")
+                                    << std::optional<PartialDate>();
+        QTest::newRow("VALUE=TEXT with a date")
+            << QByteArray("BDAY;VALUE=TEXT:1970-03-10") << std::optional<PartialDate>();
         QTest::newRow("month 31") << QByteArray("BDAY:19723101") << std::optional<PartialDate>();
         QTest::newRow("30 February") << QByteArray("BDAY:1970-02-30") << std::optional<PartialDate>();
-        QTest::newRow("29 February, common year") << QByteArray("BDAY:1900-02-29") << std::optional<PartialDate>();
+        QTest::newRow("29 February, common year")
+            << QByteArray("BDAY:1900-02-29") << std::optional<PartialDate>();
         QTest::newRow("day 0") << QByteArray("BDAY:--0300") << std::optional<PartialDate>();
         QTest::newRow("year only") << QByteArray("BDAY:1985") << std::optional<PartialDate>();
         QTest::newRow("year and month") << QByteArray("BDAY:1985-04") << std::optional<PartialDate>();
@@ -284,8 +292,9 @@ private Q_SLOTS:
         QVERIFY(written.find("BDAY;X-APPLE-OMIT-YEAR=1604:1961-07-19\n") != std::string::npos);
         // Every other line as it was, in its place.
         const std::string original(bytes.substr(0, bytes.find("END:VCARD") + 10));
-        for (const char *kept : {"ORG:Müller & Söhne;\n", "item1.EMAIL;type=INTERNET;type=pref:joerg@example.com\n",
-                                 "item1.X-ABLabel:_$!<Other>!$_\n", "N:Müller;Jörg;;;\n"})
+        for (const char *kept :
+             {"ORG:Müller & Söhne;\n", "item1.EMAIL;type=INTERNET;type=pref:joerg@example.com\n",
+              "item1.X-ABLabel:_$!<Other>!$_\n", "N:Müller;Jörg;;;\n"})
             QVERIFY2(written.find(kept) != std::string::npos, kept);
         QCOMPARE(written.size() - written.find("item2.ADR"), original.size() - original.find("item2.ADR"));
 
@@ -325,8 +334,7 @@ private Q_SLOTS:
     {
         static constexpr char text[] = "a\r\nb\rc\nd\0e\xe2\x80\xa8"
                                        "f\xe2\x80\xa9g";
-        QCOMPARE(singleLine(std::string_view(text, sizeof text - 1)),
-                 std::string("a b c de f g"));
+        QCOMPARE(singleLine(std::string_view(text, sizeof text - 1)), std::string("a b c de f g"));
     }
 };
 

@@ -5,14 +5,17 @@
 
 #include "revscout/aboutwindow.h"
 #include "revscout/checkerwindow.h"
+#include "revscout/httpfetch.h"
 
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -265,7 +268,9 @@ private Q_SLOTS:
         CheckerWindow &w = f.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy finished(&w, &CheckerWindow::checkFinished);
         QTest::mouseClick(w.actionButton, Qt::LeftButton);
+        QVERIFY(finished.wait(10000));
 
         QStringList expected;
         for (int n : resultLines)
@@ -358,13 +363,40 @@ private Q_SLOTS:
         w.show();
         f.found(FoundWithoutChanges);
         w.showNewVersion();
+        QSignalSpy finished(&w, &CheckerWindow::checkFinished);
         QTest::mouseClick(w.actionButton, Qt::LeftButton);
+        QVERIFY(finished.wait(10000));
         QVERIFY(f.desktop.opened.isEmpty());
         QCOMPARE(w.resultBox->toPlainText(),
                  f.lines({CheckerText::ErrorHeading, CheckerText::VersionFetchStop1,
                           CheckerText::VersionFetchStop2,
                           CheckerText::VersionFetchStop3})); // the check ran and stopped
         QVERIFY(!w.actionButton->isEnabled());
+    }
+
+    // While a server keeps the check waiting, the window paints its progress and
+    // closes at once; the fetch's temporary file goes with it.
+    void responsiveDuringCheck()
+    {
+        HttpTestServer server;
+        server.setReply("/version.txt",
+                        HttpTestServer::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n1", true});
+        Fixture f;
+        f.session.local[local::versionFileAddress] = server.address("/version.txt").toStdString();
+        CheckerWindow &w = f.open();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.actionButton, Qt::LeftButton);
+        QVERIFY(w.checkRunning());
+        QTRY_COMPARE(w.progressBar->value(), 20);
+        QTRY_COMPARE(server.requests().size(), 1);
+        QVERIFY(w.checkRunning());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(w.close());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!w.checkRunning());
+        QCOMPARE(QByteArray(fetchInProgressPath()), QByteArray());
     }
 
     void aboutWindow_data()
