@@ -13,10 +13,12 @@ set(program_dir "${CMAKE_INSTALL_LIBDIR}/gladwick")
 # staged folder as it stands.
 install(TARGETS Gladwick RUNTIME DESTINATION "${program_dir}")
 install(TARGETS Reminder RUNTIME DESTINATION "${program_dir}/data")
+install(TARGETS gladwick-sync RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS revscout RUNTIME DESTINATION "${program_dir}/data/revscout")
 install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${program_dir}"
         PATTERN "Gladwick" EXCLUDE
         PATTERN "Reminder" EXCLUDE
+        PATTERN "gladwick-sync" EXCLUDE
         PATTERN "Corv Revscout" EXCLUDE)
 install(PROGRAMS "${pkg}/gladwick.sh" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME gladwick)
 install(FILES "${pkg}/${GLADWICK_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
