@@ -193,7 +193,7 @@ bool GladwickApp::startUp()
     fonts_ = MainFonts{*fonts[0], *fonts[1], *fonts[2], *fonts[3]};
 
     window_ = std::make_unique<MainWindow>(language_, settings_, list_, fonts_, options_.clock, program);
-    window_->setWindowTitle(QStringLiteral("GLADWICK v.") + QLatin1String(programVersion));
+    window_->setWindowTitle(QStringLiteral("GLADWICK v." GLADWICK_VERSION));
     window_->placeWindow(
         readInt32(settings_[Settings::MainWindowX]), readInt32(settings_[Settings::MainWindowY]),
         readInt32(settings_[Settings::MainWindowWidth]), readInt32(settings_[Settings::MainWindowHeight]));

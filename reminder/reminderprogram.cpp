@@ -1,5 +1,6 @@
 #include "reminder/reminderprogram.h"
 
+#include "core/duerule.h"
 #include "core/files.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
@@ -180,25 +181,33 @@ void ReminderProgram::setArmed(int i, const char *value)
 
 void ReminderProgram::pass()
 {
+    const CalendarDate today = setup_.clock();
     for (int i = 0; i < list_.entryCount(); ++i) {
         const BirthdayEntry &entry = list_.entries[static_cast<std::size_t>(i)];
         const BirthdayStatus status =
-            birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, setup_.clock());
+            birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, today);
         setup_.pacing.pause(100);
-        if (status.daysLeft > leadTime_) {
+        switch (dueAction(status.daysLeft, leadTime_, entry.remindOn, entry.remindArmed)) {
+        case DueAction::Rearm:
             setArmed(i, "1");
-            continue;
+            break;
+        case DueAction::None:
+            break;
+        case DueAction::Remind:
+            remind(i, status.daysLeft, status.age);
+            break;
         }
-        if (entry.remindOn != "1" || entry.remindArmed != "1")
-            continue;
-
-        const bool playing = sound_ && sound_->load(localPath(settings_[Settings::SoundFile]));
-        if (playing)
-            sound_->playLoop();
-        showReminderWindow(i, status.daysLeft, status.age);
-        if (playing)
-            sound_->stopAndRelease();
     }
+}
+
+void ReminderProgram::remind(int i, int daysLeft, int age)
+{
+    const bool playing = sound_ && sound_->load(localPath(settings_[Settings::SoundFile]));
+    if (playing)
+        sound_->playLoop();
+    showReminderWindow(i, daysLeft, age);
+    if (playing)
+        sound_->stopAndRelease();
 }
 
 QImage ReminderProgram::pictureFor(const BirthdayEntry &entry)

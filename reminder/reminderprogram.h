@@ -75,6 +75,7 @@ public:
 private:
     bool start();
     void pass();
+    void remind(int i, int daysLeft, int age);
     void finish();
     void fail(const QString &title, const QString &text);
     void failWithSlot(Text message);
