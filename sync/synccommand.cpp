@@ -28,15 +28,16 @@ int fail(const SyncCommandIo &io, const QString &line)
     return 1;
 }
 
-std::string listFilePath()
+// Without a documents folder there is no list to sync: an empty fallback
+// keeps the path relative, where no list of this user is.
+ProfileLayout profile()
 {
-    const std::string documents = documentsFolder().toStdString();
-    return documents + "Corvane/Gladwick/v." + programVersion + "/list.txt";
+    return resolveProfile(std::string());
 }
 
 AppConfig config()
 {
-    return AppConfig(settingsFolder() + u'/' + QString::fromLatin1(AppConfig::fileName));
+    return AppConfig::ofProfile(profile());
 }
 
 // The secret store first, then the file, then the terminal.
@@ -95,7 +96,7 @@ int setup(const SyncCommand &command, const SyncCommandIo &io)
     } else {
         book = books.value.first();
     }
-    QDir().mkpath(settingsFolder());
+    QDir().mkpath(pathText(profile().settingsFolder()));
     if (!settings.setSyncUrl(server.toString()) || !settings.setSyncUser(command.user) ||
         !settings.setSyncBook(book.url.toString()))
         return fail(io, QStringLiteral("the settings cannot be written"));
@@ -124,8 +125,9 @@ int syncOnce(const SyncCommand &command, const SyncCommandIo &io)
     DavClient client({QUrl(url), user, *password, settings.value(plainHttpKey, false).toBool()});
 
     ProfileFiles files;
-    files.list = listFilePath();
-    files.state = settingsFolder().toStdString() + "/" + std::string(syncStateFileName);
+    const ProfileLayout layout = profile();
+    files.list = layout.listFile();
+    files.state = layout.settingsFolder() + "/" + std::string(syncStateFileName);
     files.conflicts = files.list.substr(0, files.list.rfind('/') + 1) + std::string(conflictsFileName);
     const QDateTime now = QDateTime::currentDateTime();
     SyncRunOptions options;
