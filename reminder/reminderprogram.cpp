@@ -221,8 +221,12 @@ QImage ReminderProgram::pictureFor(const BirthdayEntry &entry)
     else
         path = dataFolder + "/notexisting.png";
 
-    // When nothing loads, the picture of the window before stays.
-    const QImage loaded = loadPicture(localPath(path));
+    // When nothing loads, the picture of the window before stays; one that
+    // does not decode in time is shown as missing.
+    std::optional<QImage> decoded = loadPictureWithin(localPath(path), setup_.pictureDeadline);
+    if (!decoded)
+        decoded = loadPicture(localPath(dataFolder + "/notexisting.png"));
+    const QImage &loaded = *decoded;
     if (!loaded.isNull())
         lastPicture_ = scaledSquare(loaded, pictureSize);
     return lastPicture_;
