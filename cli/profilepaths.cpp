@@ -1,16 +1,14 @@
 #include "cli/profilepaths.h"
 
-namespace gw::cli {
+#include "core/profile.h"
 
-namespace {
-// The folder of this data layout below the settings and the documents folder.
-constexpr const char *layoutFolder = "Corvane/Gladwick/v.1.3";
-} // namespace
+namespace gw::cli {
 
 ProfilePaths profilePaths(const EnvironmentLookup &env)
 {
-    return {settingsBaseFolder(env) + "/" + layoutFolder + "/config.txt",
-            documentsFolder(env) + layoutFolder + "/list.txt"};
+    const std::string documents = documentsFolder(env);
+    const ProfileLayout profile{settingsBaseFolder(env), documents, documents};
+    return {profile.settingsFile(), profile.listFile()};
 }
 
 } // namespace gw::cli

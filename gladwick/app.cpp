@@ -58,12 +58,13 @@ QString GladwickApp::text(Text t) const
 
 std::string GladwickApp::settingsPath() const
 {
-    return settingsFilePath().toStdString();
+    // The settings' place does not depend on the documents folder: known before the start-up.
+    return ProfileLayout{pathBytes(settingsBaseFolder()), {}, {}}.settingsFile();
 }
 
 std::string GladwickApp::listPath() const
 {
-    return listFolder_ + "/list.txt";
+    return profile_.listFile();
 }
 
 void GladwickApp::endProgram()
@@ -94,11 +95,10 @@ void GladwickApp::fatalSlot(Text message)
 bool GladwickApp::ensureFolders(const std::string &parent)
 {
     std::string folder = parent;
-    for (const std::string &name :
-         {std::string("Corvane"), std::string("Gladwick"), std::string("v.") + programVersion}) {
+    for (const std::string &name : profileFolderNames()) {
         if (!ensureFolder(folder, name).ok()) {
             fatal(QStringLiteral("ERROR"),
-                  QStringLiteral("Couldn't create the folder: ") + toQt(joinPath(folder, name)));
+                  QStringLiteral("Couldn't create the folder: ") + pathText(joinPath(folder, name)));
             return false;
         }
         folder = joinPath(folder, name);
@@ -109,42 +109,40 @@ bool GladwickApp::ensureFolders(const std::string &parent)
 bool GladwickApp::startUp()
 {
     const std::string &program = options_.programFolder;
+    const DataLayout data = DataLayout::ofProgramFolder(program);
     DesktopServices &desktop = *options_.desktop;
 
     // Windows always has %APPDATA%; a new Linux account may not have ~/.config yet.
     QDir().mkpath(settingsBaseFolder());
-    if (!ensureFolders(settingsBaseFolder().toStdString()))
+    if (!ensureFolders(pathBytes(settingsBaseFolder())))
         return false;
-    documentsFolder_ = documentsFolder().toStdString();
     // Without a documents folder the list folders sit below the program folder.
-    if (!ensureFolders(documentsFolder_.empty() ? program : documentsFolder_))
+    profile_ = resolveProfile(program);
+    if (!ensureFolders(profile_.listBase))
         return false;
-    listFolder_ =
-        (documentsFolder_.empty() ? program : documentsFolder_) + "Corvane/Gladwick/v." + programVersion;
 
-    const std::string settingsDir = settingsFolder().toStdString();
-    if (!seedFile(settingsDir, "config.txt", program + "data/config.txt").ok()) {
+    const std::string settingsDir = profile_.settingsFolder();
+    if (!seedFile(settingsDir, "config.txt", data.defaultSettings()).ok()) {
         fatal(QStringLiteral("ERROR"),
               QStringLiteral("Couldn't copy: 'data/config.txt' to the directory: '") +
-                  toQt(joinPath(settingsDir, "config.txt")),
+                  pathText(joinPath(settingsDir, "config.txt")),
               false);
         return false;
     }
 
-    defaultPicture_ = loadPicture(toQt(program + "data/default.png"));
+    defaultPicture_ = loadPicture(pathText(data.defaultPicture()));
 
     const auto loadedSettings = loadSettings(settingsPath());
     if (!loadedSettings) {
-        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: ") + toQt(settingsPath()));
+        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: ") + pathText(settingsPath()));
         return false;
     }
     settings_ = *loadedSettings;
 
     const std::string languageName = settings_[Settings::LanguageName];
     // Only a name inside the language folder, never a path out of it.
-    const auto loadedLanguage = isPlainFileName(languageName)
-                                    ? loadLanguage(program + "data/language/" + languageName + ".txt")
-                                    : std::nullopt;
+    const auto loadedLanguage =
+        isPlainFileName(languageName) ? loadLanguage(data.languageFile(languageName)) : std::nullopt;
     if (!loadedLanguage) {
         fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: 'data/language/") + toQt(languageName) +
                                            QStringLiteral(".txt'"));
@@ -156,15 +154,16 @@ bool GladwickApp::startUp()
         return desktop.askYesNo(nullptr, toQt(title), toQt(question));
     };
     const Status migration =
-        migrateOldList(documentsFolder_, listFolder_, program + "data/list.txt", language_, ask);
+        migrateOldList(profile_.documents, profile_.listFileFolder(), data.defaultList(), language_, ask);
     if (!migration.ok()) {
         // Shipped files are named as the program names them: relative to its folder.
         std::string source = migration.detail;
         if (source.rfind(program, 0) == 0)
             source.erase(0, program.size());
         fatal(QStringLiteral("ERROR"),
-              QStringLiteral("Couldn't copy: '") + toQt(source) + QStringLiteral("' to the directory: '") +
-                  toQt(migrationTarget(listFolder_)),
+              QStringLiteral("Couldn't copy: '") + pathText(source) +
+                  QStringLiteral("' to the directory: '") +
+                  pathText(migrationTarget(profile_.listFileFolder())),
               false);
         return false;
     }
@@ -452,7 +451,7 @@ void GladwickApp::chooseSoundFile()
 
 void GladwickApp::launchVersionChecker(bool automatic)
 {
-    const std::string checkerFolder = options_.programFolder + "data/revscout/";
+    const std::string checkerFolder = DataLayout::ofProgramFolder(options_.programFolder).checkerFolder();
     const std::string &wanted = settings_[Settings::LanguageName];
     std::string languageName = "English";
     if (const auto names = listFolder(checkerFolder + "language")) {
@@ -547,7 +546,8 @@ void GladwickApp::undo() {}
 
 void GladwickApp::registerAutostart()
 {
-    if (!registerAutostartEntry(toQt(options_.programFolder + "data/Reminder"))) {
+    if (!registerAutostartEntry(
+            pathText(DataLayout::ofProgramFolder(options_.programFolder).reminderProgram()))) {
         options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::AutostartFailed));
         return;
     }

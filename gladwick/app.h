@@ -5,6 +5,7 @@
 #include "core/birthdaylist.h"
 #include "core/calendar.h"
 #include "core/language.h"
+#include "core/profile.h"
 #include "core/settings.h"
 #include "desktop/pacing.h"
 #include "gladwick/mainwindow.h"
@@ -92,8 +93,7 @@ private:
     BirthdayList list_;
     MainFonts fonts_;
     QImage defaultPicture_; // image 3 at start
-    std::string documentsFolder_;
-    std::string listFolder_;
+    ProfileLayout profile_; // resolved by the start-up
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<HoverHighlight> hover_;
     bool ended_ = false;

@@ -2,14 +2,15 @@
 
 #include "core/duerule.h"
 #include "core/files.h"
+#include "core/profile.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
 #include "desktop/desktopservices.h"
 #include "desktop/fonts.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
+#include "desktop/userfolders.h"
 
-#include <QFile>
 #include <map>
 #include <tuple>
 
@@ -35,11 +36,6 @@ std::vector<int> occurrences(const BirthdayList &list)
     for (const BirthdayEntry &e : list.entries)
         out.push_back(seen[keyOf(e)]++);
     return out;
-}
-
-QString localPath(const std::string &bytes)
-{
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
 } // namespace
@@ -102,18 +98,18 @@ bool ReminderProgram::start()
 
     std::optional<Settings> settings = loadSettings(setup_.settingsPath);
     if (!settings) {
-        fail(QStringLiteral("ERROR"), QStringLiteral("COULDNT FIND: ") + localPath(setup_.settingsPath));
+        fail(QStringLiteral("ERROR"), QStringLiteral("COULDNT FIND: ") + pathText(setup_.settingsPath));
         return false;
     }
     settings_ = std::move(*settings);
 
     const std::string languagePath =
-        settings_[Settings::DataFolder] + "/language/" + settings_[Settings::LanguageName] + ".txt";
+        DataLayout{settings_[Settings::DataFolder]}.languageFile(settings_[Settings::LanguageName]);
     // Only a name inside the language folder, never a path out of it.
     std::optional<LanguageTable> language =
         isPlainFileName(settings_[Settings::LanguageName]) ? loadLanguage(languagePath) : std::nullopt;
     if (!language) {
-        fail(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: '") + localPath(languagePath) + u'\'');
+        fail(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: '") + pathText(languagePath) + u'\'');
         return false;
     }
     language_ = std::move(*language);
@@ -202,7 +198,7 @@ void ReminderProgram::pass()
 
 void ReminderProgram::remind(int i, int daysLeft, int age)
 {
-    const bool playing = sound_ && sound_->load(localPath(settings_[Settings::SoundFile]));
+    const bool playing = sound_ && sound_->load(pathText(settings_[Settings::SoundFile]));
     if (playing)
         sound_->playLoop();
     showReminderWindow(i, daysLeft, age);
@@ -212,20 +208,20 @@ void ReminderProgram::remind(int i, int daysLeft, int age)
 
 QImage ReminderProgram::pictureFor(const BirthdayEntry &entry)
 {
-    const std::string &dataFolder = settings_[Settings::DataFolder];
+    const DataLayout data{settings_[Settings::DataFolder]};
     std::string path;
     if (entry.picturePath.empty())
-        path = dataFolder + "/default.png";
+        path = data.defaultPicture();
     else if (fileListedExactly(entry.picturePath))
         path = entry.picturePath;
     else
-        path = dataFolder + "/notexisting.png";
+        path = data.missingPicture();
 
     // When nothing loads, the picture of the window before stays; one that
     // does not decode in time is shown as missing.
-    std::optional<QImage> decoded = loadPictureWithin(localPath(path), setup_.pictureDeadline);
+    std::optional<QImage> decoded = loadPictureWithin(pathText(path), setup_.pictureDeadline);
     if (!decoded)
-        decoded = loadPicture(localPath(dataFolder + "/notexisting.png"));
+        decoded = loadPicture(pathText(data.missingPicture()));
     const QImage &loaded = *decoded;
     if (!loaded.isNull())
         lastPicture_ = scaledSquare(loaded, pictureSize);
