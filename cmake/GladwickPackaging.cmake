@@ -62,7 +62,8 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Corvane")
 set(CPACK_PACKAGE_CONTACT "Corvane <${GLADWICK_ABOUT_EMAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal birthday calendar with reminders at logon")
-set(CPACK_PACKAGE_DESCRIPTION
+# One string: set() would join several with ";", which then starts the lines.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Gladwick keeps the birthdays of up to 500 people with their ages, the days\n"
     "left, pictures, contacts and gift ideas. Its Reminder starts at logon and\n"
     "shows every birthday that is due with a sound.")
