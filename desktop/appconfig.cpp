@@ -1,6 +1,7 @@
 #include "desktop/appconfig.h"
 
 #include "core/files.h"
+#include "desktop/userfolders.h"
 
 #include <QFile>
 #include <QSettings>
@@ -18,6 +19,11 @@ const QString bookKey = QStringLiteral("sync/book");
 const QString autoKey = QStringLiteral("sync/auto");
 
 } // namespace
+
+AppConfig AppConfig::ofProfile(const ProfileLayout &profile)
+{
+    return AppConfig(pathText(profile.appConfigFile()));
+}
 
 QVariant AppConfig::value(const QString &key, const QVariant &fallback) const
 {
@@ -59,8 +65,7 @@ bool AppConfig::change(const QString &key, const QVariant &value, const QVariant
     if (!written.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = written.readAll();
-    return writeFileAtomically(QFile::encodeName(path_).toStdString(),
-                               std::string_view(bytes.data(), bytes.size()));
+    return writeFileAtomically(pathBytes(path_), std::string_view(bytes.data(), bytes.size()));
 }
 
 QDate AppConfig::reminderLastRun() const

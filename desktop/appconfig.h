@@ -5,6 +5,8 @@
 // until then every setting has its default. Each change replaces the whole
 // file atomically, so a crash leaves either the old or the new file.
 
+#include "core/profile.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -13,9 +15,9 @@ namespace gw {
 
 class AppConfig {
 public:
-    static constexpr const char *fileName = "gladwick.conf";
-
     explicit AppConfig(QString path) : path_(std::move(path)) {}
+    // The profile's gladwick.conf.
+    static AppConfig ofProfile(const ProfileLayout &profile);
     const QString &path() const { return path_; }
 
     // [reminder]

@@ -74,8 +74,8 @@ AboutWindow::AboutWindow(const LanguageTable &language, QColor themeColour, cons
              white, grey51, &fonts.caption);
     makeText(this, "aboutHeading2", toQt(language.text(Text::AboutSecondHeading)) + u':', {10, 105, 260, 18},
              white, grey51, &fonts.caption);
-    makeText(this, "aboutVersion", QStringLiteral("Gladwick v.") + QLatin1String(programVersion),
-             {45, 67, 190, 18}, black, grey153)
+    makeText(this, "aboutVersion", QStringLiteral("Gladwick v." GLADWICK_VERSION), {45, 67, 190, 18}, black,
+             grey153)
         ->setAlignment(Qt::AlignCenter);
     makeText(this, "aboutContact", aboutContactLines(), {45, 127, 190, 45}, black, grey153)
         ->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #include "gladwick/app.h"
 
 #include "core/backups.h"
+#include "core/duerule.h"
 #include "core/files.h"
 #include "core/migration.h"
 #include "core/textrules.h"
@@ -8,10 +9,12 @@
 #include "desktop/buildsettings.h"
 #include "desktop/colours.h"
 #include "desktop/desktopservices.h"
+#include "desktop/endsignals.h"
 #include "desktop/fonts.h"
 #include "desktop/giftsearch.h"
 #include "desktop/hoverhighlight.h"
 #include "desktop/pictureloader.h"
+#include "desktop/singleinstance.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
 #include "gladwick/aboutwindow.h"
@@ -24,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <algorithm>
@@ -62,12 +66,13 @@ QString GladwickApp::text(Text t) const
 
 std::string GladwickApp::settingsPath() const
 {
-    return settingsFilePath().toStdString();
+    // The settings' place does not depend on the documents folder: known before the start-up.
+    return ProfileLayout{pathBytes(settingsBaseFolder()), {}, {}}.settingsFile();
 }
 
 std::string GladwickApp::listPath() const
 {
-    return listFolder_ + "/list.txt";
+    return profile_.listFile();
 }
 
 void GladwickApp::endProgram()
@@ -98,11 +103,10 @@ void GladwickApp::fatalSlot(Text message)
 bool GladwickApp::ensureFolders(const std::string &parent)
 {
     std::string folder = parent;
-    for (const std::string &name :
-         {std::string("Corvane"), std::string("Gladwick"), std::string("v.") + programVersion}) {
+    for (const std::string &name : profileFolderNames()) {
         if (!ensureFolder(folder, name).ok()) {
             fatal(QStringLiteral("ERROR"),
-                  QStringLiteral("Couldn't create the folder: ") + toQt(joinPath(folder, name)));
+                  QStringLiteral("Couldn't create the folder: ") + pathText(joinPath(folder, name)));
             return false;
         }
         folder = joinPath(folder, name);
@@ -113,42 +117,44 @@ bool GladwickApp::ensureFolders(const std::string &parent)
 bool GladwickApp::startUp()
 {
     const std::string &program = options_.programFolder;
+    const DataLayout data = DataLayout::ofProgramFolder(program);
     DesktopServices &desktop = *options_.desktop;
 
     // Windows always has %APPDATA%; a new Linux account may not have ~/.config yet.
     QDir().mkpath(settingsBaseFolder());
-    if (!ensureFolders(settingsBaseFolder().toStdString()))
+    if (!ensureFolders(pathBytes(settingsBaseFolder())))
         return false;
-    documentsFolder_ = documentsFolder().toStdString();
     // Without a documents folder the list folders sit below the program folder.
-    if (!ensureFolders(documentsFolder_.empty() ? program : documentsFolder_))
+    profile_ = resolveProfile(program);
+    if (!ensureFolders(profile_.listBase))
         return false;
-    listFolder_ =
-        (documentsFolder_.empty() ? program : documentsFolder_) + "Corvane/Gladwick/v." + programVersion;
+    // Temporaries of writers that died (a crash, a power cut) go before anything is written.
+    removeStaleTemporaries(settingsPath());
+    removeStaleTemporaries(listPath());
 
-    const std::string settingsDir = settingsFolder().toStdString();
-    if (!seedFile(settingsDir, "config.txt", program + "data/config.txt").ok()) {
+    const std::string settingsDir = profile_.settingsFolder();
+    if (!seedFile(settingsDir, "config.txt", data.defaultSettings()).ok()) {
         fatal(QStringLiteral("ERROR"),
               QStringLiteral("Couldn't copy: 'data/config.txt' to the directory: '") +
-                  toQt(joinPath(settingsDir, "config.txt")),
+                  pathText(joinPath(settingsDir, "config.txt")),
               false);
         return false;
     }
 
-    defaultPicture_ = loadPicture(toQt(program + "data/default.png"));
+    defaultPicture_ = loadPicture(pathText(data.defaultPicture()));
 
     const auto loadedSettings = loadSettings(settingsPath());
     if (!loadedSettings) {
-        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: ") + toQt(settingsPath()));
+        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: ") + pathText(settingsPath()));
         return false;
     }
     settings_ = *loadedSettings;
+    settingsBase_ = settings_;
 
     const std::string languageName = settings_[Settings::LanguageName];
     // Only a name inside the language folder, never a path out of it.
-    const auto loadedLanguage = isPlainFileName(languageName)
-                                    ? loadLanguage(program + "data/language/" + languageName + ".txt")
-                                    : std::nullopt;
+    const auto loadedLanguage =
+        isPlainFileName(languageName) ? loadLanguage(data.languageFile(languageName)) : std::nullopt;
     if (!loadedLanguage) {
         fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: 'data/language/") + toQt(languageName) +
                                            QStringLiteral(".txt'"));
@@ -160,15 +166,16 @@ bool GladwickApp::startUp()
         return desktop.askYesNo(nullptr, toQt(title), toQt(question));
     };
     const Status migration =
-        migrateOldList(documentsFolder_, listFolder_, program + "data/list.txt", language_, ask);
+        migrateOldList(profile_.documents, profile_.listFileFolder(), data.defaultList(), language_, ask);
     if (!migration.ok()) {
         // Shipped files are named as the program names them: relative to its folder.
         std::string source = migration.detail;
         if (source.rfind(program, 0) == 0)
             source.erase(0, program.size());
         fatal(QStringLiteral("ERROR"),
-              QStringLiteral("Couldn't copy: '") + toQt(source) + QStringLiteral("' to the directory: '") +
-                  toQt(migrationTarget(listFolder_)),
+              QStringLiteral("Couldn't copy: '") + pathText(source) +
+                  QStringLiteral("' to the directory: '") +
+                  pathText(migrationTarget(profile_.listFileFolder())),
               false);
         return false;
     }
@@ -179,6 +186,8 @@ bool GladwickApp::startUp()
         return false;
     }
     list_ = std::move(*loadedList);
+    base_ = list_;
+    origins_ = identityOrigins(list_);
 
     const auto font = [](int size, bool underline) {
         return createFont(QStringLiteral("Arial"), size, true, underline);
@@ -197,7 +206,7 @@ bool GladwickApp::startUp()
     fonts_ = MainFonts{*fonts[0], *fonts[1], *fonts[2], *fonts[3]};
 
     window_ = std::make_unique<MainWindow>(language_, settings_, list_, fonts_, options_.clock, program);
-    window_->setWindowTitle(QStringLiteral("GLADWICK v.") + QLatin1String(programVersion));
+    window_->setWindowTitle(QStringLiteral("GLADWICK v." GLADWICK_VERSION));
     window_->placeWindow(
         readInt32(settings_[Settings::MainWindowX]), readInt32(settings_[Settings::MainWindowY]),
         readInt32(settings_[Settings::MainWindowWidth]), readInt32(settings_[Settings::MainWindowHeight]));
@@ -214,6 +223,12 @@ bool GladwickApp::startUp()
     connect(window_.get(), &MainWindow::profileLinkActivated, this, &GladwickApp::openProfileLink);
     connect(window_.get(), &MainWindow::listClicked, this, &GladwickApp::showEntryDetailsFor);
     connect(window_.get(), &MainWindow::closeRequested, this, &GladwickApp::closePath);
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &GladwickApp::commitSession);
+    if (options_.instance)
+        options_.instance->setHandler([this](const QByteArray &command, const SingleInstance::Reply &reply) {
+            handleCommand(command, reply);
+        });
 
     options_.pacing.pause(20);
     const int hintWidth = language_.number(Text::GiftHintWidth);
@@ -251,7 +266,9 @@ int GladwickApp::run()
 {
     if (startUp()) {
         inMainLoop_ = true;
+        EndSignals::setArmed(true);
         QCoreApplication::exec();
+        EndSignals::setArmed(false);
         inMainLoop_ = false;
     }
     if (hover_)
@@ -268,18 +285,113 @@ bool GladwickApp::writeSettings()
 {
     if (ended_)
         return false;
+    if (const auto onDisk = loadSettings(settingsPath()))
+        takeReminderSlots(settings_, settingsBase_, *onDisk);
     if (!saveSettingsGladwick(settingsPath(), settings_, window_->geometryForSettings())) {
         fatalSlot(Text::SettingsNotWritten);
         return false;
     }
+    settingsBase_ = settings_;
     return true;
+}
+
+bool GladwickApp::writeList(bool quiet)
+{
+    if (ended_)
+        return false;
+    const std::string path = listPath();
+    // The first write of a day keeps the day's first state.
+    makeBackup(path, BackupKind::Daily, localTimeNow());
+
+    BirthdayList merged = list_;
+    std::vector<BirthdayEntry> leftOut;
+    if (const Loaded<BirthdayList> onDisk = loadList(path)) {
+        ListMerge merge = mergeLists(base_, *onDisk, list_, origins_);
+        merged = std::move(merge.list);
+        leftOut = std::move(merge.leftOut);
+    }
+    if (!leftOut.empty()) {
+        // The file as it is holds the people who do not fit: it stays as a backup.
+        makeBackup(path, BackupKind::BeforeChange, localTimeNow());
+    }
+    if (!saveList(path, merged))
+        return false;
+    base_ = merged;
+    origins_ = identityOrigins(merged);
+    if (!(merged == list_)) {
+        list_ = std::move(merged);
+        refillAfterMerge();
+    }
+    if (!leftOut.empty() && !quiet) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListFull));
+    }
+    return true;
+}
+
+void GladwickApp::refillAfterMerge()
+{
+    if (!window_)
+        return;
+    window_->refillVisibleList();
+    showEntryDetails(*window_, window_->visibleList(), list_, options_.programFolder);
+}
+
+void GladwickApp::listChanged()
+{
+    if (ended_)
+        return;
+    if (writeList()) {
+        writeFailureTold_ = false;
+        return;
+    }
+    // Kept in memory and tried again at the next change; told once.
+    if (!writeFailureTold_) {
+        writeFailureTold_ = true;
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListNotWritten));
+    }
+}
+
+void GladwickApp::endBySignal()
+{
+    if (ended_ || !inMainLoop_)
+        return;
+    closePath();
+    if (!ended_)
+        endProgram();
+}
+
+void GladwickApp::commitSession()
+{
+    if (ended_ || !window_)
+        return;
+    writeList(true);
+    if (const auto onDisk = loadSettings(settingsPath()))
+        takeReminderSlots(settings_, settingsBase_, *onDisk);
+    if (saveSettingsGladwick(settingsPath(), settings_, window_->geometryForSettings()))
+        settingsBase_ = settings_;
+}
+
+void GladwickApp::handleCommand(const QByteArray &command,
+                                const std::function<void(const QByteArray &)> &reply)
+{
+    if (command == "raise" && window_ && !ended_) {
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        reply(QByteArrayLiteral("ok\n"));
+        return;
+    }
+    reply(QByteArrayLiteral("unknown\n"));
 }
 
 void GladwickApp::closePath()
 {
     if (ended_)
         return;
-    if (!saveList(listPath(), list_)) {
+    if (!writeList()) {
         fatalSlot(Text::ListNotWritten);
         return;
     }
@@ -356,14 +468,21 @@ void GladwickApp::showEntryDetailsFor(int tab)
 
 void GladwickApp::newEntry()
 {
-    openEntryEditor(*window_, list_, true, language_, settings_, fonts_, *options_.desktop, options_.clock,
-                    options_.programFolder);
+    const int before = list_.entryCount();
+    if (!openEntryEditor(*window_, list_, true, language_, settings_, fonts_, *options_.desktop,
+                         options_.clock, options_.programFolder))
+        return;
+    if (list_.entryCount() > before)
+        origins_.push_back(std::nullopt);
+    listChanged();
 }
 
 void GladwickApp::editEntry()
 {
-    openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop, options_.clock,
-                    options_.programFolder);
+    // A changed entry keeps its place and so its origin.
+    if (openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop,
+                        options_.clock, options_.programFolder))
+        listChanged();
 }
 
 void GladwickApp::deleteSelectedEntry()
@@ -378,8 +497,11 @@ void GladwickApp::deleteSelectedEntry()
         view->setCurrentItem(selected);
     }
     const int r = view->indexOfTopLevelItem(selected);
-    if (const auto index = findEntryForRow(list_, selected->text(nameColumn)))
+    if (const auto index = findEntryForRow(list_, selected->text(nameColumn))) {
         deleteEntry(list_, *index);
+        if (*index < static_cast<int>(origins_.size()))
+            origins_.erase(origins_.begin() + *index);
+    }
 
     window_->refillVisibleList();
     const int left = view->topLevelItemCount();
@@ -391,13 +513,18 @@ void GladwickApp::deleteSelectedEntry()
         view->setCurrentItem(nullptr);
     showEntryDetails(*window_, view, list_, options_.programFolder);
     view->setFocus();
+    listChanged();
 }
 
 void GladwickApp::deleteAllEntries()
 {
     clearList(list_);
+    origins_.clear();
     window_->refillVisibleList();
     showEntryDetails(*window_, window_->visibleList(), list_, options_.programFolder);
+    // Everyone at once: the file as it was is kept first.
+    makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow());
+    listChanged();
 }
 
 void GladwickApp::chooseColour()
@@ -458,7 +585,7 @@ void GladwickApp::chooseSoundFile()
 
 void GladwickApp::launchVersionChecker(bool automatic)
 {
-    const std::string checkerFolder = options_.programFolder + "data/revscout/";
+    const std::string checkerFolder = DataLayout::ofProgramFolder(options_.programFolder).checkerFolder();
     const std::string &wanted = settings_[Settings::LanguageName];
     std::string languageName = "English";
     if (const auto names = listFolder(checkerFolder + "language")) {
@@ -505,10 +632,13 @@ void GladwickApp::switchLanguage(const QString &name)
             QStringLiteral(
                 "Gladwick has to be restarted to change the language. Do you wan't to restart, now?")))
         return;
-    if (!saveList(listPath(), list_)) {
+    if (!writeList()) {
         fatalSlot(Text::ListNotWritten);
         return;
     }
+    // The new instance must find the lock free at once.
+    if (options_.instance)
+        options_.instance->release();
     options_.desktop->startProgram(toQt(options_.programFolder + "Gladwick"), {},
                                    toQt(options_.programFolder));
     endProgram();
@@ -572,8 +702,7 @@ void GladwickApp::importContacts()
     const ImportOutcome outcome = applyImport(list_, plan, rows, listPath());
     window_->setCurrentTab(0);
     window_->fillAllList();
-    if (!saveList(listPath(), list_))
-        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListNotWritten));
+    listChanged();
     options_.desktop->message(window_.get(), text(Text::ImportPreviewTitle),
                               importDoneText(language_, outcome));
 }
@@ -607,7 +736,8 @@ void GladwickApp::undo() {}
 
 void GladwickApp::registerAutostart()
 {
-    if (!registerAutostartEntry(toQt(options_.programFolder + "data/Reminder"))) {
+    if (!registerAutostartEntry(
+            pathText(DataLayout::ofProgramFolder(options_.programFolder).reminderProgram()))) {
         options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::AutostartFailed));
         return;
     }

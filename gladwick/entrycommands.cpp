@@ -19,7 +19,7 @@ void showEntryDetails(MainWindow &window, const QTreeWidget *rows, const Birthda
     fillDetailsPanel(window.details(), setPicture, rows, list, programFolder);
 }
 
-void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
+bool openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
                      const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock,
                      const std::string &programFolder)
 {
@@ -29,12 +29,12 @@ void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
             desktop.errorBeep();
             desktop.message(&window, toQt(language.text(Text::ErrorTitle)),
                             toQt(language.text(Text::ListFull)));
-            return;
+            return false;
         }
     } else {
         QTreeWidget *rows = window.visibleList();
         if (!rows || rows->topLevelItemCount() == 0)
-            return;
+            return false;
         const QList<QTreeWidgetItem *> selected = rows->selectedItems();
         QTreeWidgetItem *row =
             selected.isEmpty() ? rows->topLevelItem(rows->topLevelItemCount() - 1) : selected.first();
@@ -42,7 +42,7 @@ void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
             rows->setCurrentItem(row);
         const std::optional<int> index = findEntryForRow(list, row->text(nameColumn));
         if (!index)
-            return;
+            return false;
         target.index = *index;
     }
 
@@ -62,9 +62,10 @@ void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
     // window reaches it too, so it is enabled again on its own.
     window.setEnabled(false);
     editor.setEnabled(true);
-    editor.exec();
+    const bool saved = editor.exec() == QDialog::Accepted;
     window.setEnabled(true);
     window.list(0)->setFocus();
+    return saved;
 }
 
 } // namespace gw

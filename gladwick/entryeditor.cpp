@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <array>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -88,6 +89,8 @@ QLineEdit *EntryEditor::addInput(const QString &name, int x, int y, int w, int h
 {
     auto *input = new QLineEdit(this);
     input->setObjectName(name);
+    // Stored fields may be of any length; the default cap would cut them on save.
+    input->setMaxLength(std::numeric_limits<int>::max());
     input->setGeometry(x, y, w, h);
     return input;
 }

@@ -94,8 +94,8 @@ private:
 
 // The new-entry and change-entry commands: the opening rules, the editor run
 // modally over the disabled main window, then the keyboard focus to the All
-// list. programFolder ends in "/".
-void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
+// list. programFolder ends in "/". True when the editor saved the entry.
+bool openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
                      const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock,
                      const std::string &programFolder);
 

@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/textrules.h"
+#include "desktop/buildsettings.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
 #include "desktop/pictureloader.h"
@@ -195,7 +196,7 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
       d(std::make_unique<Impl>(language, settings, list, fonts, std::move(clock), programFolder))
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("GLADWICK v.") + QLatin1String(programVersion));
+    setWindowTitle(QStringLiteral("GLADWICK v." GLADWICK_VERSION));
     // The layout counts the menu bar in H, so it must be a real part of the window.
     menuBar()->setNativeMenuBar(false);
 

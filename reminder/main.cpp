@@ -1,9 +1,11 @@
+#include "desktop/endsignals.h"
 #include "desktop/qtdesktopservices.h"
 #include "desktop/userfolders.h"
 #include "reminder/reminderprogram.h"
 
 #include <QApplication>
-#include <QFile>
+
+#include <csignal>
 
 int main(int argc, char *argv[])
 {
@@ -14,9 +16,15 @@ int main(int argc, char *argv[])
     gw::QtDesktopServices desktop;
     gw::ReminderSetup setup;
     setup.desktop = &desktop;
-    setup.settingsPath = QFile::encodeName(gw::settingsFilePath()).toStdString();
-    setup.listPath =
-        QFile::encodeName(gw::listFolder(gw::documentsFolder()) + QStringLiteral("/list.txt")).toStdString();
+    // Without a documents folder the list folder is relative to the current one.
+    const gw::ProfileLayout profile = gw::resolveProfile({});
+    setup.settingsPath = profile.settingsFile();
+    setup.listPath = profile.listFile();
     gw::ReminderProgram program(std::move(setup));
+    // Before the pass a signal ends the run without writing; during it the
+    // run stops and writes what it has.
+    gw::EndSignals endSignals({SIGTERM, SIGHUP});
+    QObject::connect(&endSignals, &gw::EndSignals::received, &endSignals,
+                     [&program](int) { program.stopBySignal(); });
     return program.run();
 }

@@ -1,14 +1,17 @@
 #include "reminder/reminderprogram.h"
 
+#include "core/duerule.h"
 #include "core/files.h"
+#include "core/profile.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
 #include "desktop/desktopservices.h"
+#include "desktop/endsignals.h"
 #include "desktop/fonts.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
+#include "desktop/userfolders.h"
 
-#include <QFile>
 #include <map>
 #include <tuple>
 
@@ -34,11 +37,6 @@ std::vector<int> occurrences(const BirthdayList &list)
     for (const BirthdayEntry &e : list.entries)
         out.push_back(seen[keyOf(e)]++);
     return out;
-}
-
-QString localPath(const std::string &bytes)
-{
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
 } // namespace
@@ -98,21 +96,24 @@ void ReminderProgram::failWithSlot(Text message)
 bool ReminderProgram::start()
 {
     setup_.pacing.pause(5000);
+    // Temporaries of writers that died go before anything is written.
+    removeStaleTemporaries(setup_.settingsPath);
+    removeStaleTemporaries(setup_.listPath);
 
     std::optional<Settings> settings = loadSettings(setup_.settingsPath);
     if (!settings) {
-        fail(QStringLiteral("ERROR"), QStringLiteral("COULDNT FIND: ") + localPath(setup_.settingsPath));
+        fail(QStringLiteral("ERROR"), QStringLiteral("COULDNT FIND: ") + pathText(setup_.settingsPath));
         return false;
     }
     settings_ = std::move(*settings);
 
     const std::string languagePath =
-        settings_[Settings::DataFolder] + "/language/" + settings_[Settings::LanguageName] + ".txt";
+        DataLayout{settings_[Settings::DataFolder]}.languageFile(settings_[Settings::LanguageName]);
     // Only a name inside the language folder, never a path out of it.
     std::optional<LanguageTable> language =
         isPlainFileName(settings_[Settings::LanguageName]) ? loadLanguage(languagePath) : std::nullopt;
     if (!language) {
-        fail(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: '") + localPath(languagePath) + u'\'');
+        fail(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: '") + pathText(languagePath) + u'\'');
         return false;
     }
     language_ = std::move(*language);
@@ -178,42 +179,64 @@ void ReminderProgram::setArmed(int i, const char *value)
     changes_.push_back({i, value});
 }
 
+void ReminderProgram::stopBySignal()
+{
+    if (!inPass_)
+        return;
+    stopping_ = true;
+    if (sound_)
+        sound_->stopAndRelease();
+    if (window_)
+        window_->abandonWait();
+}
+
 void ReminderProgram::pass()
 {
-    for (int i = 0; i < list_.entryCount(); ++i) {
+    // From here a signal ends the run with the files written.
+    inPass_ = true;
+    EndSignals::setArmed(true);
+    const CalendarDate today = setup_.clock();
+    for (int i = 0; i < list_.entryCount() && !stopping_ && !EndSignals::pending(); ++i) {
         const BirthdayEntry &entry = list_.entries[static_cast<std::size_t>(i)];
         const BirthdayStatus status =
-            birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, setup_.clock());
+            birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, today);
         setup_.pacing.pause(100);
-        if (status.daysLeft > leadTime_) {
+        switch (dueAction(status.daysLeft, leadTime_, entry.remindOn, entry.remindArmed)) {
+        case DueAction::Rearm:
             setArmed(i, "1");
-            continue;
+            break;
+        case DueAction::None:
+            break;
+        case DueAction::Remind:
+            remind(i, status.daysLeft, status.age);
+            break;
         }
-        if (entry.remindOn != "1" || entry.remindArmed != "1")
-            continue;
-
-        const bool playing = sound_ && sound_->load(localPath(settings_[Settings::SoundFile]));
-        if (playing)
-            sound_->playLoop();
-        showReminderWindow(i, status.daysLeft, status.age);
-        if (playing)
-            sound_->stopAndRelease();
     }
+}
+
+void ReminderProgram::remind(int i, int daysLeft, int age)
+{
+    const bool playing = sound_ && sound_->load(pathText(settings_[Settings::SoundFile]));
+    if (playing)
+        sound_->playLoop();
+    showReminderWindow(i, daysLeft, age);
+    if (playing)
+        sound_->stopAndRelease();
 }
 
 QImage ReminderProgram::pictureFor(const BirthdayEntry &entry)
 {
-    const std::string &dataFolder = settings_[Settings::DataFolder];
+    const DataLayout data{settings_[Settings::DataFolder]};
     std::string path;
     if (entry.picturePath.empty())
-        path = dataFolder + "/default.png";
+        path = data.defaultPicture();
     else if (fileListedExactly(entry.picturePath))
         path = entry.picturePath;
     else
-        path = dataFolder + "/notexisting.png";
+        path = data.missingPicture();
 
     // When nothing loads, the picture of the window before stays.
-    const QImage loaded = loadPicture(localPath(path));
+    const QImage loaded = loadPicture(pathText(path));
     if (!loaded.isNull())
         lastPicture_ = scaledSquare(loaded, pictureSize);
     return lastPicture_;
@@ -236,12 +259,13 @@ void ReminderProgram::showReminderWindow(int i, int daysLeft, int age)
     if (setup_.windowShown)
         setup_.windowShown(*window_);
     window_->waitForDismissal();
-    if (window_->dismissedForThisBirthday())
+    if (!stopping_ && window_->dismissedForThisBirthday())
         setArmed(i, "0");
 }
 
 void ReminderProgram::finish()
 {
+    inPass_ = false;
     // Gladwick may have saved while the windows were open: write into the
     // files as they are now, changing only what this run decided.
     BirthdayList listOut = list_;

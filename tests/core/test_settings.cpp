@@ -1,3 +1,4 @@
+#include "core/duerule.h"
 #include "core/language.h"
 #include "core/settings.h"
 

@@ -2,6 +2,7 @@
 // key read back by a fresh reader, other keys kept, failures leave the file.
 
 #include "desktop/appconfig.h"
+#include "desktop/userfolders.h"
 
 #include "testsupport.h"
 
@@ -24,7 +25,10 @@ private Q_SLOTS:
 void TestAppConfig::defaultsWhileAbsent()
 {
     QTemporaryDir dir;
-    AppConfig config(dir.filePath(AppConfig::fileName));
+    const gw::ProfileLayout profile{gw::pathBytes(dir.path()), {}, {}};
+    QVERIFY(QDir().mkpath(gw::pathText(profile.settingsFolder())));
+    AppConfig config = AppConfig::ofProfile(profile);
+    QCOMPARE(config.path(), gw::pathText(profile.settingsFolder()) + "/gladwick.conf");
     QVERIFY(!config.reminderLastRun().isValid());
     QCOMPARE(config.belatedReminders(), false);
     QCOMPARE(config.syncUrl(), QString());
@@ -35,11 +39,11 @@ void TestAppConfig::defaultsWhileAbsent()
     QVERIFY(config.setBelatedReminders(false));
     QVERIFY(config.setAutoSync(false));
     QVERIFY(config.setSyncUrl(QString()));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    const QDir folder(gw::pathText(profile.settingsFolder()));
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
     QVERIFY(config.setBelatedReminders(true));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList{"gladwick.conf"});
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"gladwick.conf"});
     const QByteArray bytes = testsupport::readBytes(config.path());
     QVERIFY2(bytes.contains("[reminder]\nbelated=true\n"), bytes.constData());
 }
@@ -57,7 +61,7 @@ void TestAppConfig::roundTrip()
 {
     QFETCH(QString, text);
     QTemporaryDir dir;
-    const QString path = dir.filePath(AppConfig::fileName);
+    const QString path = dir.filePath("gladwick.conf");
     {
         AppConfig config(path);
         QVERIFY(config.setReminderLastRun(QDate(2026, 2, 28)));
@@ -79,7 +83,7 @@ void TestAppConfig::roundTrip()
 void TestAppConfig::keepsOtherKeys()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(AppConfig::fileName);
+    const QString path = dir.filePath("gladwick.conf");
     // As a newer version might have left it.
     QVERIFY(testsupport::writeBytes(path, "[future]\nknob=7\n\n[sync]\nurl=https://old/\n"));
     AppConfig config(path);
