@@ -209,15 +209,16 @@ private Q_SLOTS:
         bytes += "BEGIN:VCARD\nVERSION:3.0\nFN:Eva Lind 2\nBDAY:1990-01-01\nEND:VCARD\n";
         testsupport::writeBytes(file, bytes);
         // A file of that name is there already: the picture gets a name of its own.
-        testsupport::writeBytes(run.profile.listFolder() + "/pictures/Eva Lind.png", "taken");
+        testsupport::writeBytes(run.profile.listFileFolder() + "/pictures/Eva Lind.png", "taken");
         run.importFile(file, [](gw::ImportPreview &preview) { preview.accept(); });
         QCOMPARE(run.names(), (QStringList{"Eva Lind", "../Eva: Lind", "Eva Lind 2"}));
         const std::string picture = run.app->list().entries[0].picturePath;
-        QCOMPARE(QString::fromStdString(picture), run.profile.listFolder() + "/pictures/Eva Lind (2).png");
+        QCOMPARE(QString::fromStdString(picture),
+                 run.profile.listFileFolder() + "/pictures/Eva Lind (2).png");
         QImage image(QString::fromStdString(picture));
         QCOMPARE(image.size(), QSize(4, 4));
         QVERIFY(run.app->list().entries[1].picturePath.empty());
-        QCOMPARE(testsupport::readBytes(run.profile.listFolder() + "/pictures/Eva Lind.png"),
+        QCOMPARE(testsupport::readBytes(run.profile.listFileFolder() + "/pictures/Eva Lind.png"),
                  QByteArray("taken"));
         QCOMPARE(run.desktop.messages.value(0).text,
                  QString("3 birthdays imported, 1 left out.\n"
