@@ -80,7 +80,7 @@ bool registerAutostartEntry(const QString &reminderPath)
     const QString path = autostartEntryPath();
     if (!QDir().mkpath(QDir(settingsBaseFolder()).filePath(QStringLiteral("autostart"))))
         return false;
-    return writeFileAtomically(path.toStdString(), autostartEntryText(reminderPath).toStdString());
+    return writeFileAtomically(pathBytes(path), autostartEntryText(reminderPath).toStdString());
 }
 
 } // namespace gw

@@ -571,7 +571,7 @@ void GladwickApp::chooseSoundFile()
         options_.desktop->chooseOpenFile(window_.get(), text(Text::SoundChooserTitle), filters);
     if (path.isEmpty())
         return;
-    const std::string chosen = path.toStdString();
+    const std::string chosen = pathBytes(path);
     // The settings file has no escaping: a line break anywhere in the path would break it.
     const bool storable = std::none_of(chosen.begin(), chosen.end(),
                                        [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
@@ -602,8 +602,8 @@ void GladwickApp::launchVersionChecker(bool automatic)
         }
     }
     options_.desktop->startProgram(
-        toQt(checkerFolder + "Corv Revscout"),
-        {automatic ? QStringLiteral("1") : QStringLiteral("0"), toQt(languageName)}, toQt(checkerFolder));
+        pathText(checkerFolder + "Corv Revscout"),
+        {automatic ? QStringLiteral("1") : QStringLiteral("0"), toQt(languageName)}, pathText(checkerFolder));
 }
 
 void GladwickApp::openHelp()
@@ -639,8 +639,8 @@ void GladwickApp::switchLanguage(const QString &name)
     // The new instance must find the lock free at once.
     if (options_.instance)
         options_.instance->release();
-    options_.desktop->startProgram(toQt(options_.programFolder + "Gladwick"), {},
-                                   toQt(options_.programFolder));
+    options_.desktop->startProgram(pathText(options_.programFolder + "Gladwick"), {},
+                                   pathText(options_.programFolder));
     endProgram();
 }
 

@@ -3,8 +3,8 @@
 #include "core/files.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
+#include "desktop/userfolders.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,7 +17,7 @@ namespace {
 
 QImage loadFromProgramFolder(const std::string &programFolder, const char *name)
 {
-    return loadPicture(QFile::decodeName(QByteArray::fromStdString(programFolder + name)));
+    return loadPicture(pathText(programFolder + name));
 }
 
 void emptyPanel(DetailsPanel &panel)
@@ -52,7 +52,7 @@ QImage entryPicture(const std::string &picturePath, const std::string &programFo
     if (picturePath.empty())
         return loadFromProgramFolder(programFolder, "data/default.png");
     if (fileListedExactly(picturePath)) {
-        const QImage picture = loadPicture(QFile::decodeName(QByteArray::fromStdString(picturePath)));
+        const QImage picture = loadPicture(pathText(picturePath));
         if (!picture.isNull())
             return picture;
     }

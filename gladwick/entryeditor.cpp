@@ -5,12 +5,12 @@
 #include "desktop/colours.h"
 #include "desktop/desktopservices.h"
 #include "desktop/textconv.h"
+#include "desktop/userfolders.h"
 #include "gladwick/datecleaning.h"
 #include "gladwick/datespinner.h"
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -378,7 +378,7 @@ void EntryEditor::choosePicture()
                            "Joint Photographic Experts Group (*.jpg)|*.jpg"));
     if (chosen.isEmpty())
         return;
-    const PathParts parts = splitPath(QFile::encodeName(chosen).toStdString());
+    const PathParts parts = splitPath(pathBytes(chosen));
     if (!isValidFileName(parts.file)) {
         refuse(Text::PictureFileNameInvalid);
         return;

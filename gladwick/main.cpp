@@ -1,6 +1,7 @@
 #include "desktop/endsignals.h"
 #include "desktop/qtdesktopservices.h"
 #include "desktop/singleinstance.h"
+#include "desktop/userfolders.h"
 #include "gladwick/app.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ int main(int argc, char *argv[])
 
     gw::QtDesktopServices desktop;
     gw::GladwickOptions options;
-    options.programFolder = folder.toStdString() + "/";
+    options.programFolder = gw::pathBytes(folder) + "/";
     options.desktop = &desktop;
     options.instance = instance.holdsLock() ? &instance : nullptr;
     gw::GladwickApp app(std::move(options));

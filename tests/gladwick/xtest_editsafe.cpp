@@ -215,6 +215,7 @@ private Q_SLOTS:
     void killsMidSave();
     void linkedListStaysLinked();
     void longFieldKept();
+    void reminderEndedBySignal();
 };
 
 void XTestEditSafe::secondStartRaisesFirst()
@@ -414,6 +415,39 @@ void XTestEditSafe::longFieldKept()
     QCOMPARE(after.entryCount(), 1);
     QCOMPARE(after.entries[0].giftIdeas.size(), std::size_t(40001));
     QCOMPARE(after.entries[0], list.entries[0]);
+}
+
+void XTestEditSafe::reminderEndedBySignal()
+{
+    Session s;
+    const QDate today = QDate::currentDate();
+    const QDate later = today.addDays(40);
+    gw::BirthdayList list{
+        {person("Later", later.day(), later.month()), person("Due", today.day(), today.month())}};
+    list.entries[0].remindArmed = "0";
+    s.prepare(list);
+    const QByteArray before = testsupport::readBytes(s.listPath());
+
+    // Before its pass (Reminder waits five seconds first): it ends, writing nothing.
+    QProcess &early = s.start(testsupport::stageDir() + "/data/Reminder");
+    QThread::msleep(1500);
+    early.terminate();
+    QVERIFY(early.waitForFinished(10000));
+    QCOMPARE(early.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(early.exitCode(), 0);
+    QCOMPARE(testsupport::readBytes(s.listPath()), before);
+
+    // During its pass: the window goes, and what the pass did is written.
+    QProcess &reminder = s.start(testsupport::stageDir() + "/data/Reminder");
+    QVERIFY2(!findWindow("Gladwick Reminder", 60000).isEmpty(), "no reminder window");
+    reminder.terminate();
+    QVERIFY(reminder.waitForFinished(10000));
+    QCOMPARE(reminder.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(reminder.exitCode(), 0);
+    const gw::BirthdayList after = s.list();
+    QCOMPARE(after.entryCount(), 2);
+    QCOMPARE(after.entries[0].remindArmed, std::string("1")); // armed again by the pass
+    QCOMPARE(after.entries[1].remindArmed, std::string("1")); // shown, not dismissed
 }
 
 QTEST_GUILESS_MAIN(XTestEditSafe)
