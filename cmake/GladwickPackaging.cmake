@@ -13,11 +13,13 @@ set(program_dir "${CMAKE_INSTALL_LIBDIR}/gladwick")
 # staged folder as it stands.
 install(TARGETS Gladwick gladwick_command RUNTIME DESTINATION "${program_dir}")
 install(TARGETS Reminder RUNTIME DESTINATION "${program_dir}/data")
+install(TARGETS gladwick-sync RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS revscout RUNTIME DESTINATION "${program_dir}/data/revscout")
 install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${program_dir}"
         PATTERN "Gladwick" EXCLUDE
         PATTERN "gladwick" EXCLUDE
         PATTERN "Reminder" EXCLUDE
+        PATTERN "gladwick-sync" EXCLUDE
         PATTERN "Corv Revscout" EXCLUDE)
 # The command finds the window program beside its own real path, so bin/
 # holds a relative link to it.
