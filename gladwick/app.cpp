@@ -702,7 +702,7 @@ void GladwickApp::importContacts()
                                              text(Text::AllFilesFilter) + QStringLiteral("|*"));
     if (chosen.isEmpty())
         return;
-    const ContactFile file = readContactFile(QFile::encodeName(chosen).toStdString());
+    const ContactFile file = readContactFile(pathBytes(chosen));
     if (file.error) {
         options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(*file.error));
         return;
@@ -741,9 +741,8 @@ void GladwickApp::exportCalendar()
                                          QStringLiteral("Birthdays.ics"));
     if (chosen.isEmpty())
         return;
-    const CalendarExport result =
-        exportCalendarFile(QFile::encodeName(chosen).toStdString(), list_, language_,
-                           leadTimeDays(settings_[Settings::LeadTimeIndex]));
+    const CalendarExport result = exportCalendarFile(pathBytes(chosen), list_, language_,
+                                                     leadTimeDays(settings_[Settings::LeadTimeIndex]));
     if (!result.written)
         options_.desktop->errorBeep();
     options_.desktop->message(window_.get(),
