@@ -13,11 +13,13 @@ set(program_dir "${CMAKE_INSTALL_LIBDIR}/gladwick")
 # staged folder as it stands.
 install(TARGETS Gladwick gladwick_command RUNTIME DESTINATION "${program_dir}")
 install(TARGETS Reminder RUNTIME DESTINATION "${program_dir}/data")
+install(TARGETS gladwick-sync RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS revscout RUNTIME DESTINATION "${program_dir}/data/revscout")
 install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${program_dir}"
         PATTERN "Gladwick" EXCLUDE
         PATTERN "gladwick" EXCLUDE
         PATTERN "Reminder" EXCLUDE
+        PATTERN "gladwick-sync" EXCLUDE
         PATTERN "Corv Revscout" EXCLUDE)
 # The command finds the window program beside its own real path, so bin/
 # holds a relative link to it.
@@ -27,6 +29,11 @@ file(CREATE_LINK "${command_target}" "${CMAKE_BINARY_DIR}/packaging/bin/gladwick
 install(FILES "${CMAKE_BINARY_DIR}/packaging/bin/gladwick" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${pkg}/${GLADWICK_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 
+# The help address of the metainfo: the help site when the build names one.
+set(GLADWICK_METAINFO_HELP "")
+if(GLADWICK_HELP_SITE)
+  set(GLADWICK_METAINFO_HELP "\n  <url type=\"help\">${GLADWICK_HELP_SITE}/help-introduction.html</url>")
+endif()
 configure_file("${pkg}/${GLADWICK_APP_ID}.metainfo.xml.in"
                "${CMAKE_BINARY_DIR}/packaging/${GLADWICK_APP_ID}.metainfo.xml" @ONLY)
 install(FILES "${CMAKE_BINARY_DIR}/packaging/${GLADWICK_APP_ID}.metainfo.xml"
