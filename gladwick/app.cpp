@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTreeWidget>
@@ -239,6 +240,14 @@ bool GladwickApp::startUp()
     connect(window_.get(), &MainWindow::closeRequested, this, &GladwickApp::closePath);
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &GladwickApp::commitSession);
+    if (QAction *undoAction = window_->findChild<QAction *>(QStringLiteral("undoAction"))) {
+        // Ctrl+Z works in the whole window, not only while the pop-up menu is open.
+        undoAction->setShortcut(QKeySequence::Undo);
+        undoAction->setShortcutContext(Qt::WindowShortcut);
+        window_->addAction(undoAction);
+        undoAction->setVisible(true);
+    }
+    updateUndoAction();
     if (options_.instance)
         options_.instance->setHandler([this](const QByteArray &command, const SingleInstance::Reply &reply) {
             handleCommand(command, reply);
@@ -512,6 +521,7 @@ void GladwickApp::deleteSelectedEntry()
     }
     const int r = view->indexOfTopLevelItem(selected);
     if (const auto index = findEntryForRow(list_, selected->text(nameColumn))) {
+        pushUndo({{{*index, list_.entries[static_cast<std::size_t>(*index)]}}});
         deleteEntry(list_, *index);
         if (*index < static_cast<int>(origins_.size()))
             origins_.erase(origins_.begin() + *index);
@@ -532,6 +542,12 @@ void GladwickApp::deleteSelectedEntry()
 
 void GladwickApp::deleteAllEntries()
 {
+    if (list_.entryCount() > 0) {
+        UndoStep step;
+        for (int i = 0; i < list_.entryCount(); ++i)
+            step.removed.emplace_back(i, list_.entries[static_cast<std::size_t>(i)]);
+        pushUndo(std::move(step));
+    }
     clearList(list_);
     origins_.clear();
     window_->refillVisibleList();
@@ -698,7 +714,70 @@ void GladwickApp::restoreBackup() {}
 
 void GladwickApp::toggleBelatedReminders() {}
 
-void GladwickApp::undo() {}
+void GladwickApp::pushUndo(UndoStep step)
+{
+    if (undoSteps_.size() >= undoDepth)
+        undoSteps_.erase(undoSteps_.begin());
+    undoSteps_.push_back(std::move(step));
+    updateUndoAction();
+}
+
+void GladwickApp::updateUndoAction()
+{
+    if (!window_)
+        return;
+    if (QAction *action = window_->findChild<QAction *>(QStringLiteral("undoAction")))
+        action->setEnabled(!undoSteps_.empty());
+}
+
+void GladwickApp::undo()
+{
+    if (ended_ || undoSteps_.empty())
+        return;
+    const UndoStep &step = undoSteps_.back();
+    if (list_.entryCount() + static_cast<int>(step.removed.size()) > BirthdayList::capacity) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListFull));
+        return;
+    }
+    // Back at their old places, the lowest first, so each lands where it was.
+    for (const auto &[index, entry] : step.removed) {
+        const int at = std::min(index, list_.entryCount());
+        list_.entries.insert(list_.entries.begin() + at, entry);
+        origins_.insert(origins_.begin() +
+                            std::min<std::size_t>(static_cast<std::size_t>(at), origins_.size()),
+                        std::nullopt);
+    }
+    const std::string shown = step.removed.front().second.name;
+    undoSteps_.pop_back();
+    updateUndoAction();
+    listChanged();
+
+    // The restored row (the first of several) selected and shown, on the All tab
+    // when the tab on screen does not list it.
+    QTreeWidget *view = window_->visibleList();
+    window_->refillVisibleList();
+    const auto rowOf = [&shown](QTreeWidget *rows) -> QTreeWidgetItem * {
+        for (int r = 0; r < rows->topLevelItemCount(); ++r) {
+            if (rows->topLevelItem(r)->text(nameColumn) == toQt(shown))
+                return rows->topLevelItem(r);
+        }
+        return nullptr;
+    };
+    QTreeWidgetItem *row = rowOf(view);
+    if (!row) {
+        window_->setCurrentTab(0);
+        window_->fillAllList();
+        view = window_->visibleList();
+        row = rowOf(view);
+    }
+    if (row) {
+        view->setCurrentItem(row);
+        view->scrollToItem(row);
+    }
+    showEntryDetails(*window_, view, list_, options_.programFolder);
+    view->setFocus();
+}
 
 void GladwickApp::registerAutostart()
 {
