@@ -1,6 +1,7 @@
 #include "gladwick/app.h"
 
 #include "core/backups.h"
+#include "core/duerule.h"
 #include "core/files.h"
 #include "core/migration.h"
 #include "core/textrules.h"
@@ -17,12 +18,15 @@
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
 #include "gladwick/aboutwindow.h"
+#include "gladwick/contactimport.h"
 #include "gladwick/entrydetails.h"
 #include "gladwick/entryeditor.h"
+#include "gladwick/importpreview.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -233,6 +237,8 @@ bool GladwickApp::startUp()
     window_->show();
 
     connect(window_.get(), &MainWindow::commandRequested, this, &GladwickApp::dispatch);
+    window_->commandAction(MainWindow::Command::ImportContacts)->setVisible(true);
+    window_->commandAction(MainWindow::Command::ExportCalendar)->setVisible(true);
     connect(window_.get(), &MainWindow::leadTimeChosen, this, &GladwickApp::setLeadTime);
     connect(window_.get(), &MainWindow::languageChosen, this, &GladwickApp::switchLanguage);
     connect(window_.get(), &MainWindow::profileLinkActivated, this, &GladwickApp::openProfileLink);
@@ -704,9 +710,61 @@ void GladwickApp::openProfileLink(int k)
         options_.desktop->openAddress(toQt(link));
 }
 
-void GladwickApp::importContacts() {}
+void GladwickApp::importContacts()
+{
+    const QString chosen =
+        options_.desktop->chooseOpenFile(window_.get(), text(Text::ImportOpenTitle),
+                                         text(Text::ImportFileFilter) + QStringLiteral("|*.vcf;*.vcard|") +
+                                             text(Text::AllFilesFilter) + QStringLiteral("|*"));
+    if (chosen.isEmpty())
+        return;
+    const ContactFile file = readContactFile(pathBytes(chosen));
+    if (file.error) {
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(*file.error));
+        return;
+    }
+    const vcard::ImportPlan plan = planImport(file.parsed, list_, options_.clock());
+    if (plan.rows.empty()) {
+        options_.desktop->message(window_.get(), text(Text::ImportPreviewTitle),
+                                  text(Text::ImportNoBirthdays));
+        return;
+    }
+    std::vector<int> rows;
+    {
+        ImportPreview preview(window_.get(), language_, plan);
+        if (preview.exec() != QDialog::Accepted)
+            return;
+        rows = vcard::rowsToImport(plan, preview.ticked(), BirthdayList::capacity - list_.entryCount());
+    }
+    if (rows.empty())
+        return;
 
-void GladwickApp::exportCalendar() {}
+    makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow());
+    const ImportOutcome outcome = applyImport(list_, plan, rows, listPath());
+    window_->setCurrentTab(0);
+    window_->fillAllList();
+    listChanged();
+    options_.desktop->message(window_.get(), text(Text::ImportPreviewTitle),
+                              importDoneText(language_, outcome));
+}
+
+void GladwickApp::exportCalendar()
+{
+    const QString chosen =
+        options_.desktop->chooseSaveFile(window_.get(), text(Text::ExportSaveTitle),
+                                         {text(Text::ExportFileFilter) + QStringLiteral(" (*.ics)"),
+                                          text(Text::AllFilesFilter) + QStringLiteral(" (*)")},
+                                         QStringLiteral("Birthdays.ics"));
+    if (chosen.isEmpty())
+        return;
+    const CalendarExport result = exportCalendarFile(pathBytes(chosen), list_, language_,
+                                                     leadTimeDays(settings_[Settings::LeadTimeIndex]));
+    if (!result.written)
+        options_.desktop->errorBeep();
+    options_.desktop->message(window_.get(),
+                              result.written ? text(Text::ExportSaveTitle) : text(Text::ErrorTitle),
+                              exportDoneText(language_, result, chosen));
+}
 
 void GladwickApp::syncAddressBook() {}
 
