@@ -15,13 +15,14 @@ std::string addressBook()
         const std::string n = std::to_string(i);
         file += "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Example//Phone//EN\r\n";
         file += "N:Person" + n + ";Anna;;;\r\nFN:Anna Person" + n + "\r\n";
-        file += "BDAY:19" + std::to_string(50 + i % 50) + "-" + (i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) +
-                "-1" + std::to_string(i % 9 + 1) + "\r\n";
+        file += "BDAY:19" + std::to_string(50 + i % 50) + "-" + (i % 12 < 9 ? "0" : "") +
+                std::to_string(i % 12 + 1) + "-1" + std::to_string(i % 9 + 1) + "\r\n";
         file += "item1.TEL;TYPE=CELL:+49 170 " + n + "\r\nitem1.X-ABLabel:mobile\r\n";
         file += "EMAIL;TYPE=INTERNET:anna" + n + "@example.org\r\n";
         file += "ADR;TYPE=HOME:;;Hauptstraße " + n + ";Berlin;;10115;Germany\r\n";
-        file += "NOTE:Met at the conference\\, 2019\\nLikes tea and long walks along the river in the early\r\n"
-                " morning\\; a second folded line follows here\r\n";
+        file +=
+            "NOTE:Met at the conference\\, 2019\\nLikes tea and long walks along the river in the early\r\n"
+            " morning\\; a second folded line follows here\r\n";
         file += "URL:https://www.facebook.com/person" + n + "\r\nEND:VCARD\r\n";
     }
     return file;

@@ -117,7 +117,8 @@ int runImportCommand(const ContactCommand &command)
     // the instance lock is held while importing, so none starts meanwhile.
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Claim::Running) {
-        *command.err << "gladwick: " << bytesOf(textOf(profile->language, Text::ImportRefusedWhileOpen)) << '\n';
+        *command.err << "gladwick: " << bytesOf(textOf(profile->language, Text::ImportRefusedWhileOpen))
+                     << '\n';
         return 1;
     }
 
@@ -171,8 +172,9 @@ int runExportCommand(const ContactCommand &command)
     const std::optional<BirthdayList> list = loadProfileList(command, *profile);
     if (!list)
         return 1;
-    const CalendarExport result = exportCalendarFile(pathBytes(command.file), *list, profile->language,
-                                                     leadTimeDays(profile->settings[Settings::LeadTimeIndex]));
+    const CalendarExport result =
+        exportCalendarFile(pathBytes(command.file), *list, profile->language,
+                           leadTimeDays(profile->settings[Settings::LeadTimeIndex]));
     const std::string text = bytesOf(exportDoneText(profile->language, result, command.file));
     if (!result.written) {
         *command.err << "gladwick: " << text << '\n';

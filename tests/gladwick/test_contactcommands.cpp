@@ -84,9 +84,9 @@ private Q_SLOTS:
         Command c({}, language.toStdString());
         const QByteArray before = testsupport::readBytes(c.profile.list());
         QCOMPARE(gw::runImportCommand(c.make(fixture("nextcloud-4.0.vcf"), false, answer.toStdString())), 0);
-        QVERIFY(c.out.str().find(language == "English" ? "Import the ticked birthdays? [y/N]"
-                                                       : "Die angehakten Geburtstage importieren? [j/N]") !=
-                std::string::npos);
+        QVERIFY(c.out.str().find(language == "English"
+                                     ? "Import the ticked birthdays? [y/N]"
+                                     : "Die angehakten Geburtstage importieren? [j/N]") != std::string::npos);
         if (imported)
             QCOMPARE(c.names(), QStringList{"David Kowalski"});
         else
@@ -100,7 +100,8 @@ private Q_SLOTS:
         QCOMPARE(window.claim(), gw::SingleInstance::Claim::Ours);
         const QByteArray before = testsupport::readBytes(c.profile.list());
         QCOMPARE(gw::runImportCommand(c.make(fixture("google-3.0.vcf"), true)), 1);
-        QCOMPARE(c.err.str(), std::string("gladwick: Gladwick is open: close its window first, then import.\n"));
+        QCOMPARE(c.err.str(),
+                 std::string("gladwick: Gladwick is open: close its window first, then import.\n"));
         QCOMPARE(testsupport::readBytes(c.profile.list()), before);
         window.release();
         QCOMPARE(gw::runImportCommand(c.make(fixture("google-3.0.vcf"), true)), 0);
@@ -110,7 +111,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("error");
-        QTest::newRow("not a vCard") << QByteArray("hello\n") << "gladwick: The file is not a vCard address book.\n";
+        QTest::newRow("not a vCard") << QByteArray("hello\n")
+                                     << "gladwick: The file is not a vCard address book.\n";
         QTest::newRow("missing") << QByteArray("<missing>") << "gladwick: The file cannot be read.\n";
     }
     void importFailures()
@@ -135,8 +137,9 @@ private Q_SLOTS:
         const QString path = dir.filePath("b.ics");
         QCOMPARE(gw::runExportCommand(c.make(path, false)), 0);
         QCOMPARE(QString::fromStdString(c.out.str()),
-                 "1 Geburtstage nach " + path + " exportiert.\n"
-                 "1 Einträge ausgelassen: ihr Datum ist kein echtes Datum.\n");
+                 "1 Geburtstage nach " + path +
+                     " exportiert.\n"
+                     "1 Einträge ausgelassen: ihr Datum ist kein echtes Datum.\n");
         QVERIFY(testsupport::readBytes(path).contains("RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2\r\n"));
         QCOMPARE(gw::runExportCommand(c.make(dir.filePath("no/such/folder.ics"), false)), 1);
         QVERIFY(c.err.str().starts_with("gladwick: Der Kalender konnte nicht"));
