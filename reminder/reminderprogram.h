@@ -87,6 +87,7 @@ private:
     bool start();
     void pass();
     void remind(int i, int daysLeft, int age, std::optional<BelatedBirthday> belated = {});
+    void openSound();
     void finish();
     void fail(const QString &title, const QString &text);
     void failWithSlot(Text message);
@@ -102,6 +103,7 @@ private:
     CalendarDate today_;
     std::optional<CalendarDate> lastRun_;  // none on the first run or with belated reminders off
     std::unique_ptr<ReminderSound> sound_; // set when the output started
+    bool soundTried_ = false;              // the output is opened once, for the first window
     std::vector<ArmedChange> changes_;
     bool inPass_ = false;
     bool stopping_ = false;
