@@ -351,8 +351,8 @@ void TestReminderWindow::render()
     gw::ReminderWindow w(look, sample(), qMax(daysLeft, 0), 33, picture, desktop, contact);
     if (daysLeft < 0) {
         w.showAsBelated(-daysLeft, 34);
-        QCOMPARE(named<QLabel>(w, "daysLine")->text(), daysLine);
-        QCOMPARE(named<QLabel>(w, "ageLine")->text(),
+        QCOMPARE(reminderfixture::named<QLabel>(w, "daysLine")->text(), daysLine);
+        QCOMPARE(reminderfixture::named<QLabel>(w, "ageLine")->text(),
                  (language == "English" ? "Turned" : "Wurde") + QStringLiteral(" 34"));
     }
     w.show();
