@@ -16,6 +16,7 @@
 #include "desktop/singleinstance.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
+#include "desktop/weblinks.h"
 #include "gladwick/aboutwindow.h"
 #include "gladwick/entrydetails.h"
 #include "gladwick/entryeditor.h"
@@ -659,8 +660,9 @@ void GladwickApp::openProfileLink(int k)
     if (k < 1 || k > 3)
         return;
     const std::string &link = window_->details().keptLinks[static_cast<std::size_t>(k - 1)];
-    if (!link.empty())
-        options_.desktop->openAddress(toQt(link));
+    // Only a web page: a link to a file or a program does nothing.
+    if (const std::optional<QUrl> address = browserAddress(toQt(link)))
+        options_.desktop->openAddress(address->toString(QUrl::FullyEncoded));
 }
 
 void GladwickApp::importContacts() {}
