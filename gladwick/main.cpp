@@ -1,3 +1,4 @@
+#include "core/files.h"
 #include "desktop/endsignals.h"
 #include "desktop/qtdesktopservices.h"
 #include "desktop/singleinstance.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    gw::failWritesPastFileSizeLimit();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // Until the main loop runs, these signals end the program without writing.

@@ -1,3 +1,4 @@
+#include "core/files.h"
 #include "desktop/endsignals.h"
 #include "desktop/qtdesktopservices.h"
 #include "desktop/userfolders.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    gw::failWritesPastFileSizeLimit();
     QApplication app(argc, argv);
     // The windows of dismissed reminders stay open and the run ends by itself.
     QApplication::setQuitOnLastWindowClosed(false);
