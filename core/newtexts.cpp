@@ -74,6 +74,7 @@ constexpr NewText compiledTexts[] = {
     {Text::SyncWrongPassword, "The user name or password is wrong."},
     {Text::RestoreBackupAction, "Restore a backup…"},
     {Text::UndoAction, "Undo"},
+    {Text::AddressNotOpened, "No program could open this address. Is a web browser set up? The address:"},
 };
 
 struct CompiledTable {

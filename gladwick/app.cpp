@@ -27,8 +27,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -45,6 +47,18 @@ std::string withTrailingSlash(std::string folder)
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;
+}
+
+// The installed user guide in the language of the interface, else in English:
+// help/<language>/help-introduction.html in the program folder.
+QString helpPagePath(const std::string &programFolder, const std::string &languageName)
+{
+    const QString help = toQt(programFolder) + QStringLiteral("help/");
+    const QString page = QStringLiteral("/help-introduction.html");
+    const QString own = help + toQt(languageName) + page;
+    if (isPlainFileName(languageName) && QFileInfo::exists(own))
+        return own;
+    return help + QStringLiteral("English") + page;
 }
 
 } // namespace
@@ -162,6 +176,12 @@ bool GladwickApp::startUp()
         return false;
     }
     language_ = *loadedLanguage;
+    desktop.openFailed = [self = QPointer<GladwickApp>(this)](const QString &address) {
+        if (self)
+            self->options_.desktop->message(self->window_.get(), self->text(Text::ErrorTitle),
+                                            self->text(Text::AddressNotOpened) + QStringLiteral("\n\n") +
+                                                address);
+    };
 
     const auto ask = [&desktop](const std::string &title, const std::string &question) {
         return desktop.askYesNo(nullptr, toQt(title), toQt(question));
@@ -628,7 +648,12 @@ void GladwickApp::launchVersionChecker(bool automatic)
 
 void GladwickApp::openHelp()
 {
-    options_.desktop->openAddress(QStringLiteral(GLADWICK_HELP_SITE "/help-introduction.html"));
+    const QString site = QStringLiteral(GLADWICK_HELP_SITE);
+    if (!site.isEmpty()) {
+        options_.desktop->openAddress(site + QStringLiteral("/help-introduction.html"));
+        return;
+    }
+    options_.desktop->openHelpPage(helpPagePath(options_.programFolder, settings_[Settings::LanguageName]));
 }
 
 void GladwickApp::showAbout()

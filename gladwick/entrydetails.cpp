@@ -52,9 +52,10 @@ QImage entryPicture(const std::string &picturePath, const std::string &programFo
     if (picturePath.empty())
         return loadFromProgramFolder(programFolder, "data/default.png");
     if (fileListedExactly(picturePath)) {
-        const QImage picture = loadPicture(pathText(picturePath));
-        if (!picture.isNull())
-            return picture;
+        // Decoded off the GUI thread; one that takes too long counts as missing.
+        const std::optional<QImage> picture = loadPictureWithin(pathText(picturePath));
+        if (picture && !picture->isNull())
+            return *picture;
     }
     return loadFromProgramFolder(programFolder, "data/notexisting.png");
 }

@@ -117,6 +117,11 @@ bool ReminderProgram::start()
         return false;
     }
     language_ = std::move(*language);
+    setup_.desktop->openFailed = [this](const QString &address) {
+        setup_.desktop->message(nullptr, toQt(language_.text(Text::ErrorTitle)),
+                                toQt(language_.text(Text::AddressNotOpened)) + QStringLiteral("\n\n") +
+                                    address);
+    };
 
     struct FontRequest {
         const char *face;
@@ -235,8 +240,12 @@ QImage ReminderProgram::pictureFor(const BirthdayEntry &entry)
     else
         path = data.missingPicture();
 
-    // When nothing loads, the picture of the window before stays.
-    const QImage loaded = loadPicture(pathText(path));
+    // When nothing loads, the picture of the window before stays; one that
+    // does not decode in time is shown as missing.
+    std::optional<QImage> decoded = loadPictureWithin(pathText(path), setup_.pictureDeadline);
+    if (!decoded)
+        decoded = loadPicture(pathText(data.missingPicture()));
+    const QImage &loaded = *decoded;
     if (!loaded.isNull())
         lastPicture_ = scaledSquare(loaded, pictureSize);
     return lastPicture_;
