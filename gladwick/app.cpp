@@ -1,6 +1,7 @@
 #include "gladwick/app.h"
 
 #include "core/backups.h"
+#include "core/duerule.h"
 #include "core/files.h"
 #include "core/migration.h"
 #include "core/textrules.h"
@@ -17,8 +18,10 @@
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
 #include "gladwick/aboutwindow.h"
+#include "gladwick/contactimport.h"
 #include "gladwick/entrydetails.h"
 #include "gladwick/entryeditor.h"
+#include "gladwick/importpreview.h"
 #include "gladwick/syncwindow.h"
 #include "sync/syncstate.h"
 
@@ -29,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -237,6 +241,8 @@ bool GladwickApp::startUp()
     window_->show();
 
     connect(window_.get(), &MainWindow::commandRequested, this, &GladwickApp::dispatch);
+    window_->commandAction(MainWindow::Command::ImportContacts)->setVisible(true);
+    window_->commandAction(MainWindow::Command::ExportCalendar)->setVisible(true);
     connect(window_.get(), &MainWindow::leadTimeChosen, this, &GladwickApp::setLeadTime);
     connect(window_.get(), &MainWindow::languageChosen, this, &GladwickApp::switchLanguage);
     connect(window_.get(), &MainWindow::profileLinkActivated, this, &GladwickApp::openProfileLink);
@@ -244,6 +250,14 @@ bool GladwickApp::startUp()
     connect(window_.get(), &MainWindow::closeRequested, this, &GladwickApp::closePath);
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &GladwickApp::commitSession);
+    if (QAction *undoAction = window_->findChild<QAction *>(QStringLiteral("undoAction"))) {
+        // Ctrl+Z works in the whole window, not only while the pop-up menu is open.
+        undoAction->setShortcut(QKeySequence::Undo);
+        undoAction->setShortcutContext(Qt::WindowShortcut);
+        window_->addAction(undoAction);
+        undoAction->setVisible(true);
+    }
+    updateUndoAction();
     if (options_.instance)
         options_.instance->setHandler([this](const QByteArray &command, const SingleInstance::Reply &reply) {
             handleCommand(command, reply);
@@ -537,6 +551,7 @@ void GladwickApp::deleteSelectedEntry()
     const int r = view->indexOfTopLevelItem(selected);
     if (const auto index = findEntryForRow(list_, selected->text(nameColumn))) {
         recordForSync([&](sync::SyncState &state) { sync::recordDeletion(state, list_, *index); });
+        pushUndo({{{*index, list_.entries[static_cast<std::size_t>(*index)]}}});
         deleteEntry(list_, *index);
         if (*index < static_cast<int>(origins_.size()))
             origins_.erase(origins_.begin() + *index);
@@ -558,6 +573,12 @@ void GladwickApp::deleteSelectedEntry()
 void GladwickApp::deleteAllEntries()
 {
     recordForSync([&](sync::SyncState &state) { sync::recordDeleteAll(state, list_); });
+    if (list_.entryCount() > 0) {
+        UndoStep step;
+        for (int i = 0; i < list_.entryCount(); ++i)
+            step.removed.emplace_back(i, list_.entries[static_cast<std::size_t>(i)]);
+        pushUndo(std::move(step));
+    }
     clearList(list_);
     origins_.clear();
     window_->refillVisibleList();
@@ -714,9 +735,61 @@ void GladwickApp::openProfileLink(int k)
         options_.desktop->openAddress(toQt(link));
 }
 
-void GladwickApp::importContacts() {}
+void GladwickApp::importContacts()
+{
+    const QString chosen =
+        options_.desktop->chooseOpenFile(window_.get(), text(Text::ImportOpenTitle),
+                                         text(Text::ImportFileFilter) + QStringLiteral("|*.vcf;*.vcard|") +
+                                             text(Text::AllFilesFilter) + QStringLiteral("|*"));
+    if (chosen.isEmpty())
+        return;
+    const ContactFile file = readContactFile(pathBytes(chosen));
+    if (file.error) {
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(*file.error));
+        return;
+    }
+    const vcard::ImportPlan plan = planImport(file.parsed, list_, options_.clock());
+    if (plan.rows.empty()) {
+        options_.desktop->message(window_.get(), text(Text::ImportPreviewTitle),
+                                  text(Text::ImportNoBirthdays));
+        return;
+    }
+    std::vector<int> rows;
+    {
+        ImportPreview preview(window_.get(), language_, plan);
+        if (preview.exec() != QDialog::Accepted)
+            return;
+        rows = vcard::rowsToImport(plan, preview.ticked(), BirthdayList::capacity - list_.entryCount());
+    }
+    if (rows.empty())
+        return;
 
-void GladwickApp::exportCalendar() {}
+    makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow());
+    const ImportOutcome outcome = applyImport(list_, plan, rows, listPath());
+    window_->setCurrentTab(0);
+    window_->fillAllList();
+    listChanged();
+    options_.desktop->message(window_.get(), text(Text::ImportPreviewTitle),
+                              importDoneText(language_, outcome));
+}
+
+void GladwickApp::exportCalendar()
+{
+    const QString chosen =
+        options_.desktop->chooseSaveFile(window_.get(), text(Text::ExportSaveTitle),
+                                         {text(Text::ExportFileFilter) + QStringLiteral(" (*.ics)"),
+                                          text(Text::AllFilesFilter) + QStringLiteral(" (*)")},
+                                         QStringLiteral("Birthdays.ics"));
+    if (chosen.isEmpty())
+        return;
+    const CalendarExport result = exportCalendarFile(pathBytes(chosen), list_, language_,
+                                                     leadTimeDays(settings_[Settings::LeadTimeIndex]));
+    if (!result.written)
+        options_.desktop->errorBeep();
+    options_.desktop->message(window_.get(),
+                              result.written ? text(Text::ExportSaveTitle) : text(Text::ErrorTitle),
+                              exportDoneText(language_, result, chosen));
+}
 
 void GladwickApp::recordForSync(const std::function<void(sync::SyncState &)> &change)
 {
@@ -853,7 +926,70 @@ void GladwickApp::restoreBackup() {}
 
 void GladwickApp::toggleBelatedReminders() {}
 
-void GladwickApp::undo() {}
+void GladwickApp::pushUndo(UndoStep step)
+{
+    if (undoSteps_.size() >= undoDepth)
+        undoSteps_.erase(undoSteps_.begin());
+    undoSteps_.push_back(std::move(step));
+    updateUndoAction();
+}
+
+void GladwickApp::updateUndoAction()
+{
+    if (!window_)
+        return;
+    if (QAction *action = window_->findChild<QAction *>(QStringLiteral("undoAction")))
+        action->setEnabled(!undoSteps_.empty());
+}
+
+void GladwickApp::undo()
+{
+    if (ended_ || undoSteps_.empty())
+        return;
+    const UndoStep &step = undoSteps_.back();
+    if (list_.entryCount() + static_cast<int>(step.removed.size()) > BirthdayList::capacity) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListFull));
+        return;
+    }
+    // Back at their old places, the lowest first, so each lands where it was.
+    for (const auto &[index, entry] : step.removed) {
+        const int at = std::min(index, list_.entryCount());
+        list_.entries.insert(list_.entries.begin() + at, entry);
+        origins_.insert(origins_.begin() +
+                            std::min<std::size_t>(static_cast<std::size_t>(at), origins_.size()),
+                        std::nullopt);
+    }
+    const std::string shown = step.removed.front().second.name;
+    undoSteps_.pop_back();
+    updateUndoAction();
+    listChanged();
+
+    // The restored row (the first of several) selected and shown, on the All tab
+    // when the tab on screen does not list it.
+    QTreeWidget *view = window_->visibleList();
+    window_->refillVisibleList();
+    const auto rowOf = [&shown](QTreeWidget *rows) -> QTreeWidgetItem * {
+        for (int r = 0; r < rows->topLevelItemCount(); ++r) {
+            if (rows->topLevelItem(r)->text(nameColumn) == toQt(shown))
+                return rows->topLevelItem(r);
+        }
+        return nullptr;
+    };
+    QTreeWidgetItem *row = rowOf(view);
+    if (!row) {
+        window_->setCurrentTab(0);
+        window_->fillAllList();
+        view = window_->visibleList();
+        row = rowOf(view);
+    }
+    if (row) {
+        view->setCurrentItem(row);
+        view->scrollToItem(row);
+    }
+    showEntryDetails(*window_, view, list_, options_.programFolder);
+    view->setFocus();
+}
 
 void GladwickApp::registerAutostart()
 {
