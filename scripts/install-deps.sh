@@ -10,6 +10,8 @@ packages=(
   libpng-dev zlib1g-dev libjpeg-dev libtiff-dev libopenjp2-7-dev libstb-dev
   libpcre2-dev libsndfile1-dev libvorbis-dev libflac-dev libsdl2-dev
   libcurl4-openssl-dev ca-certificates
+  # the display check before Qt starts
+  libxcb1-dev
   libgtest-dev libbenchmark-dev
   # birthdays in and out: iCalendar
   libical-dev
@@ -17,6 +19,8 @@ packages=(
   qtkeychain-qt6-dev libsecret-1-0
   # run
   fonts-liberation fonts-dejavu-core fontconfig
+  # Wayland desktops without XWayland
+  qt6-wayland
   # test: a real X server, a window manager, input and clock tools
   xvfb xauth xdotool x11-utils openbox wmctrl faketime imagemagick
   # test: an independent iCalendar parser for the exported calendars
@@ -25,6 +29,8 @@ packages=(
   radicale gnome-keyring dbus-daemon openssl
   # packaging checks
   desktop-file-utils appstream lintian dpkg-dev file
+  # benchmark: Debian's birthday(1) beside gladwick --upcoming
+  birthday
   # source checks: the format test
   clang-format
 )
