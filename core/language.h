@@ -210,6 +210,16 @@ enum class Text : int {
     // Lines 220 to 239: undo and backups.
     RestoreBackupAction = 220 - 1,
     UndoAction = 221 - 1,
+    RestoreWindowTitle = 222 - 1,
+    BackupDateColumn = 223 - 1,
+    BackupTimeColumn = 224 - 1,
+    BackupPeopleColumn = 225 - 1,
+    BackupUnreadable = 226 - 1,
+    RestoreButton = 227 - 1,
+    BackupRestored = 228 - 1,
+    RestoreOffer = 229 - 1,
+    NoBackups = 230 - 1,
+    BackupNotRead = 231 - 1,
     // Lines 240 to 259: messages of the safety and new-user fixes. 260 on: free.
     AddressNotOpened = 259 - 1, // followed by the address that no program opened
 };

@@ -103,6 +103,16 @@ constexpr NewText compiledTexts[] = {
     {Text::SyncWrongPassword, "The user name or password is wrong."},
     {Text::RestoreBackupAction, "Restore a backup…"},
     {Text::UndoAction, "Undo"},
+    {Text::RestoreWindowTitle, "Restore a backup"},
+    {Text::BackupDateColumn, "Date"},
+    {Text::BackupTimeColumn, "Time"},
+    {Text::BackupPeopleColumn, "People"},
+    {Text::BackupUnreadable, "cannot be read"},
+    {Text::RestoreButton, "Restore"},
+    {Text::BackupRestored, "The list holds the %1 people of the backup again."},
+    {Text::RestoreOffer, "Do you want to restore the list from a backup?"},
+    {Text::NoBackups, "There are no backups of the list yet."},
+    {Text::BackupNotRead, "The backup could not be read."},
     {Text::AddressNotOpened, "No program could open this address. Is a web browser set up? The address:"},
 };
 

@@ -22,6 +22,7 @@
 #include "gladwick/entrydetails.h"
 #include "gladwick/entryeditor.h"
 #include "gladwick/importpreview.h"
+#include "gladwick/restorewindow.h"
 #include "gladwick/syncwindow.h"
 #include "sync/syncstate.h"
 
@@ -208,6 +209,7 @@ bool GladwickApp::startUp()
     Loaded<BirthdayList> loadedList = loadList(listPath());
     if (!loadedList) {
         fatalSlot(Text::ListUnreadable);
+        offerRestoreAtStart();
         return false;
     }
     list_ = std::move(*loadedList);
@@ -257,6 +259,8 @@ bool GladwickApp::startUp()
         window_->addAction(undoAction);
         undoAction->setVisible(true);
     }
+    if (QAction *restoreAction = window_->findChild<QAction *>(QStringLiteral("restoreBackupAction")))
+        restoreAction->setVisible(true);
     updateUndoAction();
     if (options_.instance)
         options_.instance->setHandler([this](const QByteArray &command, const SingleInstance::Reply &reply) {
@@ -922,7 +926,82 @@ void GladwickApp::syncAtClose()
     sync_->waitForEnd(10000);
 }
 
-void GladwickApp::restoreBackup() {}
+std::optional<std::string> GladwickApp::chooseBackup(QWidget *parent)
+{
+    RestoreWindow chooser(language_, listBackups(listPath()), parent);
+    if (window_ && parent == window_.get()) {
+        window_->setEnabled(false);
+        chooser.setEnabled(true); // disabling a window disables the windows it owns as well
+    }
+    const bool accepted = chooser.exec() == QDialog::Accepted;
+    if (window_)
+        window_->setEnabled(true);
+    return accepted ? chooser.chosen() : std::nullopt;
+}
+
+std::optional<std::string> GladwickApp::readBackupForRestore(const std::string &backup)
+{
+    Loaded<std::string> bytes = readFileBytes(backup);
+    if (!bytes || !parseList(*bytes)) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::BackupNotRead));
+        return std::nullopt;
+    }
+    // The list as it is now stays as a backup of its own.
+    if (makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow()).status == BackupStatus::Failed) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListNotWritten));
+        return std::nullopt;
+    }
+    return std::move(*bytes);
+}
+
+void GladwickApp::restoreBackup()
+{
+    if (ended_)
+        return;
+    const std::optional<std::string> chosen = chooseBackup(window_.get());
+    if (!chosen)
+        return;
+    const std::optional<std::string> bytes = readBackupForRestore(*chosen);
+    if (!bytes)
+        return;
+    BirthdayList restored = *parseList(*bytes);
+    const int count = restored.entryCount();
+    list_ = std::move(restored);
+    // Every entry is the restore's own: none stands for an entry read before.
+    origins_.assign(list_.entries.size(), std::nullopt);
+    undoSteps_.clear();
+    updateUndoAction();
+    listChanged();
+    window_->refillVisibleList();
+    showEntryDetails(*window_, window_->visibleList(), list_, options_.programFolder);
+    options_.desktop->message(window_.get(), toQt(language_.text(Text::RestoreWindowTitle)),
+                              text(Text::BackupRestored).arg(count));
+}
+
+void GladwickApp::offerRestoreAtStart()
+{
+    const std::vector<BackupInfo> backups = listBackups(listPath());
+    const bool readable = std::any_of(backups.begin(), backups.end(),
+                                      [](const BackupInfo &b) { return b.entryCount.has_value(); });
+    if (!readable ||
+        !options_.desktop->askYesNo(nullptr, text(Text::RestoreWindowTitle), text(Text::RestoreOffer)))
+        return;
+    const std::optional<std::string> chosen = chooseBackup(nullptr);
+    if (!chosen)
+        return;
+    const std::optional<std::string> bytes = readBackupForRestore(*chosen);
+    if (!bytes)
+        return;
+    if (!writeFileAtomically(listPath(), *bytes)) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(nullptr, text(Text::ErrorTitle), text(Text::ListNotWritten));
+        return;
+    }
+    options_.desktop->message(nullptr, text(Text::RestoreWindowTitle),
+                              text(Text::BackupRestored).arg(parseList(*bytes)->entryCount()));
+}
 
 void GladwickApp::toggleBelatedReminders() {}
 

@@ -76,6 +76,10 @@ GladwickCommandLine parseCommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     // Gladwick's options are added here (parser.addOption), with their handling below.
+    const QCommandLineOption importVcard(QStringLiteral("import-vcard"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption yes(QStringLiteral("yes"));
+    const QCommandLineOption exportIcs(QStringLiteral("export-ics"), QString(), QStringLiteral("FILE"));
+    parser.addOptions({importVcard, yes, exportIcs});
 
     GladwickCommandLine result;
     if (!parser.parse(QStringList{QStringLiteral("Gladwick")} + withoutQtOptions(arguments))) {
@@ -86,6 +90,23 @@ GladwickCommandLine parseCommandLine(const QStringList &arguments)
     if (!parser.positionalArguments().isEmpty()) {
         result.ok = false;
         result.error = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first());
+        return result;
+    }
+    if (parser.isSet(importVcard))
+        result.importVcard = parser.value(importVcard);
+    if (parser.isSet(exportIcs))
+        result.exportIcs = parser.value(exportIcs);
+    result.yes = parser.isSet(yes);
+    if (result.importVcard && result.exportIcs) {
+        result.ok = false;
+        result.error = QStringLiteral("--import-vcard and --export-ics go one at a time");
+    } else if (result.yes && !result.importVcard) {
+        result.ok = false;
+        result.error = QStringLiteral("--yes goes with --import-vcard");
+    } else if ((result.importVcard && result.importVcard->isEmpty()) ||
+               (result.exportIcs && result.exportIcs->isEmpty())) {
+        result.ok = false;
+        result.error = QStringLiteral("the file name is empty");
     }
     return result;
 }

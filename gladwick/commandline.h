@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace gw {
 
@@ -14,6 +15,9 @@ struct GladwickCommandLine {
     QString error; // one line, when not ok
     // Options of later commands go here, each with its entry in the table in
     // commandline.cpp and in the gladwick command's table (cli/options.h).
+    std::optional<QString> importVcard; // --import-vcard FILE
+    bool yes = false;                   // --yes: import without asking
+    std::optional<QString> exportIcs;   // --export-ics FILE
 };
 
 // The arguments after the program's name, as the system gave them.

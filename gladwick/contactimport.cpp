@@ -79,7 +79,8 @@ QString previewDate(const LanguageTable &language, const std::optional<vcard::Pa
 {
     if (!date)
         return {};
-    QString text = QString::number(date->day) + u' ' + textOf(language, tabTitle(date->month));
+    QString text = QString::number(date->day) + u' ' +
+                   textOf(language, static_cast<Text>(slotOf(Text::MonthShortJanuary) + date->month - 1));
     if (date->year)
         text += u' ' + QString::number(*date->year);
     return text;

@@ -24,7 +24,7 @@ struct ContactFile {
 ContactFile readContactFile(const std::string &path);
 
 Text statusText(vcard::ImportStatus status);
-// "10 Mar 1970", "10 Mar" without a year (the tabs' month names); empty without a date.
+// "10 Mar 1970", "10 Mar" without a year (the command line's month names); empty without a date.
 QString previewDate(const LanguageTable &language, const std::optional<vcard::PartialDate> &date);
 QString previewSummary(const LanguageTable &language, const vcard::ImportPlan &plan, int ticked);
 

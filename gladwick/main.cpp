@@ -5,12 +5,14 @@
 #include "desktop/userfolders.h"
 #include "gladwick/app.h"
 #include "gladwick/commandline.h"
+#include "gladwick/contactcommands.h"
 
 #include <QApplication>
 #include <QDir>
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 
 int main(int argc, char *argv[])
 {
@@ -23,6 +25,17 @@ int main(int argc, char *argv[])
         return 1;
     }
     // Commands that need no display run here, before the check below.
+    if (commandLine.importVcard || commandLine.exportIcs) {
+        QCoreApplication application(argc, argv);
+        gw::ContactCommand command;
+        command.programFolder = gw::pathBytes(QCoreApplication::applicationDirPath()) + "/";
+        command.file = commandLine.importVcard ? *commandLine.importVcard : *commandLine.exportIcs;
+        command.yes = commandLine.yes;
+        command.in = &std::cin;
+        command.out = &std::cout;
+        command.err = &std::cerr;
+        return commandLine.importVcard ? gw::runImportCommand(command) : gw::runExportCommand(command);
+    }
 
     const gw::DisplayChoice display = gw::chooseDisplay(std::vector<std::string>(argv + 1, argv + argc),
                                                         gw::processEnvironment(), gw::systemDisplayProbes());
