@@ -304,7 +304,7 @@ void TestReminderPass::dismissal()
         if (closeBox)
             w.close();
         else
-            QTest::mouseClick(w.okButton(), Qt::LeftButton);
+            QTest::mouseClick(reminderfixture::named<QPushButton>(w, "okButton"), Qt::LeftButton);
         stayedOnScreen = w.isVisible() && w.isDismissed();
     };
     run.write(reminderfixture::listOf({person("Ada", 2), person("Bert", 40, "0")}));
@@ -401,7 +401,7 @@ void TestReminderPass::picture()
     }));
     QList<QImage> shown;
     run.answer = [&](gw::ReminderWindow &w) {
-        shown << w.pictureBox()->pixmap().toImage();
+        shown << reminderfixture::named<QLabel>(w, "pictureBox")->pixmap().toImage();
         reminderfixture::pressOk(w, false);
     };
     run.run();
@@ -576,7 +576,7 @@ void TestReminderPass::mergeWithFilesSavedMeanwhile()
     gw::BirthdayList saved;
     gw::Settings savedSettings = run.settings;
     run.answer = [&](gw::ReminderWindow &w) {
-        if (w.nameLine()->text() == "Ada") {
+        if (reminderfixture::named<QLabel>(w, "nameLine")->text() == "Ada") {
             gw::BirthdayEntry ada = person("Ada", 0);
             ada.giftIdeas = "a kite";
             gw::BirthdayEntry cleo = person("Cleo", 3);
@@ -680,7 +680,7 @@ void TestReminderPass::hover()
         running = hover.isRunning();
         hover.cursorPosition = [&] { return w.mapToGlobal(at); };
         hover.tick();
-        colour = w.giftLink()->palette().color(QPalette::WindowText);
+        colour = reminderfixture::named<QLabel>(w, "giftLink")->palette().color(QPalette::WindowText);
         reminderfixture::pressOk(w, false);
     };
     run.write(reminderfixture::listOf({person("Ada", 0)}));
