@@ -5,6 +5,7 @@
 #include "core/files.h"
 #include "core/migration.h"
 #include "core/textrules.h"
+#include "desktop/appconfig.h"
 #include "desktop/autostart.h"
 #include "desktop/buildsettings.h"
 #include "desktop/colours.h"
@@ -245,6 +246,9 @@ bool GladwickApp::startUp()
     connect(window_.get(), &MainWindow::commandRequested, this, &GladwickApp::dispatch);
     window_->commandAction(MainWindow::Command::ImportContacts)->setVisible(true);
     window_->commandAction(MainWindow::Command::ExportCalendar)->setVisible(true);
+    QAction *belated = window_->commandAction(MainWindow::Command::ToggleBelatedReminders);
+    belated->setChecked(AppConfig::ofProfile(profile_).belatedReminders());
+    belated->setVisible(true);
     connect(window_.get(), &MainWindow::leadTimeChosen, this, &GladwickApp::setLeadTime);
     connect(window_.get(), &MainWindow::languageChosen, this, &GladwickApp::switchLanguage);
     connect(window_.get(), &MainWindow::profileLinkActivated, this, &GladwickApp::openProfileLink);
@@ -1010,7 +1014,18 @@ void GladwickApp::offerRestoreAtStart()
                               text(Text::BackupRestored).arg(parseList(*bytes)->entryCount()));
 }
 
-void GladwickApp::toggleBelatedReminders() {}
+void GladwickApp::toggleBelatedReminders()
+{
+    QAction *action = window_->commandAction(MainWindow::Command::ToggleBelatedReminders);
+    const bool on = !action->isChecked();
+    // gladwick.conf is no file of the design: a failed write is told, and the program goes on.
+    if (!AppConfig::ofProfile(profile_).setBelatedReminders(on)) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::SettingsNotWritten));
+        return;
+    }
+    action->setChecked(on);
+}
 
 void GladwickApp::pushUndo(UndoStep step)
 {

@@ -30,6 +30,7 @@ int main(int argc, char *argv[])
     const gw::ProfileLayout profile = gw::resolveProfile({});
     setup.settingsPath = profile.settingsFile();
     setup.listPath = profile.listFile();
+    setup.appConfigPath = profile.appConfigFile();
     gw::ReminderProgram program(std::move(setup));
     // Before the pass a signal ends the run without writing; during it the
     // run stops and writes what it has.

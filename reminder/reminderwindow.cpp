@@ -133,6 +133,18 @@ QString daysLineText(const LanguageTable &language, int daysLeft)
            toQt(language.text(Text::BirthdayInDaysAfter));
 }
 
+QString belatedDaysLineText(const LanguageTable &language, int daysAgo)
+{
+    if (daysAgo == 1)
+        return toQt(language.text(Text::BelatedYesterday));
+    return toQt(language.text(Text::BelatedDaysAgo)).replace(QLatin1String("%1"), QString::number(daysAgo));
+}
+
+QString belatedAgeLineText(const LanguageTable &language, int age)
+{
+    return toQt(language.text(Text::BelatedAgeLabel)) + u' ' + QString::number(age);
+}
+
 QString ageLineText(const LanguageTable &language, int daysLeft, int age)
 {
     // The age the person reaches on the coming birthday.
@@ -387,6 +399,12 @@ void ReminderWindow::contactToggled(bool open)
 void ReminderWindow::giftSearch()
 {
     desktop_.openAddress(giftSearchAddress(giftIdeas_->text()));
+}
+
+void ReminderWindow::showAsBelated(int daysAgo, int age)
+{
+    daysLine_->setText(belatedDaysLineText(*look_.language, daysAgo));
+    ageLine_->setText(belatedAgeLineText(*look_.language, age));
 }
 
 } // namespace gw
