@@ -18,6 +18,8 @@
 #include "desktop/singleinstance.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
+#include "desktop/weblinks.h"
+#include "desktop/windowplacement.h"
 #include "gladwick/aboutwindow.h"
 #include "gladwick/contactimport.h"
 #include "gladwick/entrydetails.h"
@@ -40,6 +42,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 namespace gw {
@@ -235,9 +238,13 @@ bool GladwickApp::startUp()
 
     window_ = std::make_unique<MainWindow>(language_, settings_, list_, fonts_, options_.clock, program);
     window_->setWindowTitle(QStringLiteral("GLADWICK v." GLADWICK_VERSION));
-    window_->placeWindow(
-        readInt32(settings_[Settings::MainWindowX]), readInt32(settings_[Settings::MainWindowY]),
-        readInt32(settings_[Settings::MainWindowWidth]), readInt32(settings_[Settings::MainWindowHeight]));
+    // Any number may stand in the file: the window comes up on screen, at a size
+    // it can have (the seeded 900 x 660 for none), and that is what is written back.
+    const StoredGeometry placed = windowOnScreen(
+        {readInt32(settings_[Settings::MainWindowX]), readInt32(settings_[Settings::MainWindowY]),
+         readInt32(settings_[Settings::MainWindowWidth]), readInt32(settings_[Settings::MainWindowHeight])},
+        QSize(900, 660));
+    window_->placeWindow(placed.x, placed.y, placed.width, placed.height);
     window_->setDetailsPicture(defaultPicture_);
     window_->layoutMainWindow();
     window_->updateLeadTimeChecks();
@@ -325,7 +332,9 @@ int GladwickApp::run()
 
 bool GladwickApp::hoverInside(QPoint pos, int innerWidth, int innerHeight, int hintWidth)
 {
-    return pos.x() > innerWidth - hintWidth - 62 && pos.y() > innerHeight - 50;
+    // In 64 bits: no sizes or widths make the bounds overflow.
+    return std::int64_t(pos.x()) > std::int64_t(innerWidth) - hintWidth - 62 &&
+           std::int64_t(pos.y()) > std::int64_t(innerHeight) - 50;
 }
 
 bool GladwickApp::writeSettings()
@@ -746,8 +755,9 @@ void GladwickApp::openProfileLink(int k)
     if (k < 1 || k > 3)
         return;
     const std::string &link = window_->details().keptLinks[static_cast<std::size_t>(k - 1)];
-    if (!link.empty())
-        options_.desktop->openAddress(toQt(link));
+    // Only a web page: a link to a file or a program does nothing.
+    if (const std::optional<QUrl> address = browserAddress(toQt(link)))
+        options_.desktop->openAddress(address->toString(QUrl::FullyEncoded));
 }
 
 void GladwickApp::importContacts()
