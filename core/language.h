@@ -184,6 +184,29 @@ enum class Text : int {
     CommandListUnreadable = 163 - 1,
     // Lines 170 to 219: address-book sync.
     SyncAction = 170 - 1,
+    SyncWindowTitle = 171 - 1,
+    SyncServerLabel = 172 - 1,
+    SyncUserLabel = 173 - 1,
+    SyncPasswordLabel = 174 - 1,
+    SyncPlainHttp = 175 - 1,
+    SyncFindBooks = 176 - 1,
+    SyncBooksLabel = 177 - 1,
+    SyncAuto = 178 - 1,
+    SyncNow = 179 - 1,
+    SyncClose = 180 - 1,
+    SyncNoSecretStore = 181 - 1,
+    SyncFinding = 182 - 1,
+    SyncFound = 183 - 1,
+    SyncNoBooks = 184 - 1,
+    SyncRunning = 185 - 1,
+    SyncDone = 186 - 1,
+    SyncConflicts = 187 - 1,
+    SyncFailed = 188 - 1,
+    SyncMassRemoval = 189 - 1,
+    SyncNeedsServer = 190 - 1,
+    SyncTitleRunning = 191 - 1,
+    SyncSkipped = 192 - 1,
+    SyncWrongPassword = 193 - 1,
     // Lines 220 to 239: undo and backups.
     RestoreBackupAction = 220 - 1,
     UndoAction = 221 - 1,
@@ -235,7 +258,9 @@ struct LanguageTable {
     // A slot of the original table beyond the file's end is empty; a later
     // slot that the file lacks or leaves empty is its English text.
     const std::string &text(Text t) const;
-    // The slot read by the number-reading rule as a 32-bit value (widths).
+    // A width slot: read by the number-reading rule as a 32-bit value, then
+    // taken into 0...maxWidth.
+    static constexpr std::int32_t maxWidth = 10000;
     std::int32_t number(Text t) const;
 };
 

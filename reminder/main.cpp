@@ -1,3 +1,4 @@
+#include "core/files.h"
 #include "desktop/displaycheck.h"
 #include "desktop/endsignals.h"
 #include "desktop/qtdesktopservices.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    gw::failWritesPastFileSizeLimit();
     // Started at logon without a desktop there is nothing to show: say so and end as a run ends.
     const gw::DisplayChoice display = gw::chooseDisplay(std::vector<std::string>(argv + 1, argv + argc),
                                                         gw::processEnvironment(), gw::systemDisplayProbes());

@@ -5,6 +5,7 @@
 #include "desktop/desktopservices.h"
 #include "desktop/giftsearch.h"
 #include "desktop/textconv.h"
+#include "desktop/weblinks.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -385,8 +386,9 @@ void ReminderWindow::contactToggled(bool open)
         const std::array<const std::string *, 3> links = {&entry_.facebookLink, &entry_.googlePlusLink,
                                                           &entry_.twitterLink};
         const std::string &link = *links.at(static_cast<std::size_t>(k));
-        if (!link.empty())
-            desktop_.openAddress(toQt(link));
+        // Only a web page: a link to a file or a program does nothing.
+        if (const std::optional<QUrl> address = browserAddress(toQt(link)))
+            desktop_.openAddress(address->toString(QUrl::FullyEncoded));
     });
     const QRect outer = frameGeometry();
     contact->move(outer.left() + contactOffset, outer.top());

@@ -420,6 +420,9 @@ void TestReminderPass::position_data()
     QTest::newRow("read as numbers") << " 60px"
                                      << "$28" << false << QPoint(60, 40) << "60"
                                      << "40";
+    QTest::newRow("32-bit extremes") << "-2147483648"
+                                     << "2147483647" << false << QPoint(-2147483648, 2147483647) << "0"
+                                     << "2147483647";
     QTest::newRow("minimised") << "-32000"
                                << "-32000" << false << QPoint(-32000, -32000) << "0"
                                << "0";

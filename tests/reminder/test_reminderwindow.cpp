@@ -252,29 +252,44 @@ void TestReminderWindow::contactToggle()
 void TestReminderWindow::linkButtons_data()
 {
     QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("link"); // empty: the sample's own
     QTest::addColumn<QString>("opened");
 
-    QTest::newRow("Facebook") << 0 << "https://facebook.example/ada";
-    QTest::newRow("Google+ empty") << 1 << "";
-    QTest::newRow("Twitter") << 2 << "https://twitter.example/ada";
+    QTest::newRow("Facebook") << 0 << ""
+                              << "https://facebook.example/ada";
+    QTest::newRow("Google+ empty") << 1 << ""
+                                   << "";
+    QTest::newRow("Twitter") << 2 << ""
+                             << "https://twitter.example/ada";
+    // Enabled, since the field is not empty, but never handed to the desktop.
+    QTest::newRow("a file") << 0 << "file:///etc/passwd"
+                            << "";
+    QTest::newRow("a program") << 1 << "/usr/bin/xterm"
+                               << "";
+    QTest::newRow("script") << 2 << "javascript:alert(1)"
+                            << "";
 }
 
 void TestReminderWindow::linkButtons()
 {
     QFETCH(int, button);
+    QFETCH(QString, link);
     QFETCH(QString, opened);
 
     const gw::LanguageTable language = testLanguage();
     const gw::ReminderLook look = lookWith(language);
     testsupport::FakeDesktopServices desktop;
     std::unique_ptr<gw::ContactWindow> contact;
-    gw::ReminderWindow w(look, sample(), 3, 33, QImage(), desktop, contact);
+    gw::BirthdayEntry entry = sample();
+    if (!link.isEmpty())
+        entry.field(12 + button) = link.toStdString();
+    gw::ReminderWindow w(look, entry, 3, 33, QImage(), desktop, contact);
     w.show();
     reminderfixture::named<QPushButton>(w, "contactButton")->click();
-    QPushButton *link = w.contactWindow()->linkButton(button);
+    QPushButton *linkButton = w.contactWindow()->linkButton(button);
 
-    QCOMPARE(link->isEnabled(), !opened.isEmpty());
-    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(linkButton->isEnabled(), !opened.isEmpty() || !link.isEmpty());
+    QTest::mouseClick(linkButton, Qt::LeftButton);
     QCOMPARE(desktop.openedAddresses, opened.isEmpty() ? QStringList{} : QStringList{opened});
 }
 
