@@ -1,5 +1,6 @@
 #include "gladwick/entrydetails.h"
 
+#include "core/entrypicture.h"
 #include "core/files.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
@@ -49,14 +50,18 @@ std::optional<int> findEntryForRow(const BirthdayList &list, const QString &firs
 
 QImage entryPicture(const std::string &picturePath, const std::string &programFolder)
 {
-    if (picturePath.empty())
-        return loadFromProgramFolder(programFolder, "data/default.png");
-    if (fileListedExactly(picturePath)) {
+    const std::string dataFolder = programFolder + "data";
+    const bool listed = !picturePath.empty() && fileListedExactly(picturePath);
+    const PictureChoice choice = choosePicture(picturePath, listed);
+    if (choice == PictureChoice::Own) {
         const QImage picture = loadPicture(QFile::decodeName(QByteArray::fromStdString(picturePath)));
         if (!picture.isNull())
             return picture;
     }
-    return loadFromProgramFolder(programFolder, "data/notexisting.png");
+    // A file that does not decode shows as missing.
+    const PictureChoice shown = choice == PictureChoice::Own ? PictureChoice::NotExisting : choice;
+    return loadPicture(
+        QFile::decodeName(QByteArray::fromStdString(pictureFile(shown, picturePath, dataFolder))));
 }
 
 void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const QTreeWidget *rows,

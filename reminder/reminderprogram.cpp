@@ -1,5 +1,6 @@
 #include "reminder/reminderprogram.h"
 
+#include "core/entrypicture.h"
 #include "core/files.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
@@ -201,14 +202,7 @@ void ReminderProgram::pass()
 
 QImage ReminderProgram::pictureFor(const BirthdayEntry &entry)
 {
-    const std::string &dataFolder = settings_[Settings::DataFolder];
-    std::string path;
-    if (entry.picturePath.empty())
-        path = dataFolder + "/default.png";
-    else if (fileListedExactly(entry.picturePath))
-        path = entry.picturePath;
-    else
-        path = dataFolder + "/notexisting.png";
+    const std::string path = entryPictureFile(entry.picturePath, settings_[Settings::DataFolder]);
 
     // When nothing loads, the picture of the window before stays.
     const QImage loaded = loadPicture(localPath(path));
