@@ -10,7 +10,7 @@ packages=(
   libpng-dev zlib1g-dev libjpeg-dev libtiff-dev libopenjp2-7-dev libstb-dev
   libpcre2-dev libsndfile1-dev libvorbis-dev libflac-dev libsdl2-dev
   libcurl4-openssl-dev ca-certificates
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libxcb-damage0-dev
   # run
   fonts-liberation fonts-dejavu-core fontconfig
   # test: a real X server, a window manager, input and clock tools
