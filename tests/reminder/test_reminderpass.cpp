@@ -4,6 +4,7 @@
 #include "reminderfixture.h"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -553,21 +554,28 @@ void TestReminderPass::hover()
     Run run;
     run.settings[gw::Settings::ReminderWindowX] = "10";
     run.settings[gw::Settings::ReminderWindowY] = "10";
+    QColor shown;
     QColor colour;
-    bool running = false;
+    QColor left;
     run.answer = [&](gw::ReminderWindow &w) {
+        // The link starts dark red with the pointer elsewhere.
+        shown = w.giftLink()->palette().color(QPalette::WindowText);
         gw::HoverHighlight &hover = run.program->hover();
-        running = hover.isRunning();
         hover.cursorPosition = [&] { return w.mapToGlobal(at); };
-        hover.tick();
+        QEnterEvent enter{QPointF(), QPointF(), QPointF()};
+        QCoreApplication::sendEvent(w.windowHandle(), &enter);
         colour = w.giftLink()->palette().color(QPalette::WindowText);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w.windowHandle(), &leave);
+        left = w.giftLink()->palette().color(QPalette::WindowText);
         fixture::pressOk(w, false);
     };
     run.write(fixture::listOf({person("Ada", 0)}));
     run.run();
 
-    QVERIFY(running);
+    QCOMPARE(shown, QColor(120, 40, 40));
     QCOMPARE(colour, inside ? QColor(50, 140, 50) : QColor(120, 40, 40));
+    QCOMPARE(left, QColor(120, 40, 40));
 }
 
 QTEST_MAIN(TestReminderPass)
