@@ -90,12 +90,21 @@ std::string formatList(const BirthdayList &list)
     return out;
 }
 
-LoadListResult parseList(std::string_view bytes)
+Loaded<BirthdayList> parseList(std::string_view bytes)
 {
+    bytes = withoutByteOrderMark(bytes);
     LineReader reader(bytes);
-    const std::int32_t count = readInt32(reader.next());
-    if (count < 0 || count > BirthdayList::capacity)
-        return {std::nullopt, LoadListError::CannotHold};
+    const std::string countLine = reader.next();
+    if (!numberWithin(countLine, 0, BirthdayList::capacity))
+        return Status{StatusCode::CannotHold, "count"};
+    const std::int32_t count = readInt32(countLine);
+    if (count == 0) {
+        // An empty line or two at the end is what editors add; anything else is data.
+        while (!reader.atEnd()) {
+            if (!reader.next().empty())
+                return Status{StatusCode::CannotHold, "no entries counted"};
+        }
+    }
 
     BirthdayList list;
     list.entries.resize(static_cast<std::size_t>(count));
@@ -103,14 +112,14 @@ LoadListResult parseList(std::string_view bytes)
         for (BirthdayEntry &e : list.entries)
             e.*member = reader.next();
     }
-    return {std::move(list), LoadListError::CannotOpen};
+    return list;
 }
 
-LoadListResult loadList(const std::string &path)
+Loaded<BirthdayList> loadList(const std::string &path)
 {
-    const std::optional<std::string> bytes = readFileBytes(path);
+    const Loaded<std::string> bytes = readFileBytes(path);
     if (!bytes)
-        return {std::nullopt, LoadListError::CannotOpen};
+        return bytes.status;
     return parseList(*bytes);
 }
 

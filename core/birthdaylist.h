@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files.h"
+
 namespace gw {
 
 struct BirthdayEntry {
@@ -51,21 +53,16 @@ void replaceEntry(BirthdayList &list, int index, const BirthdayEntry &entry);
 void deleteEntry(BirthdayList &list, int index);
 void clearList(BirthdayList &list);
 
-enum class LoadListError {
-    CannotOpen, // the file cannot be opened for reading
-    CannotHold, // the first line counts below 0 or above 500 entries
-};
-
-struct LoadListResult {
-    std::optional<BirthdayList> list;
-    LoadListError error = LoadListError::CannotOpen; // meaningful only without a list
-};
-
-// The list file's exact bytes for a list, and the list read from bytes.
+// The list file's exact bytes for a list, and the list read from bytes. A
+// UTF-8 byte-order mark before the count is skipped. The list is refused
+// (CannotHold) when its count is not a number from 0 to 500, and when it
+// counts 0 entries but more text follows: writing such a list back would
+// wipe the file.
 std::string formatList(const BirthdayList &list);
-LoadListResult parseList(std::string_view bytes);
+Loaded<BirthdayList> parseList(std::string_view bytes);
 
-LoadListResult loadList(const std::string &path);
+// CannotOpen when the file cannot be read, else as parseList.
+Loaded<BirthdayList> loadList(const std::string &path);
 bool saveList(const std::string &path, const BirthdayList &list); // atomic replace
 
 } // namespace gw

@@ -53,11 +53,6 @@ BirthdayStatus birthdayStatus(int birthDay, int birthMonth, int birthYear, const
 {
     BirthdayStatus status;
 
-    // Stored years may be any 32-bit value; the difference wraps instead of overflowing.
-    const bool laterPlain = birthMonth > today.month || (birthMonth == today.month && birthDay > today.day);
-    const std::int64_t age = std::int64_t{today.year} - birthYear - (laterPlain ? 1 : 0);
-    status.age = static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(age)));
-
     // A day the month lacks this year (29 February in a common year, 31 April) counts as the
     // month's last day, and impossible months and days are pulled into range, so the count
     // always lands on a real day.
@@ -66,6 +61,13 @@ BirthdayStatus birthdayStatus(int birthDay, int birthMonth, int birthYear, const
     const int todayNumber = dayOfYear(today.year, today.month, today.day);
     const int birthdayNumber = dayOfYear(today.year, month, day);
     const bool later = month > today.month || (month == today.month && day > today.day);
+
+    // The age goes up on the day the birthday is counted, so a 29 February birthday reaches its
+    // new age on 28 February of a common year, the day the count says "today".
+    // Stored years may be any 32-bit value; the difference wraps instead of overflowing.
+    const std::int64_t age = std::int64_t{today.year} - birthYear - (later ? 1 : 0);
+    status.age = static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(age)));
+
     if (later) {
         status.daysLeft = birthdayNumber - todayNumber;
     } else {

@@ -1,10 +1,11 @@
 #include "files.h"
 
-#include "textrules.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 
@@ -36,16 +37,94 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+// This host's name as it may stand in a file name.
+std::string hostTag()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return "localhost";
+    std::string tag(name);
+    for (char &c : tag) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '_' || c == '-';
+        if (!plain)
+            c = '_';
+    }
+    return tag.empty() ? std::string("localhost") : tag;
+}
+
+std::string temporaryPrefix(const std::string &file)
+{
+    return "." + file + ".tmp-";
+}
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process id in a temporary's name ("<prefix><host>-<pid>-<n>-<r>"), when
+// it was made on this host.
+std::optional<long> localWriterOf(std::string_view rest, const std::string &host)
+{
+    std::string_view parts[3];
+    for (int k = 2; k >= 0; --k) {
+        const std::size_t cut = rest.rfind('-');
+        parts[k] = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
+        if (!allDigits(parts[k]) || parts[k].size() > 9)
+            return std::nullopt;
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(0, cut);
+        if (cut == std::string_view::npos && k > 0)
+            return std::nullopt;
+    }
+    if (rest != host)
+        return std::nullopt;
+    return std::stol(std::string(parts[0]));
+}
+
+bool processRuns(long pid)
+{
+    if (pid <= 0)
+        return false;
+    if (pid == static_cast<long>(::getpid()))
+        return false; // before this process writes, no temporary can be its own
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+int removeStaleBeside(const std::string &path, const std::string &host)
+{
+    const PathParts parts = splitPath(path);
+    const std::string prefix = temporaryPrefix(parts.file);
+    const auto names = listFolder(parts.folder);
+    if (!names)
+        return 0;
+    int removed = 0;
+    for (const std::string &name : *names) {
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        const std::optional<long> pid = localWriterOf(std::string_view(name).substr(prefix.size()), host);
+        if (!pid || processRuns(*pid))
+            continue;
+        const std::string full = parts.folder + name;
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 // A name beside path that no other file has: created exclusively, so a
 // concurrent writer or a leftover of a crash is never reused.
 int createTemporaryBeside(const std::string &path, std::string &tempPath)
 {
     static std::atomic<unsigned> counter{0};
+    static const std::string host = hostTag();
     const PathParts parts = splitPath(path);
     std::random_device seed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = parts.folder + "." + parts.file + ".tmp-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(counter++) + "-" + std::to_string(seed() % 100000);
+        tempPath = parts.folder + temporaryPrefix(parts.file) + host + "-" + std::to_string(::getpid()) +
+                   "-" + std::to_string(counter++) + "-" + std::to_string(seed() % 100000);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -63,6 +142,64 @@ void syncFolder(const std::string &folder)
 }
 
 } // namespace
+
+FileDescriptor &FileDescriptor::operator=(FileDescriptor &&other) noexcept
+{
+    if (this != &other)
+        reset(std::exchange(other.fd_, -1));
+    return *this;
+}
+
+bool FileDescriptor::close()
+{
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || ::close(fd) == 0;
+}
+
+void FileDescriptor::reset(int fd)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+Loaded<std::string> readFileBytes(const std::filesystem::path &path, std::size_t maxBytes)
+{
+    const std::string shown = path.string();
+    // Non-blocking, so that opening a FIFO returns at once; fstat then refuses it.
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd)
+        return Status{StatusCode::CannotOpen, shown};
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Status{StatusCode::CannotOpen, shown};
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+        return Status{StatusCode::CannotOpen, shown};
+
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Status{StatusCode::CannotOpen, shown};
+        }
+        // The file may grow while it is read.
+        if (static_cast<std::size_t>(n) > maxBytes - bytes.size())
+            return Status{StatusCode::CannotOpen, shown};
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+bool isPlainFileName(std::string_view name)
+{
+    return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos;
+}
 
 std::optional<std::vector<std::string>> listFolder(const std::string &folder)
 {
@@ -116,27 +253,61 @@ bool isValidFileName(std::string_view name)
     return true;
 }
 
-FileOpStatus ensureFolder(const std::string &parent, const std::string &name)
+Status ensureFolder(const std::string &parent, const std::string &name)
 {
-    if (folderHasEntry(parent, name))
-        return FileOpStatus::AlreadyThere;
     const std::string path = joinPath(parent, name);
-    return ::mkdir(path.c_str(), 0777) == 0 ? FileOpStatus::Done : FileOpStatus::Failed;
+    if (folderHasEntry(parent, name))
+        return {StatusCode::AlreadyThere, path};
+    return {::mkdir(path.c_str(), 0777) == 0 ? StatusCode::Done : StatusCode::Failed, path};
 }
 
-FileOpStatus seedFile(const std::string &folder, const std::string &fileName, const std::string &source)
+Status seedFile(const std::string &folder, const std::string &fileName, const std::string &source)
 {
     if (folderHasEntry(folder, fileName))
-        return FileOpStatus::AlreadyThere;
-    const std::optional<std::string> bytes = readFileBytes(source);
+        return {StatusCode::AlreadyThere, source};
+    const Loaded<std::string> bytes = readFileBytes(source);
     if (!bytes)
-        return FileOpStatus::Failed;
-    return writeFileAtomically(joinPath(folder, fileName), *bytes) ? FileOpStatus::Done
-                                                                   : FileOpStatus::Failed;
+        return {StatusCode::Failed, source};
+    return {writeFileAtomically(joinPath(folder, fileName), *bytes) ? StatusCode::Done : StatusCode::Failed,
+            source};
 }
 
-bool writeFileAtomically(const std::string &path, std::string_view bytes)
+std::optional<std::string> linkTarget(const std::string &path)
 {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0)
+            return hop == 0 && errno == ENOENT ? std::optional<std::string>(current) : std::nullopt;
+        if (!S_ISLNK(st.st_mode))
+            return current;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size())
+            return std::nullopt;
+        target.resize(static_cast<std::size_t>(n));
+        current = !target.empty() && target.front() == '/' ? target : splitPath(current).folder + target;
+    }
+    return std::nullopt; // a loop, or a chain no system would follow
+}
+
+int removeStaleTemporaries(const std::string &path)
+{
+    const std::string host = hostTag();
+    int removed = removeStaleBeside(path, host);
+    const std::optional<std::string> target = linkTarget(path);
+    if (target && *target != path)
+        removed += removeStaleBeside(*target, host);
+    return removed;
+}
+
+bool writeFileAtomically(const std::string &linkOrPath, std::string_view bytes)
+{
+    // Through a link the file it points to is replaced; the link stays.
+    const std::optional<std::string> target = linkTarget(linkOrPath);
+    if (!target)
+        return false;
+    const std::string &path = *target;
     std::string tempPath;
     const int fd = createTemporaryBeside(path, tempPath);
     if (fd < 0)

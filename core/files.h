@@ -1,13 +1,85 @@
 #pragma once
-// File primitives: exact-name folder listing, folder creation, seeding a
-// file, and atomic replacement (a crash never leaves a half-written file).
+// File primitives: reading a regular file with a size limit, exact-name
+// folder listing, folder creation, seeding a file, and atomic replacement
+// (a crash never leaves a half-written file).
 
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gw {
+
+// An open file descriptor, closed when it goes out of scope.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(FileDescriptor &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor &operator=(FileDescriptor &&other) noexcept;
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    explicit operator bool() const { return valid(); }
+    // Closes now; false when close reports an error (a write may have been lost).
+    bool close();
+    void reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+// The outcome of a file operation or a load: a code and, for the message, a detail
+// (the path concerned, or what went wrong).
+enum class StatusCode {
+    Done,         // did what was asked
+    AlreadyThere, // nothing to do: the entry exists
+    CannotOpen,   // missing, unreadable, not a regular file or over its size limit
+    CannotHold,   // read, but its contents cannot be taken
+    Failed,       // a creation, a write or a transfer failed
+};
+
+struct Status {
+    StatusCode code = StatusCode::Done;
+    std::string detail;
+
+    bool ok() const { return code == StatusCode::Done || code == StatusCode::AlreadyThere; }
+    bool operator==(const Status &) const = default;
+};
+
+// A loaded value, or the status that says why there is none.
+template <class T> struct Loaded {
+    std::optional<T> value;
+    Status status;
+
+    Loaded() = default;
+    Loaded(T v) : value(std::move(v)) {}
+    Loaded(Status s) : status(std::move(s)) {}
+
+    explicit operator bool() const { return value.has_value(); }
+    T &operator*() { return *value; }
+    const T &operator*() const { return *value; }
+    T *operator->() { return &*value; }
+    const T *operator->() const { return &*value; }
+};
+
+// Size limits of what the programs read: a file larger than this is no file of theirs.
+inline constexpr std::size_t textFileLimit = std::size_t(64) << 20;     // list, settings, texts
+inline constexpr std::size_t pictureFileLimit = std::size_t(256) << 20; // pictures
+
+// The whole file, read only when it is a regular file of at most maxBytes.
+// Devices, pipes and folders are refused at once without blocking; a link is
+// followed to what it names.
+Loaded<std::string> readFileBytes(const std::filesystem::path &path, std::size_t maxBytes = textFileLimit);
+
+// A plain file name: not empty, no "/" and no leading "." (so never "..").
+bool isPlainFileName(std::string_view name);
 
 // Names of all entries of a folder (files and folders, "." and ".." left out),
 // sorted by byte order; nothing when the folder cannot be listed.
@@ -30,16 +102,28 @@ bool fileListedExactly(std::string_view path);
 // Valid file name: not empty, no byte below 32 and none of " * / : < > ? \ |
 bool isValidFileName(std::string_view name);
 
-enum class FileOpStatus { Done, AlreadyThere, Failed };
-
 // Makes sure parent/name exists as an entry (any kind counts); creates a folder otherwise.
-FileOpStatus ensureFolder(const std::string &parent, const std::string &name);
+// Done, AlreadyThere or Failed (detail: the folder's path).
+Status ensureFolder(const std::string &parent, const std::string &name);
 
 // Copies source to folder/fileName unless the folder already lists that name.
-FileOpStatus seedFile(const std::string &folder, const std::string &fileName, const std::string &source);
+// Done, AlreadyThere or Failed (detail: the source).
+Status seedFile(const std::string &folder, const std::string &fileName, const std::string &source);
 
 // Writes the bytes to a temporary file beside path, flushes and renames it over path.
+// A path that is a symbolic link replaces the file the link points to (the
+// temporary beside that file); a dangling link or a loop fails.
 bool writeFileAtomically(const std::string &path, std::string_view bytes);
+
+// The file a path names after following its symbolic links: the path itself
+// when it is no link or does not exist; nothing for a dangling link or a loop.
+std::optional<std::string> linkTarget(const std::string &path);
+
+// Removes the temporaries writeFileAtomically leaves when its process dies:
+// those of path's file (and of its link target's) made on this host by a
+// process that no longer runs. Call it before this process writes the file.
+// The number of files removed.
+int removeStaleTemporaries(const std::string &path);
 
 // Joins folder and name with exactly one "/" between them.
 std::string joinPath(std::string_view folder, std::string_view name);

@@ -20,21 +20,24 @@ constexpr OldVersion oldVersions[] = {
     {"Brightholm/Gladwick/v.1.22", " [v.1.22]"},
 };
 
-MigrationResult copyList(const std::string &listFolder, const std::string &source)
+Status copyList(const std::string &listFolder, const std::string &source)
 {
-    if (seedFile(listFolder, listFileName, source) != FileOpStatus::Failed)
-        return {};
-    return {false, source, joinPath(listFolder, listFileName)};
+    return seedFile(listFolder, listFileName, source);
 }
 
 } // namespace
 
-MigrationResult migrateOldList(const std::string &documentsFolder, const std::string &listFolder,
-                               const std::string &defaultList, const LanguageTable &language,
-                               const std::function<bool(const std::string &, const std::string &)> &ask)
+std::string migrationTarget(const std::string &listFolder)
+{
+    return joinPath(listFolder, listFileName);
+}
+
+Status migrateOldList(const std::string &documentsFolder, const std::string &listFolder,
+                      const std::string &defaultList, const LanguageTable &language,
+                      const std::function<bool(const std::string &, const std::string &)> &ask)
 {
     if (folderHasEntry(listFolder, listFileName))
-        return {};
+        return {StatusCode::AlreadyThere, migrationTarget(listFolder)};
 
     // The most recent earlier version with a list wins.
     std::optional<OldVersion> candidate;

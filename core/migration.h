@@ -4,23 +4,20 @@
 #include <functional>
 #include <string>
 
+#include "core/files.h"
 #include "core/language.h"
 
 namespace gw {
 
-struct MigrationResult {
-    bool ok = true;
-    // When the copy failed: the source and the full target path, for the
-    // "Couldn't copy" message.
-    std::string source;
-    std::string target;
-};
-
 // documentsFolder ends in "/" (or is empty: relative to the current folder);
 // listFolder is the current version's list folder; defaultList the shipped seed.
-// ask(title, text) is the Yes/No question.
-MigrationResult migrateOldList(const std::string &documentsFolder, const std::string &listFolder,
-                               const std::string &defaultList, const LanguageTable &language,
-                               const std::function<bool(const std::string &, const std::string &)> &ask);
+// ask(title, text) is the Yes/No question. When the copy fails the status is
+// Failed with the source as its detail; the target is migrationTarget(listFolder).
+Status migrateOldList(const std::string &documentsFolder, const std::string &listFolder,
+                      const std::string &defaultList, const LanguageTable &language,
+                      const std::function<bool(const std::string &, const std::string &)> &ask);
+
+// The list file the step writes.
+std::string migrationTarget(const std::string &listFolder);
 
 } // namespace gw

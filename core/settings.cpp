@@ -69,6 +69,14 @@ bool saveSettingsGladwick(const std::string &path, Settings &settings, const Mai
     return writeFileAtomically(path, formatSettingsGladwick(settings, window));
 }
 
+void takeReminderSlots(Settings &mine, const Settings &base, const Settings &onDisk)
+{
+    for (const Settings::Slot slot : {Settings::ReminderWindowX, Settings::ReminderWindowY}) {
+        if (onDisk[slot] != base[slot])
+            mine[slot] = onDisk[slot];
+    }
+}
+
 std::string formatSettingsReminder(const Settings &settings)
 {
     const auto &s = settings.slots;

@@ -60,6 +60,10 @@ std::optional<Settings> loadSettings(const std::string &path);
 std::string formatSettingsGladwick(Settings &settings, const MainWindowGeometry &window);
 bool saveSettingsGladwick(const std::string &path, Settings &settings, const MainWindowGeometry &window);
 
+// Before Gladwick writes: Reminder's window position (slots 9 and 12) as the
+// file holds it now, where it changed there since base was read or written.
+void takeReminderSlots(Settings &mine, const Settings &base, const Settings &onDisk);
+
 // Reminder's write: slots 9 and 12 as held in memory (the caller sets them),
 // every other slot as read.
 std::string formatSettingsReminder(const Settings &settings);

@@ -1,10 +1,5 @@
 #include "textrules.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace gw {
 
 std::string LineReader::next()
@@ -40,14 +35,22 @@ int digitValue(char c, int base)
 
 } // namespace
 
-std::int64_t readNumber(std::string_view text)
+namespace {
+
+struct Digits {
+    bool negative = false;
+    std::uint64_t magnitude = 0; // wrapped like the unsigned 64-bit value
+    bool overflowed = false;     // the true magnitude is 2^63 or more
+};
+
+Digits readDigits(std::string_view text)
 {
+    Digits out;
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
         ++i;
-    bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
+        out.negative = text[i] == '-';
         ++i;
     }
     int base = 10;
@@ -58,40 +61,47 @@ std::int64_t readNumber(std::string_view text)
         base = 2;
         ++i;
     }
+    constexpr std::uint64_t limit = std::uint64_t(1) << 63;
     // Unsigned arithmetic wraps where a signed overflow would be undefined.
-    std::uint64_t value = 0;
     for (; i < text.size(); ++i) {
         const int d = digitValue(text[i], base);
         if (d < 0)
             break;
-        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+        const auto b = static_cast<std::uint64_t>(base);
+        const auto v = static_cast<std::uint64_t>(d);
+        if (!out.overflowed && out.magnitude > (limit - 1 - v) / b)
+            out.overflowed = true;
+        out.magnitude = out.magnitude * b + v;
     }
-    if (negative)
+    return out;
+}
+
+} // namespace
+
+std::int64_t readNumber(std::string_view text)
+{
+    const Digits digits = readDigits(text);
+    std::uint64_t value = digits.magnitude;
+    if (digits.negative)
         value = ~value + 1;
     return static_cast<std::int64_t>(value);
 }
 
-std::optional<std::string> readFileBytes(const std::filesystem::path &path)
+bool numberWithin(std::string_view text, std::int64_t low, std::int64_t high)
 {
-    // Plain reads: a folder or a failing device is "cannot be read", not an exception.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    const Digits digits = readDigits(text);
+    if (digits.overflowed)
+        return false;
+    const auto magnitude = static_cast<std::int64_t>(digits.magnitude);
+    const std::int64_t value = digits.negative ? -magnitude : magnitude;
+    return value >= low && value <= high;
+}
+
+std::string_view withoutByteOrderMark(std::string_view bytes)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(mark))
+        bytes.remove_prefix(mark.size());
     return bytes;
 }
 

@@ -3,8 +3,6 @@
 // into lines, and how a text is taken as a number.
 
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,7 +34,11 @@ inline std::int32_t readInt32(std::string_view text)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(readNumber(text)));
 }
 
-// Whole file as bytes; nothing when it cannot be opened for reading.
-std::optional<std::string> readFileBytes(const std::filesystem::path &path);
+// Does the number the text reads as lie in [low, high] without any wrap? A
+// text with no digits reads as 0.
+bool numberWithin(std::string_view text, std::int64_t low, std::int64_t high);
+
+// The bytes without a UTF-8 byte-order mark at their start.
+std::string_view withoutByteOrderMark(std::string_view bytes);
 
 } // namespace gw

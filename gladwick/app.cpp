@@ -96,7 +96,7 @@ bool GladwickApp::ensureFolders(const std::string &parent)
     std::string folder = parent;
     for (const std::string &name :
          {std::string("Corvane"), std::string("Gladwick"), std::string("v.") + programVersion}) {
-        if (ensureFolder(folder, name) == FileOpStatus::Failed) {
+        if (!ensureFolder(folder, name).ok()) {
             fatal(QStringLiteral("ERROR"),
                   QStringLiteral("Couldn't create the folder: ") + toQt(joinPath(folder, name)));
             return false;
@@ -123,7 +123,7 @@ bool GladwickApp::startUp()
         (documentsFolder_.empty() ? program : documentsFolder_) + "Corvane/Gladwick/v." + programVersion;
 
     const std::string settingsDir = settingsFolder().toStdString();
-    if (seedFile(settingsDir, "config.txt", program + "data/config.txt") == FileOpStatus::Failed) {
+    if (!seedFile(settingsDir, "config.txt", program + "data/config.txt").ok()) {
         fatal(QStringLiteral("ERROR"),
               QStringLiteral("Couldn't copy: 'data/config.txt' to the directory: '") +
                   toQt(joinPath(settingsDir, "config.txt")),
@@ -141,7 +141,10 @@ bool GladwickApp::startUp()
     settings_ = *loadedSettings;
 
     const std::string languageName = settings_[Settings::LanguageName];
-    const auto loadedLanguage = loadLanguage(program + "data/language/" + languageName + ".txt");
+    // Only a name inside the language folder, never a path out of it.
+    const auto loadedLanguage = isPlainFileName(languageName)
+                                    ? loadLanguage(program + "data/language/" + languageName + ".txt")
+                                    : std::nullopt;
     if (!loadedLanguage) {
         fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: 'data/language/") + toQt(languageName) +
                                            QStringLiteral(".txt'"));
@@ -152,26 +155,26 @@ bool GladwickApp::startUp()
     const auto ask = [&desktop](const std::string &title, const std::string &question) {
         return desktop.askYesNo(nullptr, toQt(title), toQt(question));
     };
-    const MigrationResult migration =
+    const Status migration =
         migrateOldList(documentsFolder_, listFolder_, program + "data/list.txt", language_, ask);
-    if (!migration.ok) {
+    if (!migration.ok()) {
         // Shipped files are named as the program names them: relative to its folder.
-        std::string source = migration.source;
+        std::string source = migration.detail;
         if (source.rfind(program, 0) == 0)
             source.erase(0, program.size());
         fatal(QStringLiteral("ERROR"),
               QStringLiteral("Couldn't copy: '") + toQt(source) + QStringLiteral("' to the directory: '") +
-                  toQt(migration.target),
+                  toQt(migrationTarget(listFolder_)),
               false);
         return false;
     }
 
-    LoadListResult loadedList = loadList(listPath());
-    if (!loadedList.list) {
+    Loaded<BirthdayList> loadedList = loadList(listPath());
+    if (!loadedList) {
         fatalSlot(6);
         return false;
     }
-    list_ = std::move(*loadedList.list);
+    list_ = std::move(*loadedList);
 
     const auto font = [](int size, bool underline) {
         return createFont(QStringLiteral("Arial"), size, true, underline);

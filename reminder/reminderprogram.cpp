@@ -109,7 +109,9 @@ bool ReminderProgram::start()
 
     const std::string languagePath =
         settings_[Settings::DataFolder] + "/language/" + settings_[Settings::LanguageName] + ".txt";
-    std::optional<LanguageTable> language = loadLanguage(languagePath);
+    // Only a name inside the language folder, never a path out of it.
+    std::optional<LanguageTable> language =
+        isPlainFileName(settings_[Settings::LanguageName]) ? loadLanguage(languagePath) : std::nullopt;
     if (!language) {
         fail(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: '") + localPath(languagePath) + u'\'');
         return false;
@@ -147,12 +149,12 @@ bool ReminderProgram::start()
     look_.accent = colourFromSetting(settings_[Settings::ThemeColour]);
 
     // A list the table cannot hold is as unreadable as a missing one.
-    LoadListResult loaded = loadList(setup_.listPath);
-    if (!loaded.list) {
+    Loaded<BirthdayList> loaded = loadList(setup_.listPath);
+    if (!loaded) {
         failWithSlot(6);
         return false;
     }
-    list_ = std::move(*loaded.list);
+    list_ = std::move(*loaded);
 
     if (settings_.number(Settings::SoundOn) == 1) {
         std::unique_ptr<ReminderSound> sound = setup_.makeSound();
@@ -237,9 +239,9 @@ void ReminderProgram::finish()
     // Gladwick may have saved while the windows were open: write into the
     // files as they are now, changing only what this run decided.
     BirthdayList listOut = list_;
-    LoadListResult onDisk = loadList(setup_.listPath);
-    if (onDisk.list) {
-        listOut = std::move(*onDisk.list);
+    Loaded<BirthdayList> onDisk = loadList(setup_.listPath);
+    if (onDisk) {
+        listOut = std::move(*onDisk);
         applyArmedChanges(listOut, list_, changes_);
     }
     if (!saveList(setup_.listPath, listOut))

@@ -14,20 +14,6 @@ CheckerArguments parseArguments(const std::vector<std::string> &args)
     return result;
 }
 
-std::vector<std::string> splitLines(std::string_view bytes, std::size_t maxLines)
-{
-    std::vector<std::string> lines;
-    LineReader reader(bytes);
-    while (!reader.atEnd() && lines.size() < maxLines)
-        lines.push_back(reader.next());
-    return lines;
-}
-
-std::optional<std::string> readWholeFile(const std::string &path)
-{
-    return readFileBytes(path);
-}
-
 std::string languageFilePath(const std::string &languageName)
 {
     return "language/" + languageName + ".txt";

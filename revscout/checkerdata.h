@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files.h"
+#include "core/slottable.h"
+
 namespace gw::revscout {
 
 enum class CheckerMode { Interactive, Automatic };
@@ -34,26 +37,19 @@ template <std::size_t N> struct TextTable {
     std::string &operator[](std::size_t i) { return slots[i]; }
 };
 
-// The lines of bytes by the line rule, at most maxLines of them. A terminator
-// after the last line adds no empty line; an empty input has no lines.
-std::vector<std::string> splitLines(std::string_view bytes, std::size_t maxLines);
-
+// The table read from bytes by core's slot-table rule; no byte-order mark is
+// recognised in the checker's files: one stays in front of the first line.
 template <std::size_t N> TextTable<N> tableFromBytes(std::string_view bytes)
 {
     TextTable<N> table;
-    std::vector<std::string> lines = splitLines(bytes, N);
-    table.linesRead = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        table.slots[i] = std::move(lines[i]);
+    table.linesRead = readSlots(bytes, table.slots);
     return table;
 }
 
-// Nothing when the file cannot be opened.
-std::optional<std::string> readWholeFile(const std::string &path);
-
+// Nothing when the file cannot be read (missing, no regular file, too large).
 template <std::size_t N> std::optional<TextTable<N>> loadTable(const std::string &path)
 {
-    const std::optional<std::string> bytes = readWholeFile(path);
+    const Loaded<std::string> bytes = readFileBytes(path);
     if (!bytes)
         return std::nullopt;
     return tableFromBytes<N>(*bytes);

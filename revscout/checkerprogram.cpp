@@ -16,7 +16,10 @@ int runCheckerProgram(const std::vector<std::string> &args, CheckerDesktop &desk
     session.pacing = settings.pacing;
     session.fetch = settings.fetch;
 
-    const std::optional<CheckerLanguage> language = loadTable<51>(languageFilePath(session.languageName));
+    // Only a name inside the language folder, never a path out of it.
+    const std::optional<CheckerLanguage> language =
+        isPlainFileName(session.languageName) ? loadTable<51>(languageFilePath(session.languageName))
+                                              : std::nullopt;
     if (!language) {
         desktop.message(QStringLiteral("ERROR"), QStringLiteral("COULDN'T FIND: 'language\\") +
                                                      fromBytes(session.languageName) +

@@ -105,6 +105,20 @@ void TestBirthdayList::exactBytes_data()
                                          << QByteArray("1\r\nAnn\r\n05\r\n3\r\n1990\r\n1\r\n0\r\n"
                                                        "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nbooks");
 
+    // Sixteen different texts: a swap of any two fields shows.
+    BirthdayList distinct;
+    BirthdayEntry d;
+    const char *const texts[] = {"Bo",        "7",       "11",     "1985",   "1",    "0",
+                                 "/p/bo.png", "office",  "mobile", "street", "town", "land",
+                                 "fb.com/bo", "plus/bo", "tw/bo",  "a kite"};
+    for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
+        d.field(f) = texts[f];
+    distinct.entries.push_back(d);
+    QTest::newRow("one entry, every field its own")
+        << distinct
+        << QByteArray("1\r\nBo\r\n7\r\n11\r\n1985\r\n1\r\n0\r\n/p/bo.png\r\noffice\r\nmobile\r\n"
+                      "street\r\ntown\r\nland\r\nfb.com/bo\r\nplus/bo\r\ntw/bo\r\na kite");
+
     QTest::newRow("two entries, blocks by field")
         << namesOnly({"A", "B"}) << QByteArray("2\r\nA\r\nB\r\n") + QByteArray("\r\n").repeated(29);
 }
@@ -114,6 +128,10 @@ void TestBirthdayList::exactBytes()
     QFETCH(BirthdayList, list);
     QFETCH(QByteArray, bytes);
     QCOMPARE(bytesOf(gw::formatList(list)), bytes);
+    const gw::Loaded<BirthdayList> parsed =
+        gw::parseList(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    QVERIFY(parsed);
+    QCOMPARE(*parsed, list);
 }
 
 void TestBirthdayList::roundTrip_data()
@@ -140,9 +158,9 @@ void TestBirthdayList::roundTrip()
     QCOMPARE(written.count('\n'), written.count("\r\n"));
     QCOMPARE(written.count('\r'), written.count("\r\n"));
 
-    const gw::LoadListResult loaded = gw::loadList(path);
-    QVERIFY(loaded.list);
-    QVERIFY(*loaded.list == list);
+    const gw::Loaded<BirthdayList> loaded = gw::loadList(path);
+    QVERIFY(loaded);
+    QVERIFY(*loaded == list);
 }
 
 void TestBirthdayList::parse_data()
@@ -158,9 +176,12 @@ void TestBirthdayList::parse_data()
     QTest::newRow("lines past the last block") << canonical + "\r\nstray\r\nlines" << three;
     QTest::newRow("short file: names only") << QByteArray("3\r\na\r\nb\r\nc") << namesOnly({"a", "b", "c"});
     QTest::newRow("count with trailing text") << QByteArray("2 entries\r\nx\r\ny") << namesOnly({"x", "y"});
-    QTest::newRow("no digits: empty") << QByteArray("none\r\nx") << BirthdayList{};
+    QTest::newRow("no digits, nothing after: empty") << QByteArray("none") << BirthdayList{};
+    QTest::newRow("0 and the empty lines editors add") << QByteArray("0\r\n\r\n\n") << BirthdayList{};
+    QTest::newRow("byte-order mark before the count") << QByteArray("\xEF\xBB\xBF"
+                                                                    "2\r\nx\r\ny")
+                                                      << namesOnly({"x", "y"});
     QTest::newRow("empty file") << QByteArray() << BirthdayList{};
-    QTest::newRow("count keeps its low 32 bits") << QByteArray("4294967297\r\nx") << namesOnly({"x"});
     QTest::newRow("500 is the most") << QByteArray("500") << namesOnly(std::vector<std::string>(500));
 }
 
@@ -168,9 +189,9 @@ void TestBirthdayList::parse()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(BirthdayList, expected);
-    const gw::LoadListResult result = gw::parseList(view(bytes));
-    QVERIFY(result.list);
-    QCOMPARE(bytesOf(gw::formatList(*result.list)), bytesOf(gw::formatList(expected)));
+    const gw::Loaded<BirthdayList> result = gw::parseList(view(bytes));
+    QVERIFY(result);
+    QCOMPARE(bytesOf(gw::formatList(*result)), bytesOf(gw::formatList(expected)));
 }
 
 void TestBirthdayList::refusedCounts_data()
@@ -182,26 +203,35 @@ void TestBirthdayList::refusedCounts_data()
     QTest::newRow("hex 501") << QByteArray("$1F5");
     QTest::newRow("wraps to negative") << QByteArray("18446744073709551615");
     QTest::newRow("low 32 bits are 501") << QByteArray("4294967797");
+    // Their low 32 bits would read as 0 and 1: an empty list written over the
+    // file, or one garbled entry.
+    QTest::newRow("2^32") << QByteArray("4294967296\r\nx\r\ny");
+    QTest::newRow("2^32 + 1") << QByteArray("4294967297\r\nx");
+    QTest::newRow("2^64 + 2") << QByteArray("18446744073709551618\r\nx\r\ny");
+    QTest::newRow("no digits, entries after") << QByteArray("none\r\nx");
+    QTest::newRow("0, entries after") << QByteArray("0\r\nx\r\ny");
+    QTest::newRow("0, a blank line after") << QByteArray("0\r\n \r\n");
 }
 
 void TestBirthdayList::refusedCounts()
 {
     QFETCH(QByteArray, bytes);
-    const gw::LoadListResult result = gw::parseList(view(bytes));
-    QVERIFY(!result.list);
-    QCOMPARE(result.error, gw::LoadListError::CannotHold);
+    const gw::Loaded<BirthdayList> result = gw::parseList(view(bytes));
+    QVERIFY(!result);
+    QCOMPARE(result.status.code, gw::StatusCode::CannotHold);
 }
 
 void TestBirthdayList::loadFailures()
 {
     QTemporaryDir dir;
-    const gw::LoadListResult missing = gw::loadList(QDir(dir.path()).filePath("list.txt").toStdString());
-    QVERIFY(!missing.list);
-    QCOMPARE(missing.error, gw::LoadListError::CannotOpen);
+    const gw::Loaded<BirthdayList> missing =
+        gw::loadList(QDir(dir.path()).filePath("list.txt").toStdString());
+    QVERIFY(!missing);
+    QCOMPARE(missing.status.code, gw::StatusCode::CannotOpen);
 
-    const gw::LoadListResult folder = gw::loadList(dir.path().toStdString());
-    QVERIFY(!folder.list);
-    QCOMPARE(folder.error, gw::LoadListError::CannotOpen);
+    const gw::Loaded<BirthdayList> folder = gw::loadList(dir.path().toStdString());
+    QVERIFY(!folder);
+    QCOMPARE(folder.status.code, gw::StatusCode::CannotOpen);
 }
 
 void TestBirthdayList::saveReplacesWholeFile()
@@ -271,7 +301,7 @@ void TestBirthdayList::appendStopsAtCapacity()
     QCOMPARE(list.entryCount(), 500);
     gw::appendEntry(list, sampleEntry(500));
     QCOMPARE(list.entryCount(), 500);
-    QVERIFY(gw::parseList(gw::formatList(list)).list);
+    QVERIFY(gw::parseList(gw::formatList(list)));
 }
 
 QTEST_APPLESS_MAIN(TestBirthdayList)

@@ -50,20 +50,34 @@ void TestCalendar::status_data()
     QTest::newRow("age on the day") << 10 << 3 << 1990 << CalendarDate{10, 3, 2024} << 34 << 0;
     QTest::newRow("born in the future") << 1 << 7 << 2030 << CalendarDate{15, 6, 2024} << -7 << 16;
 
-    // Days a month lacks count as its last day; the age keeps the plain numbers.
-    QTest::newRow("29 February on 28th, common") << 29 << 2 << 2000 << CalendarDate{28, 2, 2023} << 22 << 0;
+    // Days a month lacks count as its last day, and the age goes up on that day.
+    QTest::newRow("29 February on 28th, common") << 29 << 2 << 2000 << CalendarDate{28, 2, 2023} << 23 << 0;
     QTest::newRow("29 February on 27th, common") << 29 << 2 << 2000 << CalendarDate{27, 2, 2023} << 22 << 1;
     QTest::newRow("29 February on 1 March, common")
         << 29 << 2 << 2000 << CalendarDate{1, 3, 2023} << 23 << 364;
-    QTest::newRow("31 April on 30 April") << 31 << 4 << 2000 << CalendarDate{30, 4, 2024} << 23 << 0;
+    QTest::newRow("29 February on 1 March, leap") << 29 << 2 << 2000 << CalendarDate{1, 3, 2024} << 24 << 365;
+    QTest::newRow("28 February on 28th, common") << 28 << 2 << 2000 << CalendarDate{28, 2, 2023} << 23 << 0;
+    QTest::newRow("28 February on 28th, leap") << 28 << 2 << 2000 << CalendarDate{28, 2, 2024} << 24 << 0;
+    QTest::newRow("28 February on 1 March, leap") << 28 << 2 << 2000 << CalendarDate{1, 3, 2024} << 24 << 364;
+    QTest::newRow("1 March on 28 February, common") << 1 << 3 << 2000 << CalendarDate{28, 2, 2023} << 22 << 1;
+    QTest::newRow("1 March on 28 February, leap") << 1 << 3 << 2000 << CalendarDate{28, 2, 2024} << 23 << 2;
+    QTest::newRow("1 March on 1 March, common") << 1 << 3 << 2000 << CalendarDate{1, 3, 2023} << 23 << 0;
+    QTest::newRow("1 March on 1 March, leap") << 1 << 3 << 2000 << CalendarDate{1, 3, 2024} << 24 << 0;
+    QTest::newRow("31 April on 29 April") << 31 << 4 << 2000 << CalendarDate{29, 4, 2024} << 23 << 1;
+    QTest::newRow("31 April on 30 April") << 31 << 4 << 2000 << CalendarDate{30, 4, 2024} << 24 << 0;
+    QTest::newRow("31 April on 1 May") << 31 << 4 << 2000 << CalendarDate{1, 5, 2024} << 24 << 365;
     QTest::newRow("31 April from 1 April") << 31 << 4 << 2000 << CalendarDate{1, 4, 2024} << 23 << 29;
     QTest::newRow("30 February from 1 February 2024")
         << 30 << 2 << 2000 << CalendarDate{1, 2, 2024} << 23 << 28;
+    QTest::newRow("30 February on 29 February 2024")
+        << 30 << 2 << 2000 << CalendarDate{29, 2, 2024} << 24 << 0;
+    QTest::newRow("30 February on 28 February 2023")
+        << 30 << 2 << 2000 << CalendarDate{28, 2, 2023} << 23 << 0;
     QTest::newRow("30 February from 1 March 2024")
         << 30 << 2 << 2000 << CalendarDate{1, 3, 2024} << 24 << 365;
 
     // Impossible stored values are pulled into range for the count only.
-    QTest::newRow("month 0 counts as January") << 15 << 0 << 2000 << CalendarDate{1, 1, 2024} << 24 << 14;
+    QTest::newRow("month 0 counts as January") << 15 << 0 << 2000 << CalendarDate{1, 1, 2024} << 23 << 14;
     QTest::newRow("month 13 counts as December") << 5 << 13 << 2000 << CalendarDate{1, 12, 2024} << 23 << 4;
     QTest::newRow("day 0 counts as the 1st") << 0 << 5 << 2000 << CalendarDate{1, 5, 2024} << 24 << 0;
     QTest::newRow("day 99 counts as the last") << 99 << 6 << 2000 << CalendarDate{1, 6, 2024} << 23 << 29;
@@ -114,8 +128,8 @@ void TestCalendar::fromTexts()
     QCOMPARE(status, (BirthdayStatus{age, daysLeft}));
 }
 
-// Every birthday on every day of a common and a leap year: in range, and 0
-// exactly on the day the birthday is held.
+// Every birthday on every day of a common and a leap year: in range, 0
+// exactly on the day the birthday is held, and the age up from that day on.
 void TestCalendar::everyDayInRange()
 {
     for (const int year : {2023, 2024}) {
@@ -124,14 +138,18 @@ void TestCalendar::everyDayInRange()
             for (int month = 1; month <= 12; ++month) {
                 const int last = QDate(year, month, 1).daysInMonth();
                 for (int day = 1; day <= 31; ++day) {
-                    const int daysLeft = gw::birthdayStatus(day, month, 2000, today).daysLeft;
+                    const BirthdayStatus status = gw::birthdayStatus(day, month, 2000, today);
+                    const int daysLeft = status.daysLeft;
                     const QDate held(year, month, qMin(day, last));
-                    if (daysLeft < 0 || daysLeft > 365 || (daysLeft == 0) != (held == date))
-                        QFAIL(qPrintable(QStringLiteral("%1.%2 on %3: %4")
+                    const int age = year - 2000 - (held > date ? 1 : 0);
+                    if (daysLeft < 0 || daysLeft > 365 || (daysLeft == 0) != (held == date) ||
+                        status.age != age)
+                        QFAIL(qPrintable(QStringLiteral("%1.%2 on %3: %4 days, age %5")
                                              .arg(day)
                                              .arg(month)
                                              .arg(date.toString(Qt::ISODate))
-                                             .arg(daysLeft)));
+                                             .arg(daysLeft)
+                                             .arg(status.age)));
                     if (held > date)
                         QCOMPARE(daysLeft, date.daysTo(held));
                 }

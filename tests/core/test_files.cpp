@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,11 +11,12 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-using gw::FileOpStatus;
+using gw::StatusCode;
 
-Q_DECLARE_METATYPE(gw::FileOpStatus)
+Q_DECLARE_METATYPE(gw::StatusCode)
 
 namespace {
 
@@ -40,6 +42,11 @@ class TestFiles : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void listing();
+    void readRegularFilesOnly_data();
+    void readRegularFilesOnly();
+    void readSizeLimit();
+    void plainFileNames_data();
+    void plainFileNames();
     void ensureFolder_data();
     void ensureFolder();
     void seedFile_data();
@@ -76,32 +83,114 @@ void TestFiles::listing()
     QVERIFY(!gw::folderHasEntry(QString(root + "/missing").toStdString(), "list.txt"));
 }
 
+void TestFiles::readRegularFilesOnly_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("regular file") << "file" << true;
+    QTest::newRow("link to a regular file") << "link-file" << true;
+    QTest::newRow("endless device") << "/dev/zero" << false;
+    QTest::newRow("link to an endless device") << "link-zero" << false;
+    QTest::newRow("pipe without a writer") << "fifo" << false;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("missing") << "missing" << false;
+}
+
+void TestFiles::readRegularFilesOnly()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, readable);
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/list.txt";
+    QVERIFY(testsupport::writeBytes(file, QByteArray("2\r\n\0x", 5)));
+    QString path = what;
+    if (what == "file") {
+        path = file;
+    } else if (what.startsWith("link-")) {
+        path = dir.path() + "/link";
+        QVERIFY(QFile::link(what == "link-file" ? file : QString("/dev/zero"), path));
+    } else if (what == "fifo") {
+        path = dir.path() + "/fifo";
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (what == "folder") {
+        path = dir.path();
+    } else if (what == "missing") {
+        path = dir.path() + "/missing.txt";
+    }
+
+    // A device or a pipe is refused at once: no endless read, no wait for a writer.
+    QElapsedTimer clock;
+    clock.start();
+    const gw::Loaded<std::string> bytes = gw::readFileBytes(path.toStdString());
+    QVERIFY(clock.elapsed() < 2000);
+    QCOMPARE(bool(bytes), readable);
+    if (readable) {
+        QCOMPARE(QByteArray::fromStdString(*bytes), QByteArray("2\r\n\0x", 5));
+    } else {
+        QCOMPARE(bytes.status.code, StatusCode::CannotOpen);
+        QCOMPARE(QString::fromStdString(bytes.status.detail), path);
+    }
+}
+
+void TestFiles::readSizeLimit()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/big.txt";
+    QVERIFY(testsupport::writeBytes(path, QByteArray(1000, 'x')));
+    QVERIFY(gw::readFileBytes(path.toStdString(), 1000));
+    QVERIFY(!gw::readFileBytes(path.toStdString(), 999));
+    QVERIFY(gw::readFileBytes(path.toStdString()));
+}
+
+void TestFiles::plainFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+
+    QTest::newRow("English") << "English" << true;
+    QTest::newRow("with blanks and dots") << "My language v.2" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("up and out") << "../../../etc/some" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("inside a folder") << "sub/English" << false;
+    QTest::newRow("leading dot") << ".hidden" << false;
+    QTest::newRow("dot dot") << ".." << false;
+}
+
+void TestFiles::plainFileNames()
+{
+    QFETCH(QString, name);
+    QTEST(gw::isPlainFileName(name.toStdString()), "plain");
+}
+
 void TestFiles::ensureFolder_data()
 {
     QTest::addColumn<QString>("existing"); // "dir:" or "file:" plus a path below the root, or empty
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<FileOpStatus>("status");
+    QTest::addColumn<StatusCode>("status");
     QTest::addColumn<bool>("isFolderAfter");
 
     QTest::newRow("missing: created") << ""
                                       << ""
-                                      << "Corvane" << FileOpStatus::Done << true;
+                                      << "Corvane" << StatusCode::Done << true;
     QTest::newRow("folder present") << "dir:Corvane"
                                     << ""
-                                    << "Corvane" << FileOpStatus::AlreadyThere << true;
+                                    << "Corvane" << StatusCode::AlreadyThere << true;
     QTest::newRow("plain file counts as present") << "file:Corvane"
                                                   << ""
-                                                  << "Corvane" << FileOpStatus::AlreadyThere << false;
+                                                  << "Corvane" << StatusCode::AlreadyThere << false;
     QTest::newRow("inside a plain file fails") << "file:Corvane"
                                                << "Corvane"
-                                               << "Gladwick" << FileOpStatus::Failed << false;
+                                               << "Gladwick" << StatusCode::Failed << false;
     QTest::newRow("parent missing fails") << ""
                                           << "nowhere"
-                                          << "Gladwick" << FileOpStatus::Failed << false;
+                                          << "Gladwick" << StatusCode::Failed << false;
     QTest::newRow("other letter case is another name") << "dir:corvane"
                                                        << ""
-                                                       << "Corvane" << FileOpStatus::Done << true;
+                                                       << "Corvane" << StatusCode::Done << true;
 }
 
 void TestFiles::ensureFolder()
@@ -109,7 +198,7 @@ void TestFiles::ensureFolder()
     QFETCH(QString, existing);
     QFETCH(QString, parent);
     QFETCH(QString, name);
-    QFETCH(FileOpStatus, status);
+    QFETCH(StatusCode, status);
     QFETCH(bool, isFolderAfter);
 
     QTemporaryDir dir;
@@ -120,7 +209,7 @@ void TestFiles::ensureFolder()
         QVERIFY(testsupport::writeBytes(root + "/" + existing.mid(5), "keep"));
 
     const QString parentPath = parent.isEmpty() ? root : root + "/" + parent;
-    QCOMPARE(gw::ensureFolder(parentPath.toStdString(), name.toStdString()), status);
+    QCOMPARE(gw::ensureFolder(parentPath.toStdString(), name.toStdString()).code, status);
     QCOMPARE(QFileInfo(parentPath + "/" + name).isDir(), isFolderAfter);
     if (existing.startsWith("file:"))
         QCOMPARE(testsupport::readBytes(root + "/" + existing.mid(5)), QByteArray("keep"));
@@ -130,23 +219,22 @@ void TestFiles::seedFile_data()
 {
     QTest::addColumn<QString>("existing"); // what the target folder holds under the name
     QTest::addColumn<bool>("sourcePresent");
-    QTest::addColumn<FileOpStatus>("status");
+    QTest::addColumn<StatusCode>("status");
     QTest::addColumn<QByteArray>("targetBytes");
 
     const QByteArray seed("0\r\n\0\xff", 5);
-    QTest::newRow("copied byte for byte") << "" << true << FileOpStatus::Done << seed;
+    QTest::newRow("copied byte for byte") << "" << true << StatusCode::Done << seed;
     QTest::newRow("existing file never overwritten")
-        << "file" << true << FileOpStatus::AlreadyThere << QByteArray("mine");
-    QTest::newRow("folder of that name counts")
-        << "dir" << true << FileOpStatus::AlreadyThere << QByteArray();
-    QTest::newRow("source missing") << "" << false << FileOpStatus::Failed << QByteArray();
+        << "file" << true << StatusCode::AlreadyThere << QByteArray("mine");
+    QTest::newRow("folder of that name counts") << "dir" << true << StatusCode::AlreadyThere << QByteArray();
+    QTest::newRow("source missing") << "" << false << StatusCode::Failed << QByteArray();
 }
 
 void TestFiles::seedFile()
 {
     QFETCH(QString, existing);
     QFETCH(bool, sourcePresent);
-    QFETCH(FileOpStatus, status);
+    QFETCH(StatusCode, status);
     QFETCH(QByteArray, targetBytes);
 
     QTemporaryDir dir;
@@ -160,9 +248,9 @@ void TestFiles::seedFile()
     else if (existing == "dir")
         QVERIFY(QDir(folder).mkdir("config.txt"));
 
-    QCOMPARE(gw::seedFile(folder.toStdString(), "config.txt", source.toStdString()), status);
+    QCOMPARE(gw::seedFile(folder.toStdString(), "config.txt", source.toStdString()).code, status);
     QCOMPARE(testsupport::readBytes(folder + "/config.txt"), targetBytes);
-    QCOMPARE(allEntries(folder), status == FileOpStatus::Failed ? QStringList() : QStringList{"config.txt"});
+    QCOMPARE(allEntries(folder), status == StatusCode::Failed ? QStringList() : QStringList{"config.txt"});
 }
 
 void TestFiles::atomicWrite()

@@ -35,17 +35,17 @@ struct Profile {
     }
 
     // Runs the step, answering every question with answer; returns the titles asked.
-    QStringList migrate(bool answer, gw::MigrationResult *result = nullptr)
+    QStringList migrate(bool answer, gw::Status *result = nullptr)
     {
         QStringList titles;
-        const gw::MigrationResult r = gw::migrateOldList(
-            documents.toStdString(), listFolder.toStdString(), defaultListPath.toStdString(), language(),
-            [&](const std::string &title, const std::string &text) {
-                titles << QString::fromStdString(title);
-                if (text != language().text(81))
-                    titles << "wrong text";
-                return answer;
-            });
+        const gw::Status r = gw::migrateOldList(documents.toStdString(), listFolder.toStdString(),
+                                                defaultListPath.toStdString(), language(),
+                                                [&](const std::string &title, const std::string &text) {
+                                                    titles << QString::fromStdString(title);
+                                                    if (text != language().text(81))
+                                                        titles << "wrong text";
+                                                    return answer;
+                                                });
         if (result)
             *result = r;
         return titles;
@@ -105,9 +105,9 @@ void TestMigration::cases()
         QVERIFY(testsupport::writeBytes(profile.documents + file, bytes));
     }
 
-    gw::MigrationResult outcome;
+    gw::Status outcome;
     QCOMPARE(profile.migrate(answer, &outcome), title.isEmpty() ? QStringList() : QStringList{title});
-    QVERIFY(outcome.ok);
+    QVERIFY(outcome.ok());
     QCOMPARE(testsupport::readBytes(profile.listFolder + "/list.txt"), result);
 
     // The next start finds its own list: nothing asked, nothing changed.
@@ -145,11 +145,12 @@ void TestMigration::failedCopy()
     else
         QVERIFY(QFile::remove(profile.defaultListPath));
 
-    gw::MigrationResult outcome;
+    gw::Status outcome;
     profile.migrate(true, &outcome);
-    QVERIFY(!outcome.ok);
-    QCOMPARE(QString::fromStdString(outcome.source), source);
-    QCOMPARE(QString::fromStdString(outcome.target), profile.listFolder + "/list.txt");
+    QVERIFY(!outcome.ok());
+    QCOMPARE(QString::fromStdString(outcome.detail), source);
+    QCOMPARE(QString::fromStdString(gw::migrationTarget(profile.listFolder.toStdString())),
+             profile.listFolder + "/list.txt");
     QVERIFY(!QFileInfo::exists(profile.listFolder + "/list.txt"));
 }
 
@@ -162,16 +163,15 @@ void TestMigration::relativeToCurrentFolder()
     QVERIFY(QDir().mkpath("Corvane/Gladwick/v.1.3"));
 
     QStringList titles;
-    const gw::MigrationResult outcome =
-        gw::migrateOldList("", "Corvane/Gladwick/v.1.3", "missing.txt", language(),
-                           [&](const std::string &title, const std::string &) {
-                               titles << QString::fromStdString(title);
-                               return true;
-                           });
+    const gw::Status outcome = gw::migrateOldList("", "Corvane/Gladwick/v.1.3", "missing.txt", language(),
+                                                  [&](const std::string &title, const std::string &) {
+                                                      titles << QString::fromStdString(title);
+                                                      return true;
+                                                  });
     const QByteArray copied = testsupport::readBytes("Corvane/Gladwick/v.1.3/list.txt");
     QDir::setCurrent(previous);
 
-    QVERIFY(outcome.ok);
+    QVERIFY(outcome.ok());
     QCOMPARE(titles, QStringList{"Take over the old list? [v.1.22]"});
     QCOMPARE(copied, list122);
 }

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void gladwickWrite_data();
     void gladwickWrite();
     void reminderWrite();
+    void reminderSlotsKept_data();
+    void reminderSlotsKept();
     void saveAndLoad();
     void read_data();
     void read();
@@ -154,6 +156,11 @@ void TestSettings::read_data()
     }
     QTest::newRow("lines past slot 14 ignored") << longFile << full;
     QTest::newRow("empty file") << QByteArray() << QStringList(15);
+    QTest::newRow("byte-order mark skipped")
+        << QByteArray("\xEF\xBB\xBF"
+                      "0\r\n1\r\n1\r\n10\r\n20\r\n800\r\n455\r\n255\r\nNONE\r\n"
+                      "99999\r\nEnglish\r\n0\r\n99999\r\nNONE")
+        << fourteen;
 }
 
 void TestSettings::read()
@@ -277,6 +284,57 @@ void TestSettings::language()
     QCOMPARE(table->number(107), 0);
 
     QVERIFY(!gw::loadLanguage(QDir(dir.path()).filePath("Klingon.txt").toStdString()));
+
+    // A byte-order mark before the first text is no part of it.
+    const std::optional<gw::LanguageTable> marked = gw::parseLanguage("\xEF\xBB\xBF"
+                                                                      "ERROR\r\nsecond");
+    QVERIFY(marked);
+    QCOMPARE(marked->text(0), std::string("ERROR"));
+    QCOMPARE(marked->text(1), std::string("second"));
+}
+
+void TestSettings::reminderSlotsKept_data()
+{
+    QTest::addColumn<QString>("base"); // slots 9 and 12, and the theme colour
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("nothing changed") << "10 20 5"
+                                     << "10 20 5"
+                                     << "10 20 5"
+                                     << "10 20 5";
+    QTest::newRow("Reminder moved its window") << "10 20 5"
+                                               << "300 400 5"
+                                               << "10 20 5"
+                                               << "300 400 5";
+    QTest::newRow("only one slot changed there") << "10 20 5"
+                                                 << "10 400 5"
+                                                 << "10 20 5"
+                                                 << "10 400 5";
+    QTest::newRow("other slots stay mine") << "10 20 5"
+                                           << "10 20 9"
+                                           << "10 20 7"
+                                           << "10 20 7";
+}
+
+void TestSettings::reminderSlotsKept()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, disk);
+    QFETCH(QString, mine);
+    QFETCH(QString, expected);
+    const auto settingsFrom = [](const QString &words) {
+        const QStringList w = words.split(' ');
+        gw::Settings s;
+        s[gw::Settings::ReminderWindowX] = w[0].toStdString();
+        s[gw::Settings::ReminderWindowY] = w[1].toStdString();
+        s[gw::Settings::ThemeColour] = w[2].toStdString();
+        return s;
+    };
+    gw::Settings mineSettings = settingsFrom(mine);
+    gw::takeReminderSlots(mineSettings, settingsFrom(base), settingsFrom(disk));
+    QCOMPARE(mineSettings, settingsFrom(expected));
 }
 
 QTEST_APPLESS_MAIN(TestSettings)

@@ -53,7 +53,16 @@ inline std::map<QString, QByteArray> snapshot(const QString &root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files[path] = QFileInfo(path).isDir() ? QByteArray("<dir>") : testsupport::readBytes(path);
+        const QFileInfo info(path);
+        // Links and pipes are recorded, never read: a test may plant one to /dev/zero.
+        if (info.isSymLink())
+            files[path] = "<link to " + info.symLinkTarget().toUtf8() + ">";
+        else if (info.isDir())
+            files[path] = "<dir>";
+        else if (!info.isFile())
+            files[path] = "<special>";
+        else
+            files[path] = testsupport::readBytes(path);
     }
     return files;
 }

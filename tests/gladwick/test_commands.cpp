@@ -350,7 +350,7 @@ void TestCommands::switchLanguage()
              QString("Gladwick has to be restarted to change the language. Do you wan't to restart, now?"));
     QVERIFY(!run.desktop.questions[0].beepBefore);
     const auto onDisk = gw::loadList(run.profile.list().toStdString());
-    QCOMPARE(onDisk.list->entryCount(), yes ? 2 : 1);
+    QCOMPARE(onDisk->entryCount(), yes ? 2 : 1);
     QCOMPARE(run.app->hasEnded(), yes);
     if (yes) {
         QCOMPARE(run.desktop.startedPrograms.size(), 1);

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <map>
 
+#include <sys/stat.h>
+
 using testsupport::FakeDesktopServices;
 
 using namespace appfixture;
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void fatalErrors_data();
     void fatalErrors();
     void listUnwritableAtClose();
+    void byteOrderMarksKeepTheList();
     void hoverRule_data();
     void hoverRule();
 };
@@ -147,6 +150,39 @@ void TestStartup::fatalErrors_data()
     QTest::newRow("list negative") << "list:-1\r\n"
                                    << "slot0"
                                    << "slot6" << true;
+    // Read as 0 or 1 entries, they would be written back over the list at close.
+    QTest::newRow("list counts 2^32") << "list:4294967296\r\nAnna\r\n1"
+                                      << "slot0"
+                                      << "slot6" << true;
+    QTest::newRow("list counts 2^32 + 1") << "list:4294967297\r\nAnna\r\n1"
+                                          << "slot0"
+                                          << "slot6" << true;
+    QTest::newRow("list counts none but has entries") << "list:0\r\nAnna\r\n1"
+                                                      << "slot0"
+                                                      << "slot6" << true;
+    QTest::newRow("list is an endless device") << "link:Documents/Corvane/Gladwick/v.1.3/list.txt"
+                                               << "slot0"
+                                               << "slot6" << true;
+    QTest::newRow("list is a pipe") << "fifo:Documents/Corvane/Gladwick/v.1.3/list.txt"
+                                    << "slot0"
+                                    << "slot6" << true;
+    QTest::newRow("settings are an endless device")
+        << "link:config/Corvane/Gladwick/v.1.3/config.txt"
+        << "ERROR"
+        << "Couldn't find: %H/config/Corvane/Gladwick/v.1.3/config.txt" << true;
+    QTest::newRow("settings are a pipe")
+        << "fifo:config/Corvane/Gladwick/v.1.3/config.txt"
+        << "ERROR"
+        << "Couldn't find: %H/config/Corvane/Gladwick/v.1.3/config.txt" << true;
+    QTest::newRow("language name leaves the folder") << "language:../list"
+                                                     << "ERROR"
+                                                     << "Couldn't find: 'data/language/../list.txt'" << true;
+    QTest::newRow("language name is a path") << "language:/etc/some"
+                                             << "ERROR"
+                                             << "Couldn't find: 'data/language//etc/some.txt'" << true;
+    QTest::newRow("language name is hidden") << "language:.English"
+                                             << "ERROR"
+                                             << "Couldn't find: 'data/language/.English.txt'" << true;
 }
 
 void TestStartup::fatalErrors()
@@ -175,6 +211,14 @@ void TestStartup::fatalErrors()
         QVERIFY(testsupport::writeBytes(profile.config(), lines.join('\n')));
     } else if (kind == "list") {
         QVERIFY(testsupport::writeBytes(profile.list(), what.toUtf8()));
+    } else if (kind == "link") {
+        QVERIFY(QDir().mkpath(QFileInfo(home + "/" + what).path()));
+        QFile::remove(home + "/" + what);
+        QVERIFY(QFile::link("/dev/zero", home + "/" + what));
+    } else if (kind == "fifo") {
+        QVERIFY(QDir().mkpath(QFileInfo(home + "/" + what).path()));
+        QFile::remove(home + "/" + what);
+        QCOMPARE(::mkfifo(QFile::encodeName(home + "/" + what).constData(), 0600), 0);
     }
 
     const auto before = snapshot(home);
@@ -227,6 +271,34 @@ void TestStartup::listUnwritableAtClose()
     QCOMPARE(desktop.messages[0].text, gw::toQt(app.language().text(5)));
     QVERIFY(desktop.messages[0].beepBefore);
     QCOMPARE(testsupport::readBytes(profile.config()), settingsBefore); // settings not written
+}
+
+void TestStartup::byteOrderMarksKeepTheList()
+{
+    // What many editors put before the first line.
+    const QByteArray mark("\xEF\xBB\xBF");
+    Profile profile;
+    ProgramFolder program;
+    gw::BirthdayList list;
+    list.entries = {person("Anna", 3, 4, 1990), person("Ben", 5, 6, 1985)};
+    prepareProfile(profile, program, list);
+    QVERIFY(testsupport::writeBytes(profile.list(), mark + testsupport::readBytes(profile.list())));
+    QVERIFY(testsupport::writeBytes(profile.config(), mark + testsupport::readBytes(profile.config())));
+
+    FakeDesktopServices desktop;
+    gw::GladwickApp app(optionsFor(program, desktop));
+    QVERIFY(app.startUp());
+    QVERIFY(desktop.messages.isEmpty());
+    app.mainWindow()->placeWindow(10, 10, 900, 700);
+    app.closePath();
+    QVERIFY(desktop.messages.isEmpty());
+
+    // Written back with every entry (and without the mark, as the format has none).
+    QCOMPARE(testsupport::readBytes(profile.list()), QByteArray::fromStdString(gw::formatList(list)));
+    const QList<QByteArray> lines = settingsLines(profile.config());
+    QCOMPARE(lines.size(), 14);
+    QCOMPARE(lines[0], QByteArray("0\r"));
+    QCOMPARE(lines[10], QByteArray("English\r"));
 }
 
 void TestStartup::hoverRule_data()

@@ -125,7 +125,9 @@ struct Run {
     gw::FontFactory makeFont;
     gw::ReminderSoundFactory makeSound; // the recording sound when empty
 
+    QDate day = today;                      // the clock's date
     QStringList shownNames;                 // the name line of every window shown
+    QStringList shownAgeLines;              // and its age line
     QList<bool> playingWhenShown;           // the sound's state while each window was open
     gw::ReminderProgram *program = nullptr; // during run()
 
@@ -176,7 +178,7 @@ struct Run {
     {
         gw::ReminderSetup setup;
         setup.desktop = &desktop;
-        setup.clock = [] { return gw::CalendarDate{today.day(), today.month(), today.year()}; };
+        setup.clock = [d = day] { return gw::CalendarDate{d.day(), d.month(), d.year()}; };
         setup.pacing.enabled = false;
         setup.settingsPath = settingsPath().toStdString();
         setup.listPath = listPath().toStdString();
@@ -190,6 +192,7 @@ struct Run {
         setup.makeFont = makeFont;
         setup.windowShown = [this](gw::ReminderWindow &w) {
             shownNames << w.nameLine()->text();
+            shownAgeLines << w.ageLine()->text();
             playingWhenShown << sound.playing;
             answer(w);
         };
@@ -200,7 +203,7 @@ struct Run {
         return code;
     }
 
-    gw::BirthdayList listAfter() const { return *gw::loadList(listPath().toStdString()).list; }
+    gw::BirthdayList listAfter() const { return *gw::loadList(listPath().toStdString()); }
     gw::Settings settingsAfter() const { return *gw::loadSettings(settingsPath().toStdString()); }
 };
 

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void dueRule_data();
     void dueRule();
     void dueEntriesInTableOrder();
+    void birthdayOnAnotherDay_data();
+    void birthdayOnAnotherDay();
     void sound_data();
     void sound();
     void emptyList();
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void cannotWriteAtEnd_data();
     void cannotWriteAtEnd();
     void mergeWithFilesSavedMeanwhile();
+    void identicalEntriesDismissedApart();
     void filesGoneAtEnd();
     void hover_data();
     void hover();
@@ -132,6 +135,41 @@ void TestReminderPass::dueEntriesInTableOrder()
     QCOMPARE(run.playingWhenShown, (QList<bool>{true, true, true}));
     QCOMPARE(run.sound.stops, 3);
     QVERIFY(!run.sound.playing);
+}
+
+void TestReminderPass::birthdayOnAnotherDay_data()
+{
+    QTest::addColumn<QStringList>("birthDate");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("ageLine");
+
+    // The age reached on the day the birthday is counted, not the plain date's.
+    QTest::newRow("29 February, the day before, common")
+        << QStringList{"29", "2", "2000"} << QDate(2023, 2, 27) << "S87 23";
+    QTest::newRow("29 February on 28 February, common")
+        << QStringList{"29", "2", "2000"} << QDate(2023, 2, 28) << "S87 23";
+    QTest::newRow("29 February on 28 February, leap")
+        << QStringList{"29", "2", "2000"} << QDate(2024, 2, 28) << "S87 24";
+    QTest::newRow("29 February on 29 February, leap")
+        << QStringList{"29", "2", "2000"} << QDate(2024, 2, 29) << "S87 24";
+    QTest::newRow("31 April on 30 April") << QStringList{"31", "4", "2000"} << QDate(2024, 4, 30) << "S87 24";
+}
+
+void TestReminderPass::birthdayOnAnotherDay()
+{
+    QFETCH(QStringList, birthDate);
+    QFETCH(QDate, day);
+    QFETCH(QString, ageLine);
+
+    gw::BirthdayEntry e = person("Ada", 0);
+    e.birthDay = birthDate.at(0).toStdString();
+    e.birthMonth = birthDate.at(1).toStdString();
+    e.birthYear = birthDate.at(2).toStdString();
+    Run run;
+    run.day = day;
+    run.write(fixture::listOf({e}));
+    QCOMPARE(run.run(), 0);
+    QCOMPARE(run.shownAgeLines, QStringList{ageLine});
 }
 
 void TestReminderPass::sound_data()
@@ -507,6 +545,27 @@ void TestReminderPass::mergeWithFilesSavedMeanwhile()
     savedSettings[gw::Settings::ReminderWindowY] = "80";
     QCOMPARE(testsupport::readBytes(run.settingsPath()),
              QByteArray::fromStdString(gw::formatSettingsReminder(savedSettings)));
+}
+
+void TestReminderPass::identicalEntriesDismissedApart()
+{
+    Run run;
+    run.write(fixture::listOf({person("Ada", 1), person("Ada", 1)}));
+    int shown = 0;
+    run.answer = [&](gw::ReminderWindow &w) {
+        // Only the second window is ticked.
+        fixture::pressOk(w, ++shown == 2);
+        if (shown == 1) {
+            // The file is rewritten meanwhile with the same two entries.
+            testsupport::writeBytes(run.listPath(), testsupport::readBytes(run.listPath()));
+        }
+    };
+    run.run();
+    QCOMPARE(shown, 2);
+    const gw::BirthdayList after = run.listAfter();
+    QCOMPARE(after.entryCount(), 2);
+    QCOMPARE(after.entries[0].remindArmed, "1");
+    QCOMPARE(after.entries[1].remindArmed, "0");
 }
 
 void TestReminderPass::filesGoneAtEnd()

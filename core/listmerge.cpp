@@ -1,0 +1,122 @@
+#include "listmerge.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <tuple>
+
+namespace gw {
+
+namespace {
+
+using EntryKey = std::tuple<std::string_view, std::string_view, std::string_view, std::string_view>;
+
+EntryKey keyOf(const BirthdayEntry &e)
+{
+    return {e.name, e.birthDay, e.birthMonth, e.birthYear};
+}
+
+} // namespace
+
+std::vector<std::optional<int>> matchEntries(const BirthdayList &from, const BirthdayList &to)
+{
+    // Each key's indices in `to`, in order; the k-th entry of a key in `from` takes the k-th.
+    std::map<EntryKey, std::vector<int>> indices;
+    for (int j = 0; j < to.entryCount(); ++j)
+        indices[keyOf(to.entries[static_cast<std::size_t>(j)])].push_back(j);
+
+    std::map<EntryKey, std::size_t> used;
+    std::vector<std::optional<int>> out;
+    out.reserve(from.entries.size());
+    for (const BirthdayEntry &e : from.entries) {
+        const EntryKey key = keyOf(e);
+        const std::size_t k = used[key]++;
+        const auto at = indices.find(key);
+        if (at != indices.end() && k < at->second.size())
+            out.emplace_back(at->second[k]);
+        else
+            out.emplace_back(std::nullopt);
+    }
+    return out;
+}
+
+EntryOrigins identityOrigins(const BirthdayList &list)
+{
+    EntryOrigins out(list.entries.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<int>(i);
+    return out;
+}
+
+ListMerge mergeLists(const BirthdayList &base, const BirthdayList &theirs, const BirthdayList &mine,
+                     const EntryOrigins &givenOrigins)
+{
+    const EntryOrigins origins =
+        givenOrigins.size() == mine.entries.size() ? givenOrigins : matchEntries(mine, base);
+    const std::vector<std::optional<int>> baseInTheirs = matchEntries(base, theirs);
+
+    // A disk entry that base knows is either carried by mine or gone.
+    std::vector<bool> knownOnDisk(theirs.entries.size(), false);
+    for (const auto &j : baseInTheirs) {
+        if (j)
+            knownOnDisk[static_cast<std::size_t>(*j)] = true;
+    }
+
+    struct Placed {
+        const BirthdayEntry *entry;
+        std::optional<int> diskIndex; // the disk entry this one stands for
+    };
+    std::vector<Placed> out;
+    out.reserve(mine.entries.size() + theirs.entries.size());
+    for (std::size_t m = 0; m < mine.entries.size(); ++m) {
+        const BirthdayEntry &entry = mine.entries[m];
+        const std::optional<int> origin = origins[m];
+        if (!origin || *origin < 0 || *origin >= base.entryCount()) {
+            out.push_back({&entry, std::nullopt});
+            continue;
+        }
+        const std::optional<int> onDisk = baseInTheirs[static_cast<std::size_t>(*origin)];
+        const bool changedHere = !(entry == base.entries[static_cast<std::size_t>(*origin)]);
+        if (changedHere)
+            out.push_back({&entry, onDisk});
+        else if (onDisk)
+            out.push_back({&theirs.entries[static_cast<std::size_t>(*onDisk)], onDisk});
+        // untouched here and deleted on disk: it goes
+    }
+
+    // Entries only the disk has go after the disk entry they follow there.
+    for (std::size_t j = 0; j < theirs.entries.size(); ++j) {
+        if (knownOnDisk[j])
+            continue;
+        std::size_t at = 0;
+        for (std::size_t p = out.size(); p-- > 0;) {
+            if (out[p].diskIndex && static_cast<std::size_t>(*out[p].diskIndex) < j) {
+                at = p + 1;
+                break;
+            }
+        }
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), {&theirs.entries[j], static_cast<int>(j)});
+    }
+
+    ListMerge result;
+    // Past the limit, the disk's additions give way, the last ones first.
+    std::size_t over = out.size() > BirthdayList::capacity ? out.size() - BirthdayList::capacity : 0;
+    std::vector<bool> drop(out.size(), false);
+    for (std::size_t p = out.size(); over > 0 && p-- > 0;) {
+        const bool diskOnly = out[p].diskIndex && !knownOnDisk[static_cast<std::size_t>(*out[p].diskIndex)];
+        if (diskOnly) {
+            drop[p] = true;
+            --over;
+        }
+    }
+    for (std::size_t p = 0; p < out.size(); ++p) {
+        if (drop[p])
+            result.leftOut.push_back(*out[p].entry);
+        else
+            result.list.entries.push_back(*out[p].entry);
+    }
+    result.changedByOthers = !(result.list == mine);
+    return result;
+}
+
+} // namespace gw

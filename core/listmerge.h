@@ -1,0 +1,37 @@
+#pragma once
+// Three-way merge of the list file: what this program last read or wrote
+// (base), the file as it is on disk now (theirs) and this program's list
+// (mine). Entries are matched by their name and birth-date texts; equal
+// entries match in order (the k-th with the k-th).
+
+#include "birthdaylist.h"
+
+#include <optional>
+#include <vector>
+
+namespace gw {
+
+// For every entry of `from`, the index of its match in `to`, or none.
+std::vector<std::optional<int>> matchEntries(const BirthdayList &from, const BirthdayList &to);
+
+// Where each entry of mine came from: its index in base, or none when it was
+// added after base was read.
+using EntryOrigins = std::vector<std::optional<int>>;
+
+// Every entry of the list is its own origin: the state right after a read or write.
+EntryOrigins identityOrigins(const BirthdayList &list);
+
+struct ListMerge {
+    BirthdayList list;                  // what to write; at most 500 entries
+    std::vector<BirthdayEntry> leftOut; // entries added on disk that did not fit
+    bool changedByOthers = false;       // list differs from mine
+};
+
+// An entry mine did not change takes its disk version, or goes when it is
+// gone on disk; one mine added, changed or deleted stays as mine has it; one
+// added on disk is kept, after the disk entry it follows there. Origins of
+// the wrong size are read as matching by name and birth date.
+ListMerge mergeLists(const BirthdayList &base, const BirthdayList &theirs, const BirthdayList &mine,
+                     const EntryOrigins &origins);
+
+} // namespace gw

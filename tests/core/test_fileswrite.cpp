@@ -1,0 +1,173 @@
+#include "core/files.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList allEntries(const QString &folder)
+{
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// The id of a process that has ended: a child that exited and was reaped.
+long endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// What a symbolic link says; empty when the path is no link.
+QByteArray linkText(const QString &path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return n < 0 ? QByteArray() : QByteArray(buffer, n);
+}
+
+QString hostName()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return QString::fromLocal8Bit(name);
+}
+
+} // namespace
+
+class TestFilesWrite : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writeThroughLink_data();
+    void writeThroughLink();
+    void brokenLinkFails_data();
+    void brokenLinkFails();
+    void staleTemporaries();
+};
+
+void TestFilesWrite::writeThroughLink_data()
+{
+    QTest::addColumn<QString>("link");   // relative to the folder of list.txt
+    QTest::addColumn<QString>("target"); // below the root, where the bytes must land
+
+    QTest::newRow("absolute link into another folder") << "@/synced/list.txt"
+                                                       << "synced/list.txt";
+    QTest::newRow("relative link") << "../synced/list.txt"
+                                   << "synced/list.txt";
+    QTest::newRow("link beside it") << "real.txt"
+                                    << "v.1.3/real.txt";
+    QTest::newRow("chain of two links") << "@/chain"
+                                        << "synced/list.txt";
+}
+
+void TestFilesWrite::writeThroughLink()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(QDir().mkpath(root + "/v.1.3"));
+    QVERIFY(QDir().mkpath(root + "/synced"));
+    QVERIFY(testsupport::writeBytes(root + "/" + target, "old"));
+    QVERIFY(QFile::setPermissions(root + "/" + target, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(QFile::link("synced/list.txt", root + "/chain"));
+    const QString linkTo = link.startsWith('@') ? root + link.mid(1) : link;
+    const QString listPath = root + "/v.1.3/list.txt";
+    QVERIFY(::symlink(QFile::encodeName(linkTo).constData(), QFile::encodeName(listPath).constData()) == 0);
+    const QByteArray linkTextBefore = linkText(listPath);
+
+    QVERIFY(gw::writeFileAtomically(listPath.toStdString(), "new\r\n"));
+
+    QCOMPARE(linkText(listPath), linkTextBefore);
+    QCOMPARE(testsupport::readBytes(root + "/" + target), QByteArray("new\r\n"));
+    QCOMPARE(QFile::permissions(root + "/" + target) &
+                 (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+             QFile::Permissions());
+    // No temporary is left in either folder.
+    QVERIFY(!allEntries(root + "/synced").join(' ').contains(".tmp-"));
+    QVERIFY(!allEntries(root + "/v.1.3").join(' ').contains(".tmp-"));
+    const std::optional<std::string> resolved = gw::linkTarget(listPath.toStdString());
+    QVERIFY(resolved);
+    QCOMPARE(QFileInfo(QString::fromStdString(*resolved)).canonicalFilePath(),
+             QFileInfo(root + "/" + target).canonicalFilePath());
+}
+
+void TestFilesWrite::brokenLinkFails_data()
+{
+    QTest::addColumn<QString>("linkTo");
+    QTest::newRow("dangling") << "missing.txt";
+    QTest::newRow("into a missing folder") << "nowhere/list.txt";
+    QTest::newRow("loop") << "list.txt";
+    QTest::newRow("loop of two") << "other";
+}
+
+void TestFilesWrite::brokenLinkFails()
+{
+    QFETCH(QString, linkTo);
+    QTemporaryDir dir;
+    const QString listPath = dir.path() + "/list.txt";
+    QVERIFY(QFile::link(linkTo, listPath));
+    if (linkTo == "other")
+        QVERIFY(QFile::link("list.txt", dir.path() + "/other"));
+    const QStringList before = allEntries(dir.path());
+
+    QVERIFY(!gw::writeFileAtomically(listPath.toStdString(), "new"));
+    QVERIFY(!gw::linkTarget(listPath.toStdString()));
+    QCOMPARE(allEntries(dir.path()), before);
+    QCOMPARE(linkText(listPath), QFile::encodeName(linkTo));
+}
+
+void TestFilesWrite::staleTemporaries()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(QDir().mkpath(root + "/v.1.3"));
+    QVERIFY(QDir().mkpath(root + "/synced"));
+    QVERIFY(testsupport::writeBytes(root + "/synced/real.txt", "list"));
+    QVERIFY(QFile::link(root + "/synced/real.txt", root + "/v.1.3/list.txt"));
+
+    const QString host = hostName();
+    const long ended = endedProcess();
+    const long running = ::getppid();
+    const auto temp = [&](const QString &folder, const QString &file, const QString &hostPart, long pid) {
+        const QString name = "." + file + ".tmp-" + hostPart + "-" + QString::number(pid) + "-0-4711";
+        QVERIFY(testsupport::writeBytes(root + "/" + folder + "/" + name, "half"));
+    };
+    temp("v.1.3", "list.txt", host, ended);        // gone
+    temp("synced", "real.txt", host, ended);       // gone: beside the link's target
+    temp("v.1.3", "list.txt", host, running);      // its writer still runs
+    temp("v.1.3", "list.txt", "otherhost", ended); // another host's process
+    temp("v.1.3", "config.txt", host, ended);      // another file's
+    QVERIFY(testsupport::writeBytes(root + "/v.1.3/.list.txt.tmp-notes", "mine"));
+    QVERIFY(QDir(root + "/v.1.3").mkdir(".list.txt.tmp-" + host + "-" + QString::number(ended) + "-1-2"));
+
+    QCOMPARE(gw::removeStaleTemporaries(QString(root + "/v.1.3/list.txt").toStdString()), 2);
+
+    const QString pidText = QString::number(ended);
+    QCOMPARE(allEntries(root + "/synced"), QStringList{"real.txt"});
+    QStringList left = allEntries(root + "/v.1.3");
+    QCOMPARE(left.size(), 6);
+    QVERIFY(left.contains(".list.txt.tmp-" + host + "-" + QString::number(running) + "-0-4711"));
+    QVERIFY(left.contains(".list.txt.tmp-otherhost-" + pidText + "-0-4711"));
+    QVERIFY(left.contains(".config.txt.tmp-" + host + "-" + pidText + "-0-4711"));
+    QVERIFY(left.contains(".list.txt.tmp-notes"));
+    QVERIFY(left.contains("list.txt"));
+}
+
+QTEST_APPLESS_MAIN(TestFilesWrite)
+#include "test_fileswrite.moc"

@@ -1,0 +1,50 @@
+#pragma once
+// A real Radicale CardDAV server for one test: 127.0.0.1 on a free port of its
+// own, a temporary storage folder and a plain htpasswd file. Stopped when the
+// object goes (the system's own service on port 5232 is never used).
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+class RadicaleServer {
+public:
+    RadicaleServer();
+    ~RadicaleServer();
+    RadicaleServer(const RadicaleServer &) = delete;
+    RadicaleServer &operator=(const RadicaleServer &) = delete;
+
+    void addUser(const QString &user, const QString &password);
+    // Serves https with a fresh self-signed certificate (made with openssl).
+    bool useSelfSignedTls();
+    // Starts the server (again on the same port and storage after stop()).
+    bool start();
+    void stop();
+    bool running() const;
+
+    QUrl url() const; // http://127.0.0.1:PORT/ (https with TLS)
+    int port() const { return port_; }
+    QString storageFolder() const;
+    QString log() const;
+
+    // An address book made directly over HTTP (extended MKCOL), for test setup.
+    bool makeBook(const QString &user, const QString &password, const QString &segment,
+                  const QString &displayName);
+    // Puts a card straight onto the server as another client would; the new ETag or empty.
+    QString putCard(const QString &user, const QString &password, const QString &path,
+                    const QByteArray &vcard, const QByteArray &ifMatch = {});
+    QByteArray getCard(const QString &user, const QString &password, const QString &path,
+                       int *status = nullptr);
+
+private:
+    bool startOnce();
+
+    QTemporaryDir folder_;
+    std::unique_ptr<QProcess> process_;
+    QString users_;
+    int port_ = 0;
+    bool tls_ = false;
+};
