@@ -7,6 +7,7 @@
 
 #include "core/birthdaylist.h"
 #include "core/language.h"
+#include "desktop/clickarea.h"
 
 #include <QColor>
 #include <QFont>
@@ -61,24 +62,6 @@ bool insideReminderGiftArea(QPoint clientPosition);
 // The days line and the age line of one reminder.
 QString daysLineText(const LanguageTable &language, int daysLeft);
 QString ageLineText(const LanguageTable &language, int daysLeft, int age);
-
-// Control 23: reports single left clicks only.
-class ClickArea : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-
-Q_SIGNALS:
-    void leftClicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-
-private:
-    bool pressed_ = false;
-};
 
 class ContactWindow : public QWidget {
     Q_OBJECT

@@ -372,10 +372,12 @@ void TestCommands::aboutWindow()
             auto *about = run.window().findChild<gw::AboutWindow *>();
             QVERIFY(about && about->isVisible() && about->isModal());
             QVERIFY(!run.window().isEnabled());
-            // Centred on the screen, not over the main window in its corner.
+            // Centred on the screen, frame and all, not over the main window in its corner.
             const QRect screen = about->screen()->availableGeometry();
             QCOMPARE(about->geometry().size(), QSize(280, 210));
-            QCOMPARE(about->pos(), screen.center() - QPoint(140, 105));
+            const QRect frame = about->frameGeometry();
+            QVERIFY(frame.width() >= 280 && frame.height() >= 210);
+            QCOMPARE(about->pos(), screen.center() - QPoint(frame.width() / 2, frame.height() / 2));
             if (tryClosingFirst) {
                 about->close();
                 QTest::keyClick(about, Qt::Key_Escape);

@@ -309,17 +309,19 @@ void TestReminderPass::position()
     QFETCH(QString, writtenX);
     QFETCH(QString, writtenY);
 
-    if (centred) {
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        at = screen.center() - QPoint(452 / 2, 264 / 2);
-        writtenX = QString::number(at.x());
-        writtenY = QString::number(at.y());
-    }
     Run run;
     run.settings[gw::Settings::ReminderWindowX] = storedX.toStdString();
     run.settings[gw::Settings::ReminderWindowY] = storedY.toStdString();
     QList<QPoint> positions;
     run.answer = [&](gw::ReminderWindow &w) {
+        if (centred) {
+            // The frame, title bar and all, sits in the middle of the work area.
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            const QRect frame = w.frameGeometry();
+            at = screen.center() - QPoint(frame.width() / 2, frame.height() / 2);
+            writtenX = QString::number(at.x());
+            writtenY = QString::number(at.y());
+        }
         positions << w.pos();
         fixture::pressOk(w, false);
     };
