@@ -1,6 +1,6 @@
 # Installation under a prefix P and the Debian package:
 #   P/lib/gladwick/          the program folder (Gladwick, data/Reminder, data/revscout/…)
-#   P/bin/gladwick           starts it
+#   P/bin/gladwick           the command: a link to the program folder's gladwick
 #   P/share/applications/    the launcher
 #   P/share/icons/hicolor/   the application icon
 #   P/share/metainfo/        AppStream metainfo
@@ -11,14 +11,20 @@ set(pkg "${CMAKE_SOURCE_DIR}/packaging")
 set(program_dir "${CMAKE_INSTALL_LIBDIR}/gladwick")
 # The programs as targets, so that packaging strips them; the rest of the
 # staged folder as it stands.
-install(TARGETS Gladwick RUNTIME DESTINATION "${program_dir}")
+install(TARGETS Gladwick gladwick_command RUNTIME DESTINATION "${program_dir}")
 install(TARGETS Reminder RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS revscout RUNTIME DESTINATION "${program_dir}/data/revscout")
 install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${program_dir}"
         PATTERN "Gladwick" EXCLUDE
+        PATTERN "gladwick" EXCLUDE
         PATTERN "Reminder" EXCLUDE
         PATTERN "Corv Revscout" EXCLUDE)
-install(PROGRAMS "${pkg}/gladwick.sh" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME gladwick)
+# The command finds the window program beside its own real path, so bin/
+# holds a relative link to it.
+file(RELATIVE_PATH command_target "/${CMAKE_INSTALL_BINDIR}" "/${program_dir}/gladwick")
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/packaging/bin")
+file(CREATE_LINK "${command_target}" "${CMAKE_BINARY_DIR}/packaging/bin/gladwick" SYMBOLIC)
+install(FILES "${CMAKE_BINARY_DIR}/packaging/bin/gladwick" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${pkg}/${GLADWICK_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 
 configure_file("${pkg}/${GLADWICK_APP_ID}.metainfo.xml.in"
@@ -43,9 +49,10 @@ add_custom_target(gladwick_changelog ALL DEPENDS "${changelog_gz}")
 install(FILES "${pkg}/debian/copyright" "${changelog_gz}" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/gladwick")
 
 set(manpage_gz "${CMAKE_BINARY_DIR}/packaging/gladwick.1.gz")
+configure_file("${pkg}/gladwick.1" "${CMAKE_BINARY_DIR}/packaging/gladwick.1" @ONLY)
 add_custom_command(OUTPUT "${manpage_gz}"
-  COMMAND gzip -9n -c "${pkg}/gladwick.1" > "${manpage_gz}"
-  DEPENDS "${pkg}/gladwick.1")
+  COMMAND gzip -9n -c "${CMAKE_BINARY_DIR}/packaging/gladwick.1" > "${manpage_gz}"
+  DEPENDS "${CMAKE_BINARY_DIR}/packaging/gladwick.1")
 add_custom_target(gladwick_manpage ALL DEPENDS "${manpage_gz}")
 install(FILES "${manpage_gz}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 

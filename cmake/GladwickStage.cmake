@@ -14,12 +14,15 @@ add_custom_target(gladwick_stage_data ALL
 
 # A program of Gladwick's kind: every .cpp of the folder but main.cpp in a
 # static library the tests drive, main.cpp as the staged executable.
+# The library is also gladwick::<folder>.
 function(gladwick_add_program library executable subdir)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/main.cpp")
+  get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   add_library(${library} STATIC ${sources})
-  target_include_directories(${library} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/..")
-  target_link_libraries(${library} PUBLIC gladwick_desktop gladwick_core gladwick_options Qt6::Widgets)
+  add_library(gladwick::${folder} ALIAS ${library})
+  gladwick_layer(${library} ${folder})
+  target_link_libraries(${library} PUBLIC gladwick::desktop gladwick::core gladwick::options Qt6::Widgets)
 
   add_executable(${executable} main.cpp)
   target_link_libraries(${executable} PRIVATE ${library})

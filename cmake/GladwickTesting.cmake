@@ -5,12 +5,17 @@
 # HOME, XDG folders and runtime folder of its own below the build tree, so no
 # test touches the real user's files. GUI tests use the offscreen platform;
 # XSERVER tests run inside a private Xvfb session with a window manager.
+#
+# Names: test_NAME.cpp holds class TestName, xtest_NAME.cpp class XTestName;
+# helpers shared by every test folder are in tests/support, namespace
+# testsupport; a folder's fixture header NAMEfixture.h has namespace
+# NAMEfixture. Tests reach widgets by objectName.
 set(GLADWICK_TEST_SUPPORT_DIR "${CMAKE_SOURCE_DIR}/tests/support")
 
 function(gladwick_add_test)
   cmake_parse_arguments(T "GUI;XSERVER" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE gladwick_options gladwick_test_support Qt6::Test ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE gladwick::options gladwick::test_support Qt6::Test ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE
     GLADWICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GLADWICK_STAGE_DIR="${GLADWICK_STAGE_DIR}"

@@ -12,23 +12,26 @@
 
 namespace gw {
 
+// The sixteen fields in the list file's order. All are texts as stored; the
+// numbers and flags are read with the number-reading rule where they are used.
 struct BirthdayEntry {
-    std::string name;
+    std::string name; // never empty when the editor stores it
     std::string birthDay;
     std::string birthMonth;
     std::string birthYear;
-    std::string remindOn;
-    std::string remindArmed;
-    std::string picturePath;
-    std::string contactField1;
-    std::string contactField2;
-    std::string contactLine1;
+    std::string remindOn;    // "1": remind of this person (the editor's check box)
+    std::string remindArmed; // "1" until the coming birthday's reminder is dismissed
+    std::string picturePath; // full path; empty for none
+    // The labels name the contact fields (the languages' texts, not the code):
+    std::string contactField1; // the phone (Text::PhoneFrame)
+    std::string contactField2; // the e-mail address (Text::EmailFrame)
+    std::string contactLine1;  // three address lines, shown together (Text::ContactFrame)
     std::string contactLine2;
     std::string contactLine3;
-    std::string facebookLink;
+    std::string facebookLink; // addresses opened by the three link buttons
     std::string googlePlusLink;
     std::string twitterLink;
-    std::string giftIdeas;
+    std::string giftIdeas; // also the gift search's keywords
 
     static constexpr int fieldCount = 16;
     // Field f (0-based) in the order of the list file.

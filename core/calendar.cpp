@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 namespace gw {
@@ -47,6 +48,55 @@ CalendarDate today()
     if (localtime_r(&now, &local) == nullptr)
         return {};
     return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+std::int64_t dayNumber(const CalendarDate &date)
+{
+    // Days from civil, counted in eras of 400 years from 1 March of year 0.
+    const std::int64_t y = std::int64_t{date.year} - (date.month <= 2 ? 1 : 0);
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t m = date.month;
+    const std::int64_t dayOfEraYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfEraYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+CalendarDate dateOfDayNumber(std::int64_t number)
+{
+    const std::int64_t z = number + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfEraYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfEraYear + 2) / 153;
+    const int day = static_cast<int>(dayOfEraYear - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    return {day, month, year};
+}
+
+CalendarDate addDays(const CalendarDate &date, int days)
+{
+    return dateOfDayNumber(dayNumber(date) + days);
+}
+
+std::string isoDate(const CalendarDate &date)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
+CalendarDate countedBirthday(int birthDay, int birthMonth, const CalendarDate &today)
+{
+    const int month = std::clamp(birthMonth, 1, 12);
+    const int dayThisYear = std::clamp(birthDay, 1, daysInMonth(today.year, month));
+    const bool notYetPassed = month > today.month || (month == today.month && dayThisYear >= today.day);
+    if (notYetPassed)
+        return {dayThisYear, month, today.year};
+    const int year = today.year + 1;
+    return {std::clamp(birthDay, 1, daysInMonth(year, month)), month, year};
 }
 
 BirthdayStatus birthdayStatus(int birthDay, int birthMonth, int birthYear, const CalendarDate &today)

@@ -2,7 +2,9 @@
 // Date arithmetic shared by Gladwick and Reminder, so both give the same
 // age and days left for the same entry on the same day.
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace gw {
@@ -26,6 +28,14 @@ int dayOfYear(int year, int month, int day); // 0 when the day does not exist
 
 CalendarDate today(); // local wall-clock date
 
+// Days since 1 January 1970 of a real date, and back; the calendar distance
+// between two days is the difference of their numbers.
+std::int64_t dayNumber(const CalendarDate &date);
+CalendarDate dateOfDayNumber(std::int64_t number);
+CalendarDate addDays(const CalendarDate &date, int days);
+// "YYYY-MM-DD".
+std::string isoDate(const CalendarDate &date);
+
 // Today's date as the programs read it; tests replace it.
 using Clock = std::function<CalendarDate()>;
 inline Clock systemClock()
@@ -37,5 +47,11 @@ BirthdayStatus birthdayStatus(int birthDay, int birthMonth, int birthYear, const
 // The same from the stored texts, read by the number-reading rule.
 BirthdayStatus birthdayStatus(std::string_view birthDay, std::string_view birthMonth,
                               std::string_view birthYear, const CalendarDate &today);
+
+// The day on which the coming birthday (today's when it is today) is counted:
+// 29 February falls on 28 February in a common year, an impossible stored day
+// on its month's last. Its distance from today can differ by one from daysLeft
+// across a year end, since daysLeft keeps this year's day numbers.
+CalendarDate countedBirthday(int birthDay, int birthMonth, const CalendarDate &today);
 
 } // namespace gw

@@ -11,20 +11,23 @@ PictureChoice choosePicture(std::string_view picturePath, bool listedExactly)
     return listedExactly ? PictureChoice::Own : PictureChoice::NotExisting;
 }
 
-std::string pictureFile(PictureChoice choice, std::string_view picturePath, std::string_view dataFolder)
+std::string pictureFile(PictureChoice choice, std::string_view picturePath, const DataLayout &data)
 {
-    if (choice == PictureChoice::Own)
+    switch (choice) {
+    case PictureChoice::Own:
         return std::string(picturePath);
-    std::string folder(dataFolder);
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder + (choice == PictureChoice::Default ? "default.png" : "notexisting.png");
+    case PictureChoice::Default:
+        return data.defaultPicture();
+    case PictureChoice::NotExisting:
+        break;
+    }
+    return data.missingPicture();
 }
 
-std::string entryPictureFile(const std::string &picturePath, std::string_view dataFolder)
+std::string entryPictureFile(const std::string &picturePath, const DataLayout &data)
 {
     const bool listed = !picturePath.empty() && fileListedExactly(picturePath);
-    return pictureFile(choosePicture(picturePath, listed), picturePath, dataFolder);
+    return pictureFile(choosePicture(picturePath, listed), picturePath, data);
 }
 
 } // namespace gw

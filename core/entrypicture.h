@@ -1,6 +1,8 @@
 #pragma once
 // Which picture an entry shows, in the details panel and in a reminder.
 
+#include "core/profile.h"
+
 #include <string>
 #include <string_view>
 
@@ -16,10 +18,10 @@ enum class PictureChoice {
 // (byte for byte, case included).
 PictureChoice choosePicture(std::string_view picturePath, bool listedExactly);
 
-// The file to load for a choice; dataFolder with or without its final "/".
-std::string pictureFile(PictureChoice choice, std::string_view picturePath, std::string_view dataFolder);
+// The file to load for a choice.
+std::string pictureFile(PictureChoice choice, std::string_view picturePath, const DataLayout &data);
 
 // Both steps for a stored picture path, asking the file system for the listing.
-std::string entryPictureFile(const std::string &picturePath, std::string_view dataFolder);
+std::string entryPictureFile(const std::string &picturePath, const DataLayout &data);
 
 } // namespace gw

@@ -1,31 +1,54 @@
 #include "language.h"
 
-#include "slottable.h"
+#include "files.h"
 #include "textrules.h"
 
 namespace gw {
 
-const std::string &LanguageTable::text(int slot) const
+const std::string &LanguageTable::text(Text t) const
 {
     static const std::string empty;
-    if (slot < 0 || slot >= slotCount)
+    const int slot = slotOf(t);
+    if (slot < 0)
         return empty;
-    return slots[static_cast<std::size_t>(slot)];
+    if (slot < slotCount)
+        return slots[static_cast<std::size_t>(slot)];
+    const auto later = static_cast<std::size_t>(slot - slotCount);
+    if (later < laterLines.size() && !laterLines[later].empty())
+        return laterLines[later];
+    return englishText(t);
 }
 
-std::int32_t LanguageTable::number(int slot) const
+std::int32_t LanguageTable::number(Text t) const
 {
-    return readInt32(text(slot));
+    return readInt32(text(t));
 }
 
 std::optional<LanguageTable> parseLanguage(std::string_view bytes)
 {
-    return tableFromBytes<LanguageTable>(bytes);
+    LanguageTable table;
+    // A UTF-8 byte-order mark, as editors add, is not part of the first line.
+    LineReader reader(withoutByteOrderMark(bytes));
+    for (std::string &slot : table.slots) {
+        if (reader.atEnd())
+            return table;
+        slot = reader.next();
+    }
+    while (!reader.atEnd() &&
+           table.slotCount + static_cast<int>(table.laterLines.size()) < table.lineCapacity)
+        table.laterLines.push_back(reader.next());
+    // Trailing empty lines are the reserved lines of later features: no need to keep them.
+    while (!table.laterLines.empty() && table.laterLines.back().empty())
+        table.laterLines.pop_back();
+    return table;
 }
 
 std::optional<LanguageTable> loadLanguage(const std::string &path)
 {
-    return loadTable<LanguageTable>(path);
+    const Loaded<std::string> bytes = readFileBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    return parseLanguage(*bytes);
 }
 
 } // namespace gw

@@ -1,25 +1,181 @@
 #pragma once
-// The line-numbered language file: 107 texts cited by slot number.
+// The line-numbered language file. Line k of the file is slot k - 1. Slots 0
+// to 106 are the original table, read by every version; texts added since live
+// on lines 108 onwards, and each falls back to its English text compiled into
+// the program when a file lacks it (an older or third-party language file).
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gw {
 
-struct LanguageTable {
-    static constexpr int slotCount = 107;
-    std::array<std::string, slotCount> slots;
+// Every slot by its role. The value is the slot (line number - 1); line numbers
+// are a file format, so a value never changes once shipped.
+enum class Text : int {
+    ErrorTitle = 0, // title of every error and warning message box
+    FontArial15Missing = 1,
+    FontArial8Missing = 2,
+    FontArial12Missing = 3,
+    SettingsNotWritten = 4,
+    ListNotWritten = 5,
+    ListUnreadable = 6,
+    AutostartFailed = 7,
+    UpdateQuestionTitle = 8, // first start: look for new versions at every start?
+    UpdateQuestionText = 9,
+    TabAll = 10,
+    ColumnDay = 11, // list columns 1 to 6
+    ColumnMonth = 12,
+    ColumnYear = 13,
+    ColumnAge = 14,
+    ColumnDaysLeft = 15,
+    ColumnRemind = 16,
+    ColumnName = 17, // list column 0
+    TabJanuary = 18, // tabs 1 to 12
+    TabFebruary = 19,
+    TabMarch = 20,
+    TabApril = 21,
+    TabMay = 22,
+    TabJune = 23,
+    TabJuly = 24,
+    TabAugust = 25,
+    TabSeptember = 26,
+    TabOctober = 27,
+    TabNovember = 28,
+    TabDecember = 29,
+    NewEntryTip = 30, // tool tips of the entry buttons
+    EditEntryTip = 31,
+    DeleteEntryTip = 32,
+    MainMenuTitle = 33,
+    UpdateCheckAction = 34,
+    SoundAction = 35,
+    SoundFileAction = 36,
+    LeadTimeMenuTitle = 37,
+    ReminderGiftHeading = 38,
+    EditorHint = 39,
+    TwitterLabel = 40,
+    AboutAction = 41,
+    HelpAction = 42,
+    VersionCheckAction = 43,
+    Unused44 = 44,
+    GooglePlusLabel = 45,
+    NewEntryAction = 46,  // also the editor's title when adding
+    EditEntryAction = 47, // also the editor's title when changing
+    DeleteEntryAction = 48,
+    DeleteAllAction = 49,
+    ListFull = 50,
+    SoundFilterPrefix = 51, // put in front of the first filter's label
+    SoundChooserTitle = 52,
+    SoundFileNameInvalid = 53,
+    AboutTitle = 54,
+    AboutFirstHeading = 55,
+    AboutSecondHeading = 56,
+    AboutWebsiteButton = 57,
+    AboutCloseButton = 58,
+    NameFrame = 59,
+    ContactFrame = 60, // frame of the three contact lines
+    FacebookLabel = 61,
+    PhoneFrame = 62,       // contactField1
+    EditorDateLabels = 63, // behind the day, month and year inputs
+    PictureFrame = 64,
+    PictureBrowseButton = 65,
+    EmailFrame = 66, // contactField2
+    RemindCheckBox = 67,
+    LinksFrame = 68,
+    GiftIdeasFrame = 69,
+    CancelButton = 70,
+    OkButton = 71,        // the editor's save button and the reminder window's OK
+    FutureDateTitle = 72, // this box does not use ErrorTitle
+    FutureDateText = 73,
+    NameTaken = 74,
+    NameEmpty = 75,
+    PictureFilterPrefix = 76,
+    PictureChooserTitle = 77,
+    PictureNotFound = 78,
+    PictureFileNameInvalid = 79,
+    TakeOverTitle = 80, // followed by the earlier version's tag
+    TakeOverText = 81,
+    FontArial11Missing = 82,
+    FontCourierNew42Missing = 83,
+    SoundOutputFailed = 84,
+    ReminderTitle = 85,
+    Unused86 = 86,
+    AgeLabel = 87,
+    DismissCheckBox = 88,
+    BirthdayToday = 89,
+    BirthdayTomorrow = 90,
+    BirthdayInDaysBefore = 91, // before the number of days
+    BirthdayInDaysAfter = 92,  // after it
+    GiftHintWidth = 93,        // number: pixel width of GiftHint
+    GiftHint = 94,             // the main window's gift-search link
+    ReminderGiftLink = 95,
+    Unused96 = 96,
+    DateOfBirthLabel = 97,
+    ContactButton = 98,         // also the contact window's header
+    ReminderGiftLinkWidth = 99, // number: pixel width of ReminderGiftLink
+    ColumnDayWidth = 100,       // numbers: pixel widths of list columns 1 to 6
+    ColumnMonthWidth = 101,
+    ColumnYearWidth = 102,
+    ColumnAgeWidth = 103,
+    ColumnDaysLeftWidth = 104,
+    ColumnRemindWidth = 105,
+    Unused106 = 106,
 
-    // Empty text for a slot out of range.
-    const std::string &text(int slot) const;
-    // The slot read by the number-reading rule as a 32-bit value (widths).
-    std::int32_t number(int slot) const;
+    // Lines 108 to 139: import and export.
+    ImportContactsAction = 108 - 1,
+    ExportCalendarAction = 109 - 1,
+    // Lines 140 to 169: the command line and belated reminders.
+    BelatedRemindersAction = 140 - 1,
+    // Lines 170 to 219: address-book sync.
+    SyncAction = 170 - 1,
+    // Lines 220 to 239: undo and backups.
+    RestoreBackupAction = 220 - 1,
+    UndoAction = 221 - 1,
+    // Lines 240 to 259: messages of the safety and new-user fixes. 260 on: free.
 };
 
-std::optional<LanguageTable> parseLanguage(std::string_view bytes); // lines past 107 ignored
+// The slot of a text, and the text of list column c (0 the name, 1 to 6) or tab t (0 to 12).
+constexpr int slotOf(Text t)
+{
+    return static_cast<int>(t);
+}
+constexpr Text columnTitle(int column)
+{
+    return column == 0 ? Text::ColumnName : static_cast<Text>(slotOf(Text::ColumnDay) + column - 1);
+}
+constexpr Text columnWidth(int column) // columns 1 to 6
+{
+    return static_cast<Text>(slotOf(Text::ColumnDayWidth) + column - 1);
+}
+constexpr Text tabTitle(int tab)
+{
+    return tab == 0 ? Text::TabAll : static_cast<Text>(slotOf(Text::TabJanuary) + tab - 1);
+}
+
+// The English text compiled in for a slot from line 108 on; empty for others.
+const std::string &englishText(Text t);
+// The slots from line 108 on that have a compiled English text, in order.
+const std::vector<Text> &newTexts();
+
+struct LanguageTable {
+    static constexpr int slotCount = 107; // the original table
+    // Lines beyond this are ignored, so a huge file cannot grow the table without end.
+    static constexpr int lineCapacity = 1000;
+
+    std::array<std::string, slotCount> slots;
+    std::vector<std::string> laterLines; // line 108 onwards, as far as the file goes
+
+    // A slot of the original table beyond the file's end is empty; a later
+    // slot that the file lacks or leaves empty is its English text.
+    const std::string &text(Text t) const;
+    // The slot read by the number-reading rule as a 32-bit value (widths).
+    std::int32_t number(Text t) const;
+};
+
+std::optional<LanguageTable> parseLanguage(std::string_view bytes);
 std::optional<LanguageTable> loadLanguage(const std::string &path);
 
 } // namespace gw

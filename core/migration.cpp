@@ -20,24 +20,24 @@ constexpr OldVersion oldVersions[] = {
     {"Brightholm/Gladwick/v.1.22", " [v.1.22]"},
 };
 
-Status copyList(const std::string &listFolder, const std::string &source)
+Status copyList(const std::string &listFileFolder, const std::string &source)
 {
-    return seedFile(listFolder, listFileName, source);
+    return seedFile(listFileFolder, listFileName, source);
 }
 
 } // namespace
 
-std::string migrationTarget(const std::string &listFolder)
+std::string migrationTarget(const std::string &listFileFolder)
 {
-    return joinPath(listFolder, listFileName);
+    return joinPath(listFileFolder, listFileName);
 }
 
-Status migrateOldList(const std::string &documentsFolder, const std::string &listFolder,
+Status migrateOldList(const std::string &documentsFolder, const std::string &listFileFolder,
                       const std::string &defaultList, const LanguageTable &language,
                       const std::function<bool(const std::string &, const std::string &)> &ask)
 {
-    if (folderHasEntry(listFolder, listFileName))
-        return {StatusCode::AlreadyThere, migrationTarget(listFolder)};
+    if (folderHasEntry(listFileFolder, listFileName))
+        return {StatusCode::AlreadyThere, migrationTarget(listFileFolder)};
 
     // The most recent earlier version with a list wins.
     std::optional<OldVersion> candidate;
@@ -45,9 +45,10 @@ Status migrateOldList(const std::string &documentsFolder, const std::string &lis
         if (folderHasEntry(documentsFolder + version.folder, listFileName))
             candidate = version;
     }
-    if (candidate && ask(language.text(80) + candidate->tag, language.text(81)))
-        return copyList(listFolder, joinPath(documentsFolder + candidate->folder, listFileName));
-    return copyList(listFolder, defaultList);
+    if (candidate &&
+        ask(language.text(Text::TakeOverTitle) + candidate->tag, language.text(Text::TakeOverText)))
+        return copyList(listFileFolder, joinPath(documentsFolder + candidate->folder, listFileName));
+    return copyList(listFileFolder, defaultList);
 }
 
 } // namespace gw

@@ -10,14 +10,14 @@
 namespace gw {
 
 // documentsFolder ends in "/" (or is empty: relative to the current folder);
-// listFolder is the current version's list folder; defaultList the shipped seed.
+// listFileFolder is the current version's list folder; defaultList the shipped seed.
 // ask(title, text) is the Yes/No question. When the copy fails the status is
-// Failed with the source as its detail; the target is migrationTarget(listFolder).
-Status migrateOldList(const std::string &documentsFolder, const std::string &listFolder,
+// Failed with the source as its detail; the target is migrationTarget(listFileFolder).
+Status migrateOldList(const std::string &documentsFolder, const std::string &listFileFolder,
                       const std::string &defaultList, const LanguageTable &language,
                       const std::function<bool(const std::string &, const std::string &)> &ask);
 
 // The list file the step writes.
-std::string migrationTarget(const std::string &listFolder);
+std::string migrationTarget(const std::string &listFileFolder);
 
 } // namespace gw

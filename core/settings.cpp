@@ -29,15 +29,6 @@ std::int64_t Settings::number(Slot s) const
     return readNumber(slots[s]);
 }
 
-int leadTimeDays(std::string_view leadTimeIndex)
-{
-    static constexpr int days[] = {0, 1, 2, 3, 4, 5, 10, 15, 20};
-    const std::int64_t index = readNumber(leadTimeIndex);
-    if (index < 0 || index >= static_cast<std::int64_t>(std::size(days)))
-        return 0;
-    return days[index];
-}
-
 std::string storedPosition(int coordinate)
 {
     return coordinate < -31999 ? std::string("0") : std::to_string(coordinate);

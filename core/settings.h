@@ -38,9 +38,6 @@ struct Settings {
     bool operator==(const Settings &) const = default;
 };
 
-// Lead time in days for leadTimeIndex: 0,1,2,3,4,5,10,15,20; any other value 0.
-int leadTimeDays(std::string_view leadTimeIndex);
-
 // A window's outer position as stored: below -31999 (minimised) becomes "0".
 std::string storedPosition(int coordinate);
 

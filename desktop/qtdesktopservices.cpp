@@ -1,8 +1,11 @@
 #include "desktop/qtdesktopservices.h"
 
+#include "desktop/userfolders.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -38,6 +41,14 @@ std::optional<QColor> QtDesktopServices::chooseColour(QWidget *parent, const QCo
 QString QtDesktopServices::chooseOpenFile(QWidget *parent, const QString &title, const QString &filters)
 {
     return QFileDialog::getOpenFileName(parent, title, QString(), toQtFileFilters(filters));
+}
+
+QString QtDesktopServices::chooseSaveFile(QWidget *parent, const QString &title, const QStringList &filters,
+                                          const QString &suggestedName)
+{
+    const QString start =
+        QDir::isAbsolutePath(suggestedName) ? suggestedName : QDir(documentsFolder()).filePath(suggestedName);
+    return QFileDialog::getSaveFileName(parent, title, start, filters.join(QStringLiteral(";;")));
 }
 
 void QtDesktopServices::openAddress(const QString &url)

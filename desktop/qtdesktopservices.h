@@ -13,6 +13,8 @@ public:
     bool askYesNo(QWidget *parent, const QString &title, const QString &text) override;
     std::optional<QColor> chooseColour(QWidget *parent, const QColor &initial) override;
     QString chooseOpenFile(QWidget *parent, const QString &title, const QString &filters) override;
+    QString chooseSaveFile(QWidget *parent, const QString &title, const QStringList &filters,
+                           const QString &suggestedName) override;
     void openAddress(const QString &url) override;
     bool startProgram(const QString &program, const QStringList &arguments,
                       const QString &workingFolder) override;

@@ -1,9 +1,20 @@
 #include "desktop/userfolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace gw {
+
+std::string pathBytes(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString pathText(std::string_view bytes)
+{
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
 
 QString settingsBaseFolder()
 {
@@ -11,16 +22,6 @@ QString settingsBaseFolder()
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return QDir::cleanPath(xdg);
     return QDir::cleanPath(QDir::homePath() + QStringLiteral("/.config"));
-}
-
-QString settingsFolder()
-{
-    return settingsBaseFolder() + QStringLiteral("/Corvane/Gladwick/v.") + QLatin1String(programVersion);
-}
-
-QString settingsFilePath()
-{
-    return settingsFolder() + QStringLiteral("/config.txt");
 }
 
 QString documentsFolder()
@@ -38,9 +39,10 @@ QString documentsFolder()
     return path;
 }
 
-QString listFolder(const QString &documents)
+ProfileLayout resolveProfile(const std::string &listFallback)
 {
-    return documents + QStringLiteral("Corvane/Gladwick/v.") + QLatin1String(programVersion);
+    const std::string documents = pathBytes(documentsFolder());
+    return {pathBytes(settingsBaseFolder()), documents.empty() ? listFallback : documents, documents};
 }
 
 } // namespace gw

@@ -50,7 +50,7 @@ AboutWindow::AboutWindow(const LanguageTable &language, QColor themeColour, cons
     constexpr int W2 = 280;
     constexpr int H2 = 210;
     setObjectName(QStringLiteral("aboutWindow"));
-    setWindowTitle(toQt(language.text(54)));
+    setWindowTitle(toQt(language.text(Text::AboutTitle)));
     setFixedSize(W2, H2);
     setModal(true);
 
@@ -59,8 +59,8 @@ AboutWindow::AboutWindow(const LanguageTable &language, QColor themeColour, cons
     const QColor grey51(51, 51, 51);
     const QColor grey153(153, 153, 153);
 
-    auto *header = makeText(this, "aboutHeader", toQt(language.text(54)), {0, 2, W2, 30}, themeColour, black,
-                            &fonts.title);
+    auto *header = makeText(this, "aboutHeader", toQt(language.text(Text::AboutTitle)), {0, 2, W2, 30},
+                            themeColour, black, &fonts.title);
     header->setAlignment(Qt::AlignCenter);
     makeText(this, "aboutBar", {}, {0, 32, W2, 3}, themeColour, themeColour);
     makeText(this, "aboutLeftBorder", {}, {0, 32, 2, H2 - 32}, themeColour, themeColour);
@@ -71,20 +71,20 @@ AboutWindow::AboutWindow(const LanguageTable &language, QColor themeColour, cons
     frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     frame->setGeometry(7, 42, 266, 138);
 
-    makeText(this, "aboutHeading1", toQt(language.text(55)) + u':', {10, 45, 260, 18}, white, grey51,
-             &fonts.caption);
-    makeText(this, "aboutHeading2", toQt(language.text(56)) + u':', {10, 105, 260, 18}, white, grey51,
-             &fonts.caption);
-    makeText(this, "aboutVersion", QStringLiteral("Gladwick v.") + QLatin1String(programVersion),
-             {45, 67, 190, 18}, black, grey153)
+    makeText(this, "aboutHeading1", toQt(language.text(Text::AboutFirstHeading)) + u':', {10, 45, 260, 18},
+             white, grey51, &fonts.caption);
+    makeText(this, "aboutHeading2", toQt(language.text(Text::AboutSecondHeading)) + u':', {10, 105, 260, 18},
+             white, grey51, &fonts.caption);
+    makeText(this, "aboutVersion", QStringLiteral("Gladwick v." GLADWICK_VERSION), {45, 67, 190, 18}, black,
+             grey153)
         ->setAlignment(Qt::AlignCenter);
     makeText(this, "aboutContact", aboutContactLines(), {45, 127, 190, 45}, black, grey153)
         ->setAlignment(Qt::AlignCenter);
 
-    websiteButton_ = new QPushButton(toQt(language.text(57)), this);
+    websiteButton_ = new QPushButton(toQt(language.text(Text::AboutWebsiteButton)), this);
     websiteButton_->setObjectName(QStringLiteral("aboutWebsiteButton"));
     websiteButton_->setGeometry(190, 183, 80, 25);
-    closeButton_ = new QPushButton(toQt(language.text(58)), this);
+    closeButton_ = new QPushButton(toQt(language.text(Text::AboutCloseButton)), this);
     closeButton_->setObjectName(QStringLiteral("aboutCloseButton"));
     closeButton_->setGeometry(10, 183, 80, 25);
     websiteButton_->setAutoDefault(false);

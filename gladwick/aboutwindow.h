@@ -11,6 +11,7 @@ class QPushButton;
 namespace gw {
 
 class AboutWindow : public QDialog {
+    Q_OBJECT
 public:
     enum Result { Closed = 100, OpenWebsite = 101 };
 

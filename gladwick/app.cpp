@@ -51,19 +51,20 @@ GladwickApp::~GladwickApp()
         hover_->stop();
 }
 
-QString GladwickApp::text(int slot) const
+QString GladwickApp::text(Text t) const
 {
-    return toQt(language_.text(slot));
+    return toQt(language_.text(t));
 }
 
 std::string GladwickApp::settingsPath() const
 {
-    return settingsFilePath().toStdString();
+    // The settings' place does not depend on the documents folder: known before the start-up.
+    return ProfileLayout{pathBytes(settingsBaseFolder()), {}, {}}.settingsFile();
 }
 
 std::string GladwickApp::listPath() const
 {
-    return listFolder_ + "/list.txt";
+    return profile_.listFile();
 }
 
 void GladwickApp::endProgram()
@@ -86,19 +87,18 @@ void GladwickApp::fatal(const QString &title, const QString &text, bool beep)
     endProgram();
 }
 
-void GladwickApp::fatalSlot(int textSlot)
+void GladwickApp::fatalSlot(Text message)
 {
-    fatal(text(0), text(textSlot));
+    fatal(text(Text::ErrorTitle), text(message));
 }
 
 bool GladwickApp::ensureFolders(const std::string &parent)
 {
     std::string folder = parent;
-    for (const std::string &name :
-         {std::string("Corvane"), std::string("Gladwick"), std::string("v.") + programVersion}) {
+    for (const std::string &name : profileFolderNames()) {
         if (!ensureFolder(folder, name).ok()) {
             fatal(QStringLiteral("ERROR"),
-                  QStringLiteral("Couldn't create the folder: ") + toQt(joinPath(folder, name)));
+                  QStringLiteral("Couldn't create the folder: ") + pathText(joinPath(folder, name)));
             return false;
         }
         folder = joinPath(folder, name);
@@ -109,42 +109,40 @@ bool GladwickApp::ensureFolders(const std::string &parent)
 bool GladwickApp::startUp()
 {
     const std::string &program = options_.programFolder;
+    const DataLayout data = DataLayout::ofProgramFolder(program);
     DesktopServices &desktop = *options_.desktop;
 
     // Windows always has %APPDATA%; a new Linux account may not have ~/.config yet.
     QDir().mkpath(settingsBaseFolder());
-    if (!ensureFolders(settingsBaseFolder().toStdString()))
+    if (!ensureFolders(pathBytes(settingsBaseFolder())))
         return false;
-    documentsFolder_ = documentsFolder().toStdString();
     // Without a documents folder the list folders sit below the program folder.
-    if (!ensureFolders(documentsFolder_.empty() ? program : documentsFolder_))
+    profile_ = resolveProfile(program);
+    if (!ensureFolders(profile_.listBase))
         return false;
-    listFolder_ =
-        (documentsFolder_.empty() ? program : documentsFolder_) + "Corvane/Gladwick/v." + programVersion;
 
-    const std::string settingsDir = settingsFolder().toStdString();
-    if (!seedFile(settingsDir, "config.txt", program + "data/config.txt").ok()) {
+    const std::string settingsDir = profile_.settingsFolder();
+    if (!seedFile(settingsDir, "config.txt", data.defaultSettings()).ok()) {
         fatal(QStringLiteral("ERROR"),
               QStringLiteral("Couldn't copy: 'data/config.txt' to the directory: '") +
-                  toQt(joinPath(settingsDir, "config.txt")),
+                  pathText(joinPath(settingsDir, "config.txt")),
               false);
         return false;
     }
 
-    defaultPicture_ = loadPicture(toQt(program + "data/default.png"));
+    defaultPicture_ = loadPicture(pathText(data.defaultPicture()));
 
     const auto loadedSettings = loadSettings(settingsPath());
     if (!loadedSettings) {
-        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: ") + toQt(settingsPath()));
+        fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: ") + pathText(settingsPath()));
         return false;
     }
     settings_ = *loadedSettings;
 
     const std::string languageName = settings_[Settings::LanguageName];
     // Only a name inside the language folder, never a path out of it.
-    const auto loadedLanguage = isPlainFileName(languageName)
-                                    ? loadLanguage(program + "data/language/" + languageName + ".txt")
-                                    : std::nullopt;
+    const auto loadedLanguage =
+        isPlainFileName(languageName) ? loadLanguage(data.languageFile(languageName)) : std::nullopt;
     if (!loadedLanguage) {
         fatal(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: 'data/language/") + toQt(languageName) +
                                            QStringLiteral(".txt'"));
@@ -156,22 +154,23 @@ bool GladwickApp::startUp()
         return desktop.askYesNo(nullptr, toQt(title), toQt(question));
     };
     const Status migration =
-        migrateOldList(documentsFolder_, listFolder_, program + "data/list.txt", language_, ask);
+        migrateOldList(profile_.documents, profile_.listFileFolder(), data.defaultList(), language_, ask);
     if (!migration.ok()) {
         // Shipped files are named as the program names them: relative to its folder.
         std::string source = migration.detail;
         if (source.rfind(program, 0) == 0)
             source.erase(0, program.size());
         fatal(QStringLiteral("ERROR"),
-              QStringLiteral("Couldn't copy: '") + toQt(source) + QStringLiteral("' to the directory: '") +
-                  toQt(migrationTarget(listFolder_)),
+              QStringLiteral("Couldn't copy: '") + pathText(source) +
+                  QStringLiteral("' to the directory: '") +
+                  pathText(migrationTarget(profile_.listFileFolder())),
               false);
         return false;
     }
 
     Loaded<BirthdayList> loadedList = loadList(listPath());
     if (!loadedList) {
-        fatalSlot(6);
+        fatalSlot(Text::ListUnreadable);
         return false;
     }
     list_ = std::move(*loadedList);
@@ -180,19 +179,20 @@ bool GladwickApp::startUp()
         return createFont(QStringLiteral("Arial"), size, true, underline);
     };
     const std::optional<QFont> fonts[] = {font(15, true), font(8, false), font(12, false), font(11, true)};
+    const Text fontMissing[] = {Text::FontArial15Missing, Text::FontArial8Missing, Text::FontArial12Missing};
     for (int i = 0; i < 4; ++i) {
         if (!fonts[i]) {
             if (i < 3)
-                fatalSlot(i + 1);
+                fatalSlot(fontMissing[i]);
             else
-                fatal(text(0), QString::fromLatin1(fontMissingText));
+                fatal(text(Text::ErrorTitle), QString::fromLatin1(fontMissingText));
             return false;
         }
     }
     fonts_ = MainFonts{*fonts[0], *fonts[1], *fonts[2], *fonts[3]};
 
     window_ = std::make_unique<MainWindow>(language_, settings_, list_, fonts_, options_.clock, program);
-    window_->setWindowTitle(QStringLiteral("GLADWICK v.") + QLatin1String(programVersion));
+    window_->setWindowTitle(QStringLiteral("GLADWICK v." GLADWICK_VERSION));
     window_->placeWindow(
         readInt32(settings_[Settings::MainWindowX]), readInt32(settings_[Settings::MainWindowY]),
         readInt32(settings_[Settings::MainWindowWidth]), readInt32(settings_[Settings::MainWindowHeight]));
@@ -209,7 +209,7 @@ bool GladwickApp::startUp()
     connect(window_.get(), &MainWindow::closeRequested, this, &GladwickApp::closePath);
 
     options_.pacing.pause(20);
-    const int hintWidth = language_.number(93);
+    const int hintWidth = language_.number(Text::GiftHintWidth);
     MainWindow *window = window_.get();
     hover_ = std::make_unique<HoverHighlight>(
         [window, hintWidth](QPoint pos) {
@@ -225,7 +225,8 @@ bool GladwickApp::startUp()
             return false;
     }
     if (readNumber(settings_[Settings::UpdateCheckMode]) == 0) {
-        completeFirstStart(settings_, program, ask, language_.text(8), language_.text(9));
+        completeFirstStart(settings_, program, ask, language_.text(Text::UpdateQuestionTitle),
+                           language_.text(Text::UpdateQuestionText));
         if (!writeSettings())
             return false;
     }
@@ -261,7 +262,7 @@ bool GladwickApp::writeSettings()
     if (ended_)
         return false;
     if (!saveSettingsGladwick(settingsPath(), settings_, window_->geometryForSettings())) {
-        fatalSlot(4);
+        fatalSlot(Text::SettingsNotWritten);
         return false;
     }
     return true;
@@ -272,7 +273,7 @@ void GladwickApp::closePath()
     if (ended_)
         return;
     if (!saveList(listPath(), list_)) {
-        fatalSlot(5);
+        fatalSlot(Text::ListNotWritten);
         return;
     }
     if (!writeSettings())
@@ -320,6 +321,24 @@ void GladwickApp::dispatch(MainWindow::Command command)
     case MainWindow::Command::GiftSearch:
         giftSearch();
         break;
+    case MainWindow::Command::ImportContacts:
+        importContacts();
+        break;
+    case MainWindow::Command::ExportCalendar:
+        exportCalendar();
+        break;
+    case MainWindow::Command::AddressBookSync:
+        syncAddressBook();
+        break;
+    case MainWindow::Command::RestoreBackup:
+        restoreBackup();
+        break;
+    case MainWindow::Command::ToggleBelatedReminders:
+        toggleBelatedReminders();
+        break;
+    case MainWindow::Command::Undo:
+        undo();
+        break;
     }
 }
 
@@ -352,7 +371,7 @@ void GladwickApp::deleteSelectedEntry()
         view->setCurrentItem(selected);
     }
     const int r = view->indexOfTopLevelItem(selected);
-    if (const auto index = findEntryForRow(list_, selected->text(0)))
+    if (const auto index = findEntryForRow(list_, selected->text(nameColumn)))
         deleteEntry(list_, *index);
 
     window_->refillVisibleList();
@@ -411,9 +430,11 @@ void GladwickApp::toggleUpdateCheck()
 void GladwickApp::chooseSoundFile()
 {
     const QString filters =
-        text(51) + QStringLiteral("(*.wav,*.ogg,*.flac)|*.wav;*.ogg;*.flac|Microsoft wav (*.wav)|*.wav|"
-                                  "Ogg Vorbis (*.ogg)|*.ogg|FLAC(*.flac)|*.flac");
-    const QString path = options_.desktop->chooseOpenFile(window_.get(), text(52), filters);
+        text(Text::SoundFilterPrefix) +
+        QStringLiteral("(*.wav,*.ogg,*.flac)|*.wav;*.ogg;*.flac|Microsoft wav (*.wav)|*.wav|"
+                       "Ogg Vorbis (*.ogg)|*.ogg|FLAC(*.flac)|*.flac");
+    const QString path =
+        options_.desktop->chooseOpenFile(window_.get(), text(Text::SoundChooserTitle), filters);
     if (path.isEmpty())
         return;
     const std::string chosen = path.toStdString();
@@ -424,13 +445,13 @@ void GladwickApp::chooseSoundFile()
         settings_[Settings::SoundFile] = chosen;
     } else {
         options_.desktop->errorBeep();
-        options_.desktop->message(window_.get(), text(0), text(53));
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::SoundFileNameInvalid));
     }
 }
 
 void GladwickApp::launchVersionChecker(bool automatic)
 {
-    const std::string checkerFolder = options_.programFolder + "data/revscout/";
+    const std::string checkerFolder = DataLayout::ofProgramFolder(options_.programFolder).checkerFolder();
     const std::string &wanted = settings_[Settings::LanguageName];
     std::string languageName = "English";
     if (const auto names = listFolder(checkerFolder + "language")) {
@@ -478,7 +499,7 @@ void GladwickApp::switchLanguage(const QString &name)
                 "Gladwick has to be restarted to change the language. Do you wan't to restart, now?")))
         return;
     if (!saveList(listPath(), list_)) {
-        fatalSlot(5);
+        fatalSlot(Text::ListNotWritten);
         return;
     }
     options_.desktop->startProgram(toQt(options_.programFolder + "Gladwick"), {},
@@ -511,10 +532,23 @@ void GladwickApp::openProfileLink(int k)
         options_.desktop->openAddress(toQt(link));
 }
 
+void GladwickApp::importContacts() {}
+
+void GladwickApp::exportCalendar() {}
+
+void GladwickApp::syncAddressBook() {}
+
+void GladwickApp::restoreBackup() {}
+
+void GladwickApp::toggleBelatedReminders() {}
+
+void GladwickApp::undo() {}
+
 void GladwickApp::registerAutostart()
 {
-    if (!registerAutostartEntry(toQt(options_.programFolder + "data/Reminder"))) {
-        options_.desktop->message(window_.get(), text(0), text(7));
+    if (!registerAutostartEntry(
+            pathText(DataLayout::ofProgramFolder(options_.programFolder).reminderProgram()))) {
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::AutostartFailed));
         return;
     }
     settings_[Settings::AutostartDone] = "1";

@@ -5,6 +5,7 @@
 #include "core/birthdaylist.h"
 #include "core/calendar.h"
 #include "core/language.h"
+#include "core/profile.h"
 #include "core/settings.h"
 #include "desktop/pacing.h"
 #include "gladwick/mainwindow.h"
@@ -27,6 +28,7 @@ struct GladwickOptions {
 };
 
 class GladwickApp : public QObject {
+    Q_OBJECT
 public:
     explicit GladwickApp(GladwickOptions options);
     ~GladwickApp() override;
@@ -62,6 +64,13 @@ public:
     void giftSearch();
     void openProfileLink(int k);
     void registerAutostart();
+    // Behind the menu items added since the design; each stays hidden until its feature is built.
+    void importContacts();
+    void exportCalendar();
+    void syncAddressBook();
+    void restoreBackup();
+    void toggleBelatedReminders();
+    void undo();
     // The close box: the list, then the settings, then the end.
     void closePath();
 
@@ -72,11 +81,11 @@ private:
     void dispatch(MainWindow::Command command);
     void showEntryDetailsFor(int tab);
     void fatal(const QString &title, const QString &text, bool beep = true);
-    void fatalSlot(int textSlot);
+    void fatalSlot(Text message);
     bool writeSettings(); // false when the program ended
     bool ensureFolders(const std::string &parent);
     void endProgram();
-    QString text(int slot) const;
+    QString text(Text t) const;
 
     GladwickOptions options_;
     Settings settings_;
@@ -84,8 +93,7 @@ private:
     BirthdayList list_;
     MainFonts fonts_;
     QImage defaultPicture_; // image 3 at start
-    std::string documentsFolder_;
-    std::string listFolder_;
+    ProfileLayout profile_; // resolved by the start-up
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<HoverHighlight> hover_;
     bool ended_ = false;

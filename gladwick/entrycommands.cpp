@@ -27,7 +27,8 @@ void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
     if (adding) {
         if (list.entryCount() >= BirthdayList::capacity) {
             desktop.errorBeep();
-            desktop.message(&window, toQt(language.text(0)), toQt(language.text(50)));
+            desktop.message(&window, toQt(language.text(Text::ErrorTitle)),
+                            toQt(language.text(Text::ListFull)));
             return;
         }
     } else {
@@ -39,7 +40,7 @@ void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
             selected.isEmpty() ? rows->topLevelItem(rows->topLevelItemCount() - 1) : selected.first();
         if (selected.isEmpty())
             rows->setCurrentItem(row);
-        const std::optional<int> index = findEntryForRow(list, row->text(0));
+        const std::optional<int> index = findEntryForRow(list, row->text(nameColumn));
         if (!index)
             return;
         target.index = *index;

@@ -50,7 +50,7 @@ std::optional<int> findEntryForRow(const BirthdayList &list, const QString &firs
 
 QImage entryPicture(const std::string &picturePath, const std::string &programFolder)
 {
-    const std::string dataFolder = programFolder + "data";
+    const DataLayout data = DataLayout::ofProgramFolder(programFolder);
     const bool listed = !picturePath.empty() && fileListedExactly(picturePath);
     const PictureChoice choice = choosePicture(picturePath, listed);
     if (choice == PictureChoice::Own) {
@@ -61,7 +61,7 @@ QImage entryPicture(const std::string &picturePath, const std::string &programFo
     // A file that does not decode shows as missing.
     const PictureChoice shown = choice == PictureChoice::Own ? PictureChoice::NotExisting : choice;
     return loadPicture(
-        QFile::decodeName(QByteArray::fromStdString(pictureFile(shown, picturePath, dataFolder))));
+        QFile::decodeName(QByteArray::fromStdString(pictureFile(shown, picturePath, data))));
 }
 
 void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const QTreeWidget *rows,
@@ -75,7 +75,7 @@ void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const Q
     if (selected.isEmpty())
         return;
     // With equal names the last entry wins.
-    const std::optional<int> index = findEntryForRow(list, selected.first()->text(0));
+    const std::optional<int> index = findEntryForRow(list, selected.first()->text(nameColumn));
     if (!index)
         return;
     const BirthdayEntry &entry = list.entries[static_cast<std::size_t>(*index)];

@@ -15,6 +15,9 @@ class QTreeWidget;
 
 namespace gw {
 
+// The list column that holds the name, by which a row finds its entry.
+inline constexpr int nameColumn = 0;
+
 // The entry a list row stands for: the highest index whose name shows as the
 // row's first column. Rows hold the names as shown, so the comparison is made
 // on the shown text; a name that is not valid UTF-8 still finds its entry.

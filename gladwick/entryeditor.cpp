@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <array>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -55,7 +56,7 @@ EntryEditor::EntryEditor(BirthdayList &list, const EditorTarget &target, const L
     setObjectName(QStringLiteral("entryEditor"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(text(target_.adding ? 46 : 47));
+    setWindowTitle(text(target_.adding ? Text::NewEntryAction : Text::EditEntryAction));
     setFixedSize(editorWidth, editorHeight);
 
     buildControls(fonts);
@@ -77,9 +78,9 @@ EntryEditor::EntryEditor(BirthdayList &list, const EditorTarget &target, const L
     centreOnScreen(this, parent ? parent->screen() : nullptr);
 }
 
-QString EntryEditor::text(int slot) const
+QString EntryEditor::text(Text t) const
 {
-    return toQt(language_.text(slot));
+    return toQt(language_.text(t));
 }
 
 QLineEdit *EntryEditor::addInput(const QString &name, int x, int y, int w, int h)
@@ -94,7 +95,7 @@ void EntryEditor::buildControls(const MainFonts &fonts)
 {
     const QColor theme = colourFromSetting(settings_[Settings::ThemeColour]);
 
-    auto *header = new QLabel(text(target_.adding ? 46 : 47), this);
+    auto *header = new QLabel(text(target_.adding ? Text::NewEntryAction : Text::EditEntryAction), this);
     header->setObjectName(QStringLiteral("header"));
     header->setAlignment(Qt::AlignCenter);
     header->setFont(fonts.title);
@@ -109,7 +110,7 @@ void EntryEditor::buildControls(const MainFonts &fonts)
     colourBar(this, QStringLiteral("leftBorder"), theme, {0, 35, 2, 560});
     colourBar(this, QStringLiteral("rightBorder"), theme, {298, 35, 2, 560});
 
-    auto *hint = new QLabel(text(39), this);
+    auto *hint = new QLabel(text(Text::EditorHint), this);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setFont(fonts.small);
@@ -124,19 +125,19 @@ void EntryEditor::buildControls(const MainFonts &fonts)
     // Frames first, so that the inputs lie above them.
     struct Frame {
         const char *name;
-        int slot; // -1: no caption
+        std::optional<Text> caption;
         QRect place;
     };
     const std::array<Frame, 9> frames{{
-        {"inputsFrame", -1, {7, 55, 286, 509}},
-        {"nameFrame", 59, {12, 60, 276, 42}},
-        {"dateFrame", 97, {12, 107, 276, 67}},
-        {"giftIdeasFrame", 69, {12, 179, 276, 42}},
-        {"contactLinesFrame", 60, {12, 226, 276, 92}},
-        {"contactField1Frame", 62, {12, 323, 276, 42}},
-        {"contactField2Frame", 66, {12, 370, 276, 42}},
-        {"linksFrame", 68, {12, 417, 276, 92}},
-        {"pictureFrame", 64, {12, 514, 276, 42}},
+        {"inputsFrame", std::nullopt, {7, 55, 286, 509}},
+        {"nameFrame", Text::NameFrame, {12, 60, 276, 42}},
+        {"dateFrame", Text::DateOfBirthLabel, {12, 107, 276, 67}},
+        {"giftIdeasFrame", Text::GiftIdeasFrame, {12, 179, 276, 42}},
+        {"contactLinesFrame", Text::ContactFrame, {12, 226, 276, 92}},
+        {"contactField1Frame", Text::PhoneFrame, {12, 323, 276, 42}},
+        {"contactField2Frame", Text::EmailFrame, {12, 370, 276, 42}},
+        {"linksFrame", Text::LinksFrame, {12, 417, 276, 92}},
+        {"pictureFrame", Text::PictureFrame, {12, 514, 276, 42}},
     }};
     // Classic frames: the caption sits on the frame's top line.
     const QString frameStyle = QStringLiteral(
@@ -144,21 +145,25 @@ void EntryEditor::buildControls(const MainFonts &fonts)
         "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
         " padding: 0 2px; }");
     for (const Frame &frame : frames) {
-        auto *box = new QGroupBox(frame.slot < 0 ? QString() : text(frame.slot), this);
+        auto *box = new QGroupBox(frame.caption ? text(*frame.caption) : QString(), this);
         box->setObjectName(QString::fromLatin1(frame.name));
         box->setFont(fonts.small);
         box->setStyleSheet(frameStyle);
         box->setGeometry(frame.place);
     }
 
-    auto *dateLabels = new QLabel(text(63), this);
+    auto *dateLabels = new QLabel(text(Text::EditorDateLabels), this);
     dateLabels->setObjectName(QStringLiteral("dateLabels"));
     dateLabels->setGeometry(20, 125, 260, 20);
     dateLabels->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const std::array<std::pair<int, int>, 3> linkLabels{{{61, 435}, {45, 460}, {40, 485}}};
-    for (const auto &[slot, y] : linkLabels) {
-        auto *label = new QLabel(text(slot), this);
-        label->setObjectName(QStringLiteral("linkLabel%1").arg(slot));
+    const std::array<std::tuple<Text, const char *, int>, 3> linkLabels{{
+        {Text::FacebookLabel, "linkLabel61", 435},
+        {Text::GooglePlusLabel, "linkLabel45", 460},
+        {Text::TwitterLabel, "linkLabel40", 485},
+    }};
+    for (const auto &[caption, name, y] : linkLabels) {
+        auto *label = new QLabel(text(caption), this);
+        label->setObjectName(QString::fromLatin1(name));
         label->setGeometry(20, y, 80, 20);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
@@ -185,7 +190,7 @@ void EntryEditor::buildControls(const MainFonts &fonts)
         setBase(spinner, inputGreen);
     }
 
-    remindOn_ = new QCheckBox(text(67), this);
+    remindOn_ = new QCheckBox(text(Text::RemindCheckBox), this);
     remindOn_->setObjectName(QStringLiteral("remindOn"));
     remindOn_->setGeometry(20, 150, 260, 20);
 
@@ -200,17 +205,18 @@ void EntryEditor::buildControls(const MainFonts &fonts)
     twitterLink_ = addInput(QStringLiteral("twitterLink"), 100, 482, 180, 20);
     picturePath_ = addInput(QStringLiteral("picturePath"), 20, 529, 200, 20);
 
-    const auto addButton = [this](const QString &name, int slot, QRect place) {
-        auto *button = new QPushButton(text(slot), this);
+    const auto addButton = [this](const QString &name, Text caption, QRect place) {
+        auto *button = new QPushButton(text(caption), this);
         button->setObjectName(name);
         button->setGeometry(place);
         // Enter in an input does not press a button.
         button->setAutoDefault(false);
         return button;
     };
-    choosePicture_ = addButton(QStringLiteral("choosePicture"), 65, {225, 529, 55, 20});
-    cancel_ = addButton(QStringLiteral("cancel"), 70, {10, 567, 100, 25});
-    save_ = addButton(QStringLiteral("save"), 71, {190, 567, 100, 25});
+    choosePicture_ =
+        addButton(QStringLiteral("choosePicture"), Text::PictureBrowseButton, {225, 529, 55, 20});
+    cancel_ = addButton(QStringLiteral("cancel"), Text::CancelButton, {10, 567, 100, 25});
+    save_ = addButton(QStringLiteral("save"), Text::OkButton, {190, 567, 100, 25});
 }
 
 void EntryEditor::fill()
@@ -275,10 +281,10 @@ void EntryEditor::normaliseDateFields(const QWidget *trigger)
     normalising_ = false;
 }
 
-void EntryEditor::refuse(int textSlot)
+void EntryEditor::refuse(Text message)
 {
     desktop_.errorBeep();
-    desktop_.message(this, text(0), text(textSlot));
+    desktop_.message(this, text(Text::ErrorTitle), text(message));
 }
 
 std::string EntryEditor::storedText(const QLineEdit *input, const std::string &original) const
@@ -293,7 +299,7 @@ bool EntryEditor::save()
     normaliseDateFields(save_);
 
     if (name_->text().isEmpty()) {
-        refuse(75);
+        refuse(Text::NameEmpty);
         return false;
     }
 
@@ -302,7 +308,7 @@ bool EntryEditor::save()
                             static_cast<int>(digitsValue(month_->text())),
                             static_cast<int>(digitsValue(year_->text()))};
     if (const std::optional<DatePart> late = partAfterToday(date, today)) {
-        desktop_.message(this, text(72), text(73));
+        desktop_.message(this, text(Text::FutureDateTitle), text(Text::FutureDateText));
         switch (*late) {
         case DatePart::Year:
             year_->setText(QString::number(today.year));
@@ -320,11 +326,11 @@ bool EntryEditor::save()
     BirthdayEntry entry;
     entry.name = storedText(name_, original_.name);
     if (target_.adding && findEntryByName(list_, entry.name)) {
-        refuse(74);
+        refuse(Text::NameTaken);
         return false;
     }
     if (target_.adding && list_.entryCount() >= BirthdayList::capacity) {
-        refuse(50);
+        refuse(Text::ListFull);
         return false;
     }
 
@@ -361,20 +367,21 @@ void EntryEditor::choosePicture()
 {
     normaliseDateFields(nullptr);
     const QString chosen = desktop_.chooseOpenFile(
-        this, text(77),
-        text(76) + QStringLiteral("(*.bmp,*.png,*.jpg)|*.bmp;*.png;*.jpg|Bitmap (*.bmp)|*.bmp|"
-                                  "Portable Network Graphic (*.png)|*.png|"
-                                  "Joint Photographic Experts Group (*.jpg)|*.jpg"));
+        this, text(Text::PictureChooserTitle),
+        text(Text::PictureFilterPrefix) +
+            QStringLiteral("(*.bmp,*.png,*.jpg)|*.bmp;*.png;*.jpg|Bitmap (*.bmp)|*.bmp|"
+                           "Portable Network Graphic (*.png)|*.png|"
+                           "Joint Photographic Experts Group (*.jpg)|*.jpg"));
     if (chosen.isEmpty())
         return;
     const PathParts parts = splitPath(QFile::encodeName(chosen).toStdString());
     if (!isValidFileName(parts.file)) {
-        refuse(79);
+        refuse(Text::PictureFileNameInvalid);
         return;
     }
     // Looked up by exact name: a file shown in another letter case is not this one.
     if (!folderHasEntry(parts.folder, parts.file)) {
-        refuse(78);
+        refuse(Text::PictureNotFound);
         return;
     }
     picturePath_->setText(chosen);

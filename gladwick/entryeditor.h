@@ -58,9 +58,9 @@ private:
     void fill();
     QLineEdit *addInput(const QString &name, int x, int y, int w, int h);
     void watchInput(QLineEdit *input);
-    void refuse(int textSlot);
+    void refuse(Text message);
     std::string storedText(const QLineEdit *input, const std::string &original) const;
-    QString text(int slot) const;
+    QString text(Text t) const;
 
     BirthdayList &list_;
     const EditorTarget target_;

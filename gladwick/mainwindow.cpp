@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/textrules.h"
+#include "desktop/buildsettings.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
 #include "desktop/pictureloader.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -97,6 +99,25 @@ protected:
     }
 };
 
+// Shows each separator of the menu that has a visible item after it, before the next separator.
+void showSeparatorsAsNeeded(QMenu *menu)
+{
+    QAction *separator = nullptr;
+    bool itemSince = false;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator()) {
+            itemSince = itemSince || action->isVisible();
+            continue;
+        }
+        if (separator)
+            separator->setVisible(itemSince);
+        separator = action;
+        itemSince = false;
+    }
+    if (separator)
+        separator->setVisible(itemSince);
+}
+
 // Language names are file names: an "&" in one is a letter, not a mnemonic.
 QString menuText(const QString &plain)
 {
@@ -114,8 +135,8 @@ struct MainWindow::Impl {
     {
     }
 
-    QString text(int slot) const { return toQt(language.text(slot)); }
-    int width(int slot) const { return std::max<std::int32_t>(0, language.number(slot)); }
+    QString text(Text t) const { return toQt(language.text(t)); }
+    int width(Text t) const { return std::max<std::int32_t>(0, language.number(t)); }
 
     const LanguageTable &language;
     Settings &settings;
@@ -155,6 +176,7 @@ struct MainWindow::Impl {
     QAction *updateCheck = nullptr;       // 17
     QAction *sound = nullptr;             // 16
     std::array<QAction *, 9> leadTimes{}; // 5 to 13
+    std::map<Command, QAction *> commandActions;
 
     QImage sourcePicture; // image 3
     // Image 4 for the side it was made for: the panel keeps its width, so a
@@ -174,7 +196,7 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
       d(std::make_unique<Impl>(language, settings, list, fonts, std::move(clock), programFolder))
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("GLADWICK v.") + QLatin1String(programVersion));
+    setWindowTitle(QStringLiteral("GLADWICK v." GLADWICK_VERSION));
     // The layout counts the menu bar in H, so it must be a real part of the window.
     menuBar()->setNativeMenuBar(false);
 
@@ -248,7 +270,7 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
     d->giftBox = makePicture("giftBox", BuiltinPicture::GiftBox);
     d->giftPointer = makePicture("giftPointer", BuiltinPicture::MousePointer);
     d->giftHint = makeLabel("giftHint");
-    d->giftHint->setText(d->text(94));
+    d->giftHint->setText(d->text(Text::GiftHint));
     d->giftHint->setFont(d->fonts.small);
     // The whole corner is one click area: what lies on it lets clicks through.
     for (QWidget *w : {static_cast<QWidget *>(d->giftBox), static_cast<QWidget *>(d->giftPointer),
@@ -273,8 +295,8 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
     details_.name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     details_.name->setFont(d->fonts.name);
 
-    const auto makeGroup = [this, c](int index, const char *name, int captionSlot, int height) {
-        auto *group = new QGroupBox(d->text(captionSlot), c);
+    const auto makeGroup = [this, c](int index, const char *name, Text caption, int height) {
+        auto *group = new QGroupBox(d->text(caption), c);
         group->setObjectName(QLatin1String(name));
         group->setFont(d->fonts.small);
         group->resize(190, height);
@@ -293,9 +315,9 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
         d->groupContents[group].push_back(field);
         return field;
     };
-    makeGroup(0, "birthDateGroup", 97, 42);
+    makeGroup(0, "birthDateGroup", Text::DateOfBirthLabel, 42);
     details_.birthDate = makeField(0, "birthDate");
-    makeGroup(1, "contactLinesGroup", 60, 65);
+    makeGroup(1, "contactLinesGroup", Text::ContactFrame, 65);
     details_.contactLines = new QPlainTextEdit(c);
     details_.contactLines->setObjectName(QStringLiteral("contactLines"));
     details_.contactLines->setReadOnly(true);
@@ -310,11 +332,11 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
         details_.contactLines->setPalette(palette);
     }
     d->groupContents[1].push_back(details_.contactLines);
-    makeGroup(2, "contactField1Group", 62, 42);
+    makeGroup(2, "contactField1Group", Text::PhoneFrame, 42);
     details_.contactField1 = makeField(2, "contactField1");
-    makeGroup(3, "contactField2Group", 66, 42);
+    makeGroup(3, "contactField2Group", Text::EmailFrame, 42);
     details_.contactField2 = makeField(3, "contactField2");
-    makeGroup(4, "profileLinksGroup", 68, 44);
+    makeGroup(4, "profileLinksGroup", Text::LinksFrame, 44);
     const std::array<std::pair<const char *, BuiltinPicture>, 3> links{
         {{"facebookButton", BuiltinPicture::Facebook},
          {"googlePlusButton", BuiltinPicture::GooglePlus},
@@ -327,7 +349,7 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
         details_.linkButtons[i] = button;
         d->groupContents[4].push_back(button);
     }
-    makeGroup(5, "giftIdeasGroup", 69, 42);
+    makeGroup(5, "giftIdeasGroup", Text::GiftIdeasFrame, 42);
     details_.giftIdeas = makeField(5, "giftIdeas");
 
     d->tabs = new QTabWidget(c);
@@ -340,8 +362,10 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
         view->setObjectName(QStringLiteral("list%1").arg(tab));
         view->setGeometry(6, 10, 0, 0);
         view->setColumnCount(columnCount);
-        view->setHeaderLabels(
-            {d->text(17), d->text(11), d->text(12), d->text(13), d->text(14), d->text(15), d->text(16)});
+        QStringList titles;
+        for (int column = 0; column < columnCount; ++column)
+            titles << d->text(columnTitle(column));
+        view->setHeaderLabels(titles);
         view->setRootIsDecorated(false);
         view->setItemsExpandable(false);
         view->setUniformRowHeights(true);
@@ -357,7 +381,7 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
         header->setSectionsMovable(false);
         view->setColumnWidth(0, 200);
         for (int column = 1; column < columnCount; ++column)
-            view->setColumnWidth(column, d->width(99 + column));
+            view->setColumnWidth(column, d->width(columnWidth(column)));
         view->onClick = [this, tab, view](Qt::MouseButton button, QPoint globalPosition) {
             Q_EMIT listClicked(tab);
             // The handler may have replaced the list's rows; the menu still belongs to this click.
@@ -368,7 +392,7 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
             sortListRows(view, column, d->sortStates[tab].nextDirection(column));
         });
         d->lists[tab] = view;
-        d->tabs->addTab(page, d->text(tab == 0 ? 10 : 17 + tab));
+        d->tabs->addTab(page, d->text(tabTitle(tab)));
     }
     d->tabs->setCurrentIndex(0);
     d->tabChangeFromCode = false;
@@ -379,9 +403,9 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
         layoutMainWindow();
     });
 
-    d->entryButtons[0]->setToolTip(d->text(30));
-    d->entryButtons[1]->setToolTip(d->text(31));
-    d->entryButtons[2]->setToolTip(d->text(32));
+    d->entryButtons[0]->setToolTip(d->text(Text::NewEntryTip));
+    d->entryButtons[1]->setToolTip(d->text(Text::EditEntryTip));
+    d->entryButtons[2]->setToolTip(d->text(Text::DeleteEntryTip));
 
     // Menu items behave like the commands' menus: a choice does not flip the
     // tick by itself, the command decides it.
@@ -390,6 +414,7 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
         QAction *action = menu->addAction(text);
         action->setObjectName(QLatin1String(name));
         action->setCheckable(checkable);
+        d->commandActions.emplace(command, action);
         connect(action, &QAction::triggered, this, [this, action, command](bool checked) {
             if (action->isCheckable())
                 action->setChecked(!checked);
@@ -398,7 +423,7 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
         return action;
     };
 
-    d->mainMenu = menuBar()->addMenu(d->text(33));
+    d->mainMenu = menuBar()->addMenu(d->text(Text::MainMenuTitle));
     d->mainMenu->setObjectName(QStringLiteral("mainMenu"));
     d->languageMenu = d->mainMenu->addMenu(QStringLiteral("Language"));
     d->languageMenu->setObjectName(QStringLiteral("languageMenu"));
@@ -422,13 +447,13 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
             });
         }
     }
-    d->updateCheck =
-        addCommand(d->mainMenu, d->text(34), "updateCheckAction", Command::ToggleUpdateCheck, true);
+    d->updateCheck = addCommand(d->mainMenu, d->text(Text::UpdateCheckAction), "updateCheckAction",
+                                Command::ToggleUpdateCheck, true);
     d->mainMenu->addSeparator();
-    d->sound = addCommand(d->mainMenu, d->text(35), "soundAction", Command::ToggleSound, true);
-    addCommand(d->mainMenu, d->text(36), "soundFileAction", Command::ChooseSoundFile);
+    d->sound = addCommand(d->mainMenu, d->text(Text::SoundAction), "soundAction", Command::ToggleSound, true);
+    addCommand(d->mainMenu, d->text(Text::SoundFileAction), "soundFileAction", Command::ChooseSoundFile);
     addCommand(d->mainMenu, QStringLiteral("Colour"), "colourAction", Command::ChooseColour);
-    d->leadTimeMenu = d->mainMenu->addMenu(d->text(37));
+    d->leadTimeMenu = d->mainMenu->addMenu(d->text(Text::LeadTimeMenuTitle));
     d->leadTimeMenu->setObjectName(QStringLiteral("leadTimeMenu"));
     const std::array<const char *, 9> leadTimeTexts{"0", "1", "2", "3", "4", "5", "10", "15", "20"};
     for (int v = 0; v < 9; ++v) {
@@ -444,19 +469,39 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
 
     d->helpMenu = menuBar()->addMenu(QStringLiteral("?"));
     d->helpMenu->setObjectName(QStringLiteral("helpMenu"));
-    addCommand(d->helpMenu, d->text(41), "aboutAction", Command::About);
-    addCommand(d->helpMenu, d->text(42), "helpAction", Command::Help);
-    addCommand(d->helpMenu, d->text(43), "versionCheckAction", Command::CheckForNewVersion);
+    addCommand(d->helpMenu, d->text(Text::AboutAction), "aboutAction", Command::About);
+    addCommand(d->helpMenu, d->text(Text::HelpAction), "helpAction", Command::Help);
+    addCommand(d->helpMenu, d->text(Text::VersionCheckAction), "versionCheckAction",
+               Command::CheckForNewVersion);
+
+    // The items added since the design, in their final places, hidden until
+    // their features show them. A separator shows while an item after it does.
+    const auto addLater = [&](QMenu *menu, Text caption, const char *name, Command command,
+                              bool checkable = false) {
+        QAction *action = addCommand(menu, d->text(caption), name, command, checkable);
+        action->setVisible(false);
+        connect(action, &QAction::visibleChanged, this, [menu] { showSeparatorsAsNeeded(menu); });
+    };
+    d->mainMenu->addSeparator()->setVisible(false);
+    addLater(d->mainMenu, Text::ImportContactsAction, "importContactsAction", Command::ImportContacts);
+    addLater(d->mainMenu, Text::ExportCalendarAction, "exportCalendarAction", Command::ExportCalendar);
+    addLater(d->mainMenu, Text::SyncAction, "syncAction", Command::AddressBookSync);
+    addLater(d->mainMenu, Text::RestoreBackupAction, "restoreBackupAction", Command::RestoreBackup);
+    d->mainMenu->addSeparator()->setVisible(false);
+    addLater(d->mainMenu, Text::BelatedRemindersAction, "belatedRemindersAction",
+             Command::ToggleBelatedReminders, true);
 
     d->sound->setChecked(settings.number(Settings::SoundOn) != 0);
 
     d->popup = new QMenu(this);
     d->popup->setObjectName(QStringLiteral("listPopupMenu"));
-    addCommand(d->popup, d->text(46), "newEntryAction", Command::NewEntry);
-    addCommand(d->popup, d->text(47), "editEntryAction", Command::EditEntry);
-    addCommand(d->popup, d->text(48), "deleteEntryAction", Command::DeleteEntry);
+    addCommand(d->popup, d->text(Text::NewEntryAction), "newEntryAction", Command::NewEntry);
+    addCommand(d->popup, d->text(Text::EditEntryAction), "editEntryAction", Command::EditEntry);
+    addCommand(d->popup, d->text(Text::DeleteEntryAction), "deleteEntryAction", Command::DeleteEntry);
     d->popup->addSeparator();
-    addCommand(d->popup, d->text(49), "deleteAllAction", Command::DeleteAllEntries);
+    addCommand(d->popup, d->text(Text::DeleteAllAction), "deleteAllAction", Command::DeleteAllEntries);
+    d->popup->addSeparator()->setVisible(false);
+    addLater(d->popup, Text::UndoAction, "undoAction", Command::Undo);
 
     placeWindow(readInt32(settings[Settings::MainWindowX]), readInt32(settings[Settings::MainWindowY]),
                 readInt32(settings[Settings::MainWindowWidth]),
@@ -496,7 +541,7 @@ void MainWindow::layoutMainWindow()
 {
     const int W = innerWidth();
     const int H = innerHeight();
-    const int w94 = d->width(93);
+    const int w94 = d->width(Text::GiftHintWidth);
 
     d->headerBand->setGeometry(0, 2, W, 64);
     d->logo->setGeometry(W / 2 - 157, 3, 314, 61);
@@ -523,8 +568,8 @@ void MainWindow::layoutMainWindow()
     QTreeWidget *visible = visibleList();
     visible->resize(d->tabs->width() - 20, d->tabs->height() - 43);
     int fixedColumns = 0;
-    for (int slot = 100; slot <= 105; ++slot)
-        fixedColumns += d->width(slot);
+    for (int column = 1; column < columnCount; ++column)
+        fixedColumns += d->width(columnWidth(column));
     visible->setColumnWidth(0, std::max(0, visible->width() - fixedColumns - 5));
 
     const QRect frame18 = d->detailsFrame->geometry();
@@ -658,6 +703,12 @@ QAction *MainWindow::soundAction() const
 QAction *MainWindow::updateCheckAction() const
 {
     return d->updateCheck;
+}
+
+QAction *MainWindow::commandAction(Command command) const
+{
+    const auto found = d->commandActions.find(command);
+    return found == d->commandActions.end() ? nullptr : found->second;
 }
 
 QMenu *MainWindow::languageMenu() const

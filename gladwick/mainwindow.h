@@ -68,6 +68,13 @@ public:
         CheckForNewVersion, // menu item 19
         Help,               // menu item 22
         GiftSearch,         // left click on control 28
+        // Added since; each item stays hidden until its feature shows it.
+        ImportContacts,         // first menu, after the design's items
+        ExportCalendar,         // first menu
+        AddressBookSync,        // first menu
+        RestoreBackup,          // first menu
+        ToggleBelatedReminders, // first menu, ticked item
+        Undo,                   // pop-up menu, last item
     };
     Q_ENUM(Command)
 
@@ -109,6 +116,8 @@ public:
     void setThemeColour(QColor colour); // bars 52, 53, 54
     QAction *soundAction() const;       // item 16
     QAction *updateCheckAction() const; // item 17
+    // The menu item of a command (nothing for the buttons' and the corner's own).
+    QAction *commandAction(Command command) const;
     QMenu *languageMenu() const;
     QMenu *popupMenu() const;    // pop-up menu 1
     QLabel *giftHint() const;    // control 27

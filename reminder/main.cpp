@@ -3,7 +3,6 @@
 #include "reminder/reminderprogram.h"
 
 #include <QApplication>
-#include <QFile>
 
 int main(int argc, char *argv[])
 {
@@ -14,9 +13,10 @@ int main(int argc, char *argv[])
     gw::QtDesktopServices desktop;
     gw::ReminderSetup setup;
     setup.desktop = &desktop;
-    setup.settingsPath = QFile::encodeName(gw::settingsFilePath()).toStdString();
-    setup.listPath =
-        QFile::encodeName(gw::listFolder(gw::documentsFolder()) + QStringLiteral("/list.txt")).toStdString();
+    // Without a documents folder the list folder is relative to the current one.
+    const gw::ProfileLayout profile = gw::resolveProfile({});
+    setup.settingsPath = profile.settingsFile();
+    setup.listPath = profile.listFile();
     gw::ReminderProgram program(std::move(setup));
     return program.run();
 }

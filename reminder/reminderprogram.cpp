@@ -1,15 +1,17 @@
 #include "reminder/reminderprogram.h"
 
+#include "core/duerule.h"
 #include "core/entrypicture.h"
 #include "core/files.h"
+#include "core/profile.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
 #include "desktop/desktopservices.h"
 #include "desktop/fonts.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
+#include "desktop/userfolders.h"
 
-#include <QFile>
 #include <map>
 #include <tuple>
 
@@ -35,11 +37,6 @@ std::vector<int> occurrences(const BirthdayList &list)
     for (const BirthdayEntry &e : list.entries)
         out.push_back(seen[keyOf(e)]++);
     return out;
-}
-
-QString localPath(const std::string &bytes)
-{
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
 } // namespace
@@ -91,9 +88,9 @@ void ReminderProgram::fail(const QString &title, const QString &text)
     setup_.desktop->message(nullptr, title, text);
 }
 
-void ReminderProgram::failWithSlot(int slot)
+void ReminderProgram::failWithSlot(Text message)
 {
-    fail(toQt(language_.text(0)), toQt(language_.text(slot)));
+    fail(toQt(language_.text(Text::ErrorTitle)), toQt(language_.text(message)));
 }
 
 bool ReminderProgram::start()
@@ -102,18 +99,18 @@ bool ReminderProgram::start()
 
     std::optional<Settings> settings = loadSettings(setup_.settingsPath);
     if (!settings) {
-        fail(QStringLiteral("ERROR"), QStringLiteral("COULDNT FIND: ") + localPath(setup_.settingsPath));
+        fail(QStringLiteral("ERROR"), QStringLiteral("COULDNT FIND: ") + pathText(setup_.settingsPath));
         return false;
     }
     settings_ = std::move(*settings);
 
     const std::string languagePath =
-        settings_[Settings::DataFolder] + "/language/" + settings_[Settings::LanguageName] + ".txt";
+        DataLayout{settings_[Settings::DataFolder]}.languageFile(settings_[Settings::LanguageName]);
     // Only a name inside the language folder, never a path out of it.
     std::optional<LanguageTable> language =
         isPlainFileName(settings_[Settings::LanguageName]) ? loadLanguage(languagePath) : std::nullopt;
     if (!language) {
-        fail(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: '") + localPath(languagePath) + u'\'');
+        fail(QStringLiteral("ERROR"), QStringLiteral("Couldn't find: '") + pathText(languagePath) + u'\'');
         return false;
     }
     language_ = std::move(*language);
@@ -122,20 +119,20 @@ bool ReminderProgram::start()
         const char *face;
         int size;
         bool underline;
-        int failureSlot;
+        Text failure;
         QFont ReminderFonts::*font;
     };
     static constexpr FontRequest fonts[] = {
-        {"Arial", 15, true, 1, &ReminderFonts::header},
-        {"Arial", 11, false, 82, &ReminderFonts::name},
-        {"Arial", 8, false, 2, &ReminderFonts::caption},
-        {"Courier New", 42, false, 83, &ReminderFonts::banner},
+        {"Arial", 15, true, Text::FontArial15Missing, &ReminderFonts::header},
+        {"Arial", 11, false, Text::FontArial11Missing, &ReminderFonts::name},
+        {"Arial", 8, false, Text::FontArial8Missing, &ReminderFonts::caption},
+        {"Courier New", 42, false, Text::FontCourierNew42Missing, &ReminderFonts::banner},
     };
     for (const FontRequest &request : fonts) {
         std::optional<QFont> font =
             setup_.makeFont(QLatin1String(request.face), request.size, true, request.underline);
         if (!font) {
-            failWithSlot(request.failureSlot);
+            failWithSlot(request.failure);
             return false;
         }
         look_.fonts.*request.font = *font;
@@ -151,7 +148,7 @@ bool ReminderProgram::start()
     // A list the table cannot hold is as unreadable as a missing one.
     Loaded<BirthdayList> loaded = loadList(setup_.listPath);
     if (!loaded) {
-        failWithSlot(6);
+        failWithSlot(Text::ListUnreadable);
         return false;
     }
     list_ = std::move(*loaded);
@@ -162,7 +159,7 @@ bool ReminderProgram::start()
             sound_ = std::move(sound);
         } else {
             // Without sound output the birthdays are still worth showing: say so and go on silently.
-            failWithSlot(84);
+            failWithSlot(Text::SoundOutputFailed);
         }
     }
 
@@ -181,33 +178,41 @@ void ReminderProgram::setArmed(int i, const char *value)
 
 void ReminderProgram::pass()
 {
+    const CalendarDate today = setup_.clock();
     for (int i = 0; i < list_.entryCount(); ++i) {
         const BirthdayEntry &entry = list_.entries[static_cast<std::size_t>(i)];
         const BirthdayStatus status =
-            birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, setup_.clock());
+            birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, today);
         setup_.pacing.pause(100);
-        if (status.daysLeft > leadTime_) {
+        switch (dueAction(status.daysLeft, leadTime_, entry.remindOn, entry.remindArmed)) {
+        case DueAction::Rearm:
             setArmed(i, "1");
-            continue;
+            break;
+        case DueAction::None:
+            break;
+        case DueAction::Remind:
+            remind(i, status.daysLeft, status.age);
+            break;
         }
-        if (entry.remindOn != "1" || entry.remindArmed != "1")
-            continue;
-
-        const bool playing = sound_ && sound_->load(localPath(settings_[Settings::SoundFile]));
-        if (playing)
-            sound_->playLoop();
-        showReminderWindow(i, status.daysLeft, status.age);
-        if (playing)
-            sound_->stopAndRelease();
     }
+}
+
+void ReminderProgram::remind(int i, int daysLeft, int age)
+{
+    const bool playing = sound_ && sound_->load(pathText(settings_[Settings::SoundFile]));
+    if (playing)
+        sound_->playLoop();
+    showReminderWindow(i, daysLeft, age);
+    if (playing)
+        sound_->stopAndRelease();
 }
 
 QImage ReminderProgram::pictureFor(const BirthdayEntry &entry)
 {
-    const std::string path = entryPictureFile(entry.picturePath, settings_[Settings::DataFolder]);
+    const std::string path = entryPictureFile(entry.picturePath, DataLayout{settings_[Settings::DataFolder]});
 
     // When nothing loads, the picture of the window before stays.
-    const QImage loaded = loadPicture(localPath(path));
+    const QImage loaded = loadPicture(pathText(path));
     if (!loaded.isNull())
         lastPicture_ = scaledSquare(loaded, pictureSize);
     return lastPicture_;
@@ -245,7 +250,7 @@ void ReminderProgram::finish()
         applyArmedChanges(listOut, list_, changes_);
     }
     if (!saveList(setup_.listPath, listOut))
-        failWithSlot(5);
+        failWithSlot(Text::ListNotWritten);
 
     Settings settingsOut = settings_;
     if (std::optional<Settings> now = loadSettings(setup_.settingsPath))
@@ -256,7 +261,7 @@ void ReminderProgram::finish()
         settingsOut[Settings::ReminderWindowY] = storedPosition(position.y());
     }
     if (!saveSettingsReminder(setup_.settingsPath, settingsOut))
-        failWithSlot(4);
+        failWithSlot(Text::SettingsNotWritten);
 }
 
 } // namespace gw

@@ -75,9 +75,10 @@ public:
 private:
     bool start();
     void pass();
+    void remind(int i, int daysLeft, int age);
     void finish();
     void fail(const QString &title, const QString &text);
-    void failWithSlot(int slot);
+    void failWithSlot(Text message);
     void setArmed(int i, const char *value);
     QImage pictureFor(const BirthdayEntry &entry);
 

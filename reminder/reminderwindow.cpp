@@ -109,9 +109,9 @@ void freezeInput(QWidget *window)
         child->installEventFilter(freeze);
 }
 
-QString slot(const ReminderLook &look, int number)
+QString slot(const ReminderLook &look, Text t)
 {
-    return toQt(look.language->text(number));
+    return toQt(look.language->text(t));
 }
 
 } // namespace
@@ -124,17 +124,18 @@ bool insideReminderGiftArea(QPoint p)
 QString daysLineText(const LanguageTable &language, int daysLeft)
 {
     if (daysLeft == 0)
-        return toQt(language.text(89));
+        return toQt(language.text(Text::BirthdayToday));
     if (daysLeft == 1)
-        return toQt(language.text(90));
-    return toQt(language.text(91)) + u' ' + QString::number(daysLeft) + u' ' + toQt(language.text(92));
+        return toQt(language.text(Text::BirthdayTomorrow));
+    return toQt(language.text(Text::BirthdayInDaysBefore)) + u' ' + QString::number(daysLeft) + u' ' +
+           toQt(language.text(Text::BirthdayInDaysAfter));
 }
 
 QString ageLineText(const LanguageTable &language, int daysLeft, int age)
 {
     // The age the person reaches on the coming birthday.
     const qint64 shown = daysLeft == 0 ? age : qint64{age} + 1;
-    return toQt(language.text(87)) + u' ' + QString::number(shown);
+    return toQt(language.text(Text::AgeLabel)) + u' ' + QString::number(shown);
 }
 
 ContactWindow::ContactWindow(const ReminderLook &look, const BirthdayEntry &entry)
@@ -144,17 +145,17 @@ ContactWindow::ContactWindow(const ReminderLook &look, const BirthdayEntry &entr
     setWindowTitle(QStringLiteral("CONTACT"));
     setFixedSize(contactWidth, contactHeight);
 
-    header_ = text(this, "contactHeader", 0, 3, 210, 30, slot(look, 98));
+    header_ = text(this, "contactHeader", 0, 3, 210, 30, slot(look, Text::ContactButton));
     header_->setFont(look.fonts.header);
     setColours(header_, Qt::black, look.accent);
     strip(this, "contactAccentBar", 0, 33, 210, 3, look.accent);
     sunkenFrame(this, "contactFrame", 5, 43, 200, 217);
 
-    auto captionFrame = [&](const char *name, int y, int h, int captionSlot) {
-        auto *frame = place<QGroupBox>(this, name, 10, y, 190, h, slot(look, captionSlot));
+    auto captionFrame = [&](const char *name, int y, int h, Text caption) {
+        auto *frame = place<QGroupBox>(this, name, 10, y, 190, h, slot(look, caption));
         frame->setFont(look.fonts.caption);
     };
-    captionFrame("linesFrame", 48, 65, 60);
+    captionFrame("linesFrame", 48, 65, Text::ContactFrame);
     contactLines_ = place<QPlainTextEdit>(this, "contactLines", 15, 64, 180, 43);
     contactLines_->setReadOnly(true);
     // The three lines fill the 43 pixels; a scroll bar would hide the text.
@@ -168,16 +169,16 @@ ContactWindow::ContactWindow(const ReminderLook &look, const BirthdayEntry &entr
     grey.setColor(QPalette::Base, QColor(240, 240, 240));
     contactLines_->setPalette(grey);
 
-    captionFrame("field1Frame", 117, 42, 62);
+    captionFrame("field1Frame", 117, 42, Text::PhoneFrame);
     contactField1_ = place<QLineEdit>(this, "contactField1", 15, 132, 180, 20, toQt(entry.contactField1));
     contactField1_->setReadOnly(true);
     contactField1_->setCursorPosition(0);
-    captionFrame("field2Frame", 163, 42, 66);
+    captionFrame("field2Frame", 163, 42, Text::EmailFrame);
     contactField2_ = place<QLineEdit>(this, "contactField2", 15, 178, 180, 20, toQt(entry.contactField2));
     contactField2_->setReadOnly(true);
     contactField2_->setCursorPosition(0);
 
-    captionFrame("linksFrame", 209, 44, 68);
+    captionFrame("linksFrame", 209, 44, Text::LinksFrame);
     const std::array<const char *, 3> names = {"facebookButton", "googlePlusButton", "twitterButton"};
     const std::array<const QPixmap *, 3> icons = {&look.pictures.facebook, &look.pictures.googlePlus,
                                                   &look.pictures.twitter};
@@ -218,10 +219,10 @@ ReminderWindow::ReminderWindow(const ReminderLook &look, const BirthdayEntry &en
       look_(look), entry_(entry), desktop_(desktop), contactSlot_(contactSlot)
 {
     setObjectName(QStringLiteral("reminderWindow"));
-    setWindowTitle(slot(look, 85));
+    setWindowTitle(slot(look, Text::ReminderTitle));
     setFixedSize(reminderWidth, reminderHeight);
 
-    const int w = look.language->number(99);
+    const int w = look.language->number(Text::ReminderGiftLinkWidth);
     const int half = w / 2;
 
     setColours(place<QLabel>(this, "headerBand", 0, 2, 452, 64), Qt::black, QColor());
@@ -242,8 +243,8 @@ ReminderWindow::ReminderWindow(const ReminderLook &look, const BirthdayEntry &en
     sunkenFrame(this, "detailsFrame", 7, 76, 438, 155);
     place<QGroupBox>(this, "daysFrame", 12, 76, 304, 76);
     ageLine_ = text(this, "ageLine", 14, 107, 300, 13, ageLineText(*look.language, daysLeft, age));
-    const std::string birthDate =
-        look.language->text(97) + " " + entry.birthDay + "." + entry.birthMonth + "." + entry.birthYear;
+    const std::string birthDate = look.language->text(Text::DateOfBirthLabel) + " " + entry.birthDay + "." +
+                                  entry.birthMonth + "." + entry.birthYear;
     birthDateLine_ = text(this, "birthDateLine", 14, 127, 300, 13, toQt(birthDate));
     daysLine_ = text(this, "daysLine", 14, 85, 300, 18, daysLineText(*look.language, daysLeft));
     daysLine_->setFont(look.fonts.name);
@@ -254,14 +255,15 @@ ReminderWindow::ReminderWindow(const ReminderLook &look, const BirthdayEntry &en
     if (!picture.isNull())
         pictureBox_->setPixmap(QPixmap::fromImage(picture));
 
-    contactButton_ = place<QPushButton>(this, "contactButton", 318, 205, 123, 21, slot(look, 98) + " >>");
+    contactButton_ =
+        place<QPushButton>(this, "contactButton", 318, 205, 123, 21, slot(look, Text::ContactButton) + " >>");
     contactButton_->setCheckable(true);
-    dismissBox_ = place<QCheckBox>(this, "dismissBox", 20, 239, 280, 20, slot(look, 88));
-    okButton_ = place<QPushButton>(this, "okButton", 303, 236, 130, 25, slot(look, 71));
+    dismissBox_ = place<QCheckBox>(this, "dismissBox", 20, 239, 280, 20, slot(look, Text::DismissCheckBox));
+    okButton_ = place<QPushButton>(this, "okButton", 303, 236, 130, 25, slot(look, Text::OkButton));
 
-    giftLink_ = text(this, "giftLink", 164 - half, 200, w, 15, slot(look, 95));
+    giftLink_ = text(this, "giftLink", 164 - half, 200, w, 15, slot(look, Text::ReminderGiftLink));
     place<QGroupBox>(this, "giftFrame", 12, 149, 304, 76);
-    QLabel *heading = text(this, "giftHeading", 14, 158, 300, 18, slot(look, 38));
+    QLabel *heading = text(this, "giftHeading", 14, 158, 300, 18, slot(look, Text::ReminderGiftHeading));
     heading->setFont(look.fonts.name);
     giftIdeas_ = text(this, "giftIdeas", 14, 180, 300, 20, toQt(entry.giftIdeas));
     image(this, "pointerPicture", 144 - half, 204, 14, 15, look.pictures.pointer);
@@ -327,13 +329,13 @@ void ReminderWindow::dismiss()
 void ReminderWindow::contactToggled(bool open)
 {
     if (!open) {
-        contactButton_->setText(slot(look_, 98) + " >>");
+        contactButton_->setText(slot(look_, Text::ContactButton) + " >>");
         // Hidden, not deleted: this may run inside the contact window's own close event.
         if (ContactWindow *contact = contactWindow())
             contact->hide();
         return;
     }
-    contactButton_->setText("<< " + slot(look_, 98));
+    contactButton_->setText("<< " + slot(look_, Text::ContactButton));
     auto contact = std::make_unique<ContactWindow>(look_, entry_);
     connect(contact.get(), &ContactWindow::closeRequested, this,
             [this] { contactButton_->setChecked(false); });

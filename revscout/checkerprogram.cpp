@@ -9,6 +9,7 @@ namespace gw::revscout {
 int runCheckerProgram(const std::vector<std::string> &args, CheckerDesktop &desktop,
                       const CheckerSettings &settings)
 {
+    removeFetchedFileOnSignals();
     const CheckerArguments arguments = parseArguments(args);
     CheckerSession session;
     session.mode = arguments.mode;
@@ -31,7 +32,8 @@ int runCheckerProgram(const std::vector<std::string> &args, CheckerDesktop &desk
     const std::optional<LocalVersion> local = loadTable<4>(localVersionFile);
     if (!local) {
         if (!session.automatic())
-            desktop.message(fromBytes(session.text(0)), fromBytes(session.text(1)));
+            desktop.message(fromBytes(session.text(CheckerText::ErrorHeading)),
+                            fromBytes(session.text(CheckerText::LocalVersionMissing)));
         return 0;
     }
     session.local = *local;
@@ -39,9 +41,8 @@ int runCheckerProgram(const std::vector<std::string> &args, CheckerDesktop &desk
     const FontsResult fonts = createCheckerFonts();
     if (fonts.failedFont >= 0) {
         if (!session.automatic())
-            desktop.message(
-                fromBytes(session.text(0)),
-                fromBytes(session.text(static_cast<std::size_t>(fontFailureLine(fonts.failedFont)))));
+            desktop.message(fromBytes(session.text(CheckerText::ErrorHeading)),
+                            fromBytes(session.text(fontFailureText(fonts.failedFont))));
         return 0;
     }
     const QPixmap banner = loadBanner();

@@ -88,6 +88,25 @@ QString escapeMnemonic(QString text)
     return text.replace(u'&', QStringLiteral("&&"));
 }
 
+// Hands the check's progress from its thread to the window's.
+class QueuedReporter : public CheckReporter {
+public:
+    explicit QueuedReporter(CheckerWindow *window) : window_(window) {}
+    void showStep(int phase, int percent) override
+    {
+        QMetaObject::invokeMethod(
+            window_, [w = window_, phase, percent] { w->showStep(phase, percent); }, Qt::QueuedConnection);
+    }
+    void showStop(int code) override
+    {
+        QMetaObject::invokeMethod(
+            window_, [w = window_, code] { w->showStop(code); }, Qt::QueuedConnection);
+    }
+
+private:
+    CheckerWindow *window_;
+};
+
 } // namespace
 
 FontsResult createCheckerFonts()
@@ -107,11 +126,6 @@ FontsResult createCheckerFonts()
         }
     }
     return result;
-}
-
-int fontFailureLine(int failedFont)
-{
-    return failedFont <= 1 ? 2 + failedFont : 4;
 }
 
 QPixmap loadBanner()
@@ -168,16 +182,19 @@ CheckerWindow::CheckerWindow(CheckerSession &session, CheckerDesktop &desktop, c
                                       {268, 53, 28, 18}, QColor(200, 200, 200), Qt::black);
     headerVersion->setFont(fonts.headerVersion);
     actionButton = makeButton(this, "actionButton", QString(), {20, 231, 110, 25});
-    setActionCaption(45);
-    closeButton = makeButton(this, "closeButton", escapeMnemonic(line(47)), {170, 231, 110, 25});
+    setActionCaption(CheckerText::StartCheckCaption);
+    closeButton =
+        makeButton(this, "closeButton", escapeMnemonic(line(CheckerText::CloseCaption)), {170, 231, 110, 25});
     panelFrame = new QFrame(this);
     panelFrame->setObjectName(QStringLiteral("panelFrame"));
     panelFrame->setGeometry(5, 81, 290, 145);
     panelFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    progressFrame = makeFrame(this, "progressFrame", line(33), {10, 91, 280, 40}, fonts.frameCaption);
-    messageFrame = makeFrame(this, "messageFrame", line(5), {10, 136, 280, 82}, fonts.frameCaption);
+    progressFrame = makeFrame(this, "progressFrame", line(CheckerText::ProgressHeading), {10, 91, 280, 40},
+                              fonts.frameCaption);
+    messageFrame = makeFrame(this, "messageFrame", line(CheckerText::MessageHeading), {10, 136, 280, 82},
+                             fonts.frameCaption);
     resultBox = makeTextBox(this, "resultBox", {15, 151, 270, 60});
-    setCentredText(resultBox, lines({31, 32}));
+    setCentredText(resultBox, lines({CheckerText::Introduction1, CheckerText::Introduction2}));
     progressBar = new QProgressBar(this);
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setGeometry(15, 106, 270, 15);
@@ -194,33 +211,50 @@ CheckerWindow::CheckerWindow(CheckerSession &session, CheckerDesktop &desktop, c
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
-QString CheckerWindow::line(std::size_t n) const
+CheckerWindow::~CheckerWindow()
 {
-    return fromBytes(session_.text(n));
+    stopCheck();
 }
 
-QString CheckerWindow::lines(std::initializer_list<std::size_t> numbers) const
+void CheckerWindow::stopCheck()
+{
+    if (!worker_.joinable())
+        return;
+    // The fetch looks at the flag at least once a second.
+    cancel_ = true;
+    worker_.join();
+}
+
+void CheckerWindow::closeEvent(QCloseEvent *event)
+{
+    stopCheck();
+    QWidget::closeEvent(event);
+}
+
+QString CheckerWindow::line(CheckerText t) const
+{
+    return fromBytes(session_.text(t));
+}
+
+QString CheckerWindow::lines(std::initializer_list<CheckerText> texts) const
 {
     QStringList joined;
-    for (std::size_t n : numbers)
-        joined << line(n);
+    for (CheckerText t : texts)
+        joined << line(t);
     return joined.join(u'\n');
 }
 
-void CheckerWindow::setActionCaption(std::size_t languageLine)
+void CheckerWindow::setActionCaption(CheckerText caption)
 {
-    actionCaption_ = session_.text(languageLine);
+    actionCaption_ = session_.text(caption);
     actionButton->setText(escapeMnemonic(fromBytes(actionCaption_)));
 }
 
 void CheckerWindow::showStep(int phase, int percent)
 {
     progressBar->setValue(percent);
-    if (phase >= 0 && phase <= 6)
-        progressFrame->setTitle(line(33) + u' ' + line(35 + static_cast<std::size_t>(phase)));
-    // The check holds the event loop; paint the progress now.
-    progressFrame->repaint();
-    progressBar->repaint();
+    if (const std::optional<CheckerText> step = stepText(phase))
+        progressFrame->setTitle(line(CheckerText::ProgressHeading) + u' ' + line(*step));
 }
 
 void CheckerWindow::showStop(int code)
@@ -229,23 +263,27 @@ void CheckerWindow::showStop(int code)
     closeButton->setEnabled(true);
     if (code < stopNetwork || code > stopChangeListRead)
         return;
-    const std::size_t first = 6 + 3 * static_cast<std::size_t>(code);
+    const auto [first, second, third] = stopTexts(code);
     if (code == stopUpToDate)
-        setCentredText(resultBox, lines({first, first + 1, first + 2}));
+        setCentredText(resultBox, lines({first, second, third}));
     else
-        setCentredText(resultBox, lines({0, first, first + 1, first + 2}));
+        setCentredText(resultBox, lines({CheckerText::ErrorHeading, first, second, third}));
     repaint();
 }
 
 void CheckerWindow::showNewVersion()
 {
     progressBar->setValue(100);
-    progressFrame->setTitle(line(33) + u' ' + line(34));
-    setCentredText(resultBox, lines({27, 28, 29, 30}));
+    progressFrame->setTitle(line(CheckerText::ProgressHeading) + u' ' +
+                            line(CheckerText::StepNewVersionFound));
+    setCentredText(resultBox, lines({CheckerText::NewVersion1, CheckerText::NewVersion2,
+                                     CheckerText::NewVersion3, CheckerText::NewVersion4}));
     messageFrame->resize(messageFrame->width(), 102);
 
-    const QString installed = line(42) + fromBytes(versionDisplay(session_.local[local::installedVersion]));
-    const QString published = line(43) + fromBytes(versionDisplay(session_.published[published::version]));
+    const QString installed = line(CheckerText::InstalledVersionLabel) +
+                              fromBytes(versionDisplay(session_.local[local::installedVersion]));
+    const QString published = line(CheckerText::PublishedVersionLabel) +
+                              fromBytes(versionDisplay(session_.published[published::version]));
     if (!installedVersion) {
         installedVersion = makeColouredLabel(this, "installedVersion", installed, {15, 213, 130, 19},
                                              Qt::black, QColor(200, 150, 130));
@@ -260,7 +298,7 @@ void CheckerWindow::showNewVersion()
         publishedVersion->setText(published);
     }
 
-    setActionCaption(46);
+    setActionCaption(CheckerText::DownloadCaption);
     actionButton->setEnabled(true);
     closeButton->setEnabled(true);
 
@@ -275,8 +313,8 @@ void CheckerWindow::showNewVersion()
         return;
     }
     if (!changeListFrame) {
-        changeListFrame =
-            makeFrame(this, "changeListFrame", line(44), {10, 243, 280, 202}, fonts_.frameCaption);
+        changeListFrame = makeFrame(this, "changeListFrame", line(CheckerText::ChangeListHeading),
+                                    {10, 243, 280, 202}, fonts_.frameCaption);
         changeListBox = makeTextBox(this, "changeListBox", {15, 258, 270, 180});
         QPalette p = changeListBox->palette();
         p.setColor(QPalette::Base, QColor(102, 102, 102));
@@ -359,16 +397,35 @@ void CheckerWindow::setTopmost(bool topmost)
 
 void CheckerWindow::pressAction()
 {
-    if (actionCaption_ != session_.text(45)) {
+    if (actionCaption_ != session_.text(CheckerText::StartCheckCaption)) {
         openWebAddress(desktop_, session_.published[published::downloadAddress]);
         return;
     }
     actionButton->setEnabled(false);
     closeButton->setEnabled(false);
-    if (runCheck(session_, *this)) {
+    if (worker_.joinable())
+        return;
+    cancel_ = false;
+    session_.fetch.cancel = &cancel_;
+    worker_ = std::thread([this] {
+        QueuedReporter reporter(this);
+        const bool found = runCheck(session_, reporter);
+        QMetaObject::invokeMethod(
+            this, [this, found] { finishCheck(found); }, Qt::QueuedConnection);
+    });
+}
+
+void CheckerWindow::finishCheck(bool found)
+{
+    if (!worker_.joinable())
+        return; // stopped by a close
+    worker_.join();
+    session_.fetch.cancel = nullptr;
+    if (found) {
         showNewVersion();
         layoutCheckerWindow();
     }
+    Q_EMIT checkFinished(found);
 }
 
 void CheckerWindow::openAbout()

@@ -3,12 +3,16 @@
 // version labels and change list that a found version adds, and the About window.
 
 #include "checkerdesktop.h"
+#include "checkertext.h"
 #include "versioncheck.h"
 
 #include <QFont>
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
+
+#include <atomic>
+#include <thread>
 
 class QFrame;
 class QGroupBox;
@@ -37,9 +41,6 @@ struct FontsResult {
 };
 FontsResult createCheckerFonts();
 
-// The language line that tells a font failure: 2, 3 or 4.
-int fontFailureLine(int failedFont);
-
 QPixmap loadBanner();
 
 // A label with its own text and background colours, placed at its fixed geometry.
@@ -64,6 +65,7 @@ class CheckerWindow : public QWidget, public CheckReporter {
 public:
     CheckerWindow(CheckerSession &session, CheckerDesktop &desktop, const CheckerFonts &fonts,
                   const QPixmap &banner);
+    ~CheckerWindow() override;
 
     void showStep(int phase, int percent) override;
     void showStop(int code) override;
@@ -74,8 +76,10 @@ public:
     void setTopmost(bool topmost);
 
     // The action button: starts the check while it shows line 45, opens the
-    // download address otherwise.
+    // download address otherwise. The check runs on a thread of its own, so the
+    // window stays responsive; checkFinished tells its end.
     void pressAction();
+    bool checkRunning() const { return worker_.joinable(); }
     void openAbout();
 
     // The About window while it is open (tests look at it).
@@ -98,20 +102,28 @@ public:
     QGroupBox *changeListFrame = nullptr; // exist with a change list
     QTextEdit *changeListBox = nullptr;
 
+Q_SIGNALS:
+    void checkFinished(bool found);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QString line(std::size_t n) const;
-    QString lines(std::initializer_list<std::size_t> numbers) const;
-    void setActionCaption(std::size_t languageLine);
+    QString line(CheckerText t) const;
+    QString lines(std::initializer_list<CheckerText> texts) const;
+    void setActionCaption(CheckerText caption);
     void layoutAt(int w, int h);
+    void finishCheck(bool found);
+    void stopCheck();
 
     CheckerSession &session_;
     CheckerDesktop &desktop_;
     CheckerFonts fonts_;
     std::string actionCaption_;
     QWidget *about_ = nullptr;
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
 };
 
 } // namespace gw::revscout

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -71,6 +74,7 @@ struct Transfer {
     bool lengthlessBody = false; // headers done; the body runs to the end of the connection
     bool endedBySilence = false;
     std::chrono::milliseconds timeout{};
+    const std::atomic<bool> *cancel = nullptr;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastSent = 0;
 };
@@ -128,6 +132,8 @@ std::size_t onBody(char *data, std::size_t size, std::size_t count, void *user)
 int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
 {
     auto *t = static_cast<Transfer *>(user);
+    if (t->cancel && t->cancel->load())
+        return 1;
     const Clock::time_point now = Clock::now();
     if (sent != t->lastSent) {
         t->lastSent = sent;
@@ -168,17 +174,28 @@ std::int64_t fetchInto(const HttpAddress &address, int fd, const FetchOptions &o
     }
     std::unique_ptr<curl_slist, SlistDeleter> headers(raw);
 
-    // The path goes out as written (no dot-segment squashing); a user's proxy still works.
-    const std::string url = std::string(address.tls ? "https://" : "http://") + address.host + ":" +
-                            std::to_string(address.port) + "/" + address.path;
+    // Credentials are never taken from the address: only host and port go into the URL.
+    const std::string origin =
+        std::string(address.tls ? "https://" : "http://") + address.host + ":" + std::to_string(address.port);
+    // Without a proxy the request line carries the path's bytes exactly as written
+    // (blanks, "#", bytes above 127 included); a proxy needs an absolute target,
+    // which libcurl builds from the URL as before.
+    const bool proxied = proxyApplies(address);
+    const std::string url = proxied ? origin + "/" + address.path : origin + "/";
+    const std::string target = "/" + address.path;
 
     Transfer t;
     t.fd = fd;
     t.maxBytes = options.maxBodyBytes;
     t.timeout = options.timeout;
+    t.cancel = options.cancel;
 
     CURL *c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    if (!proxied) {
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+        curl_easy_setopt(c, CURLOPT_REQUEST_TARGET, target.c_str());
+    }
     curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -188,6 +205,7 @@ std::int64_t fetchInto(const HttpAddress &address, int fd, const FetchOptions &o
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.timeout.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.deadline.count()));
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
     // A proxy's reply to CONNECT is not the server's reply.
     curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -212,7 +230,64 @@ std::int64_t fetchInto(const HttpAddress &address, int fd, const FetchOptions &o
 std::string HttpAddress::hostHeader() const
 {
     const int defaultPort = tls ? 443 : 80;
-    return port == defaultPort ? host : host + ":" + std::to_string(port);
+    const std::string written = userPart.empty() ? host : userPart + "@" + host;
+    return port == defaultPort ? written : written + ":" + std::to_string(port);
+}
+
+namespace {
+
+std::string environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// libcurl's reading of no_proxy: "*", or host names and domains separated by
+// commas (or blanks); a leading "." is optional; case does not matter.
+bool hostExempt(std::string_view host, std::string_view list)
+{
+    if (host.starts_with('[') && host.ends_with(']'))
+        host = host.substr(1, host.size() - 2);
+    std::size_t pos = 0;
+    while (pos < list.size()) {
+        std::size_t end = list.find_first_of(", ", pos);
+        if (end == std::string_view::npos)
+            end = list.size();
+        std::string_view entry = list.substr(pos, end - pos);
+        pos = end + 1;
+        if (entry == "*")
+            return true;
+        while (entry.starts_with('.'))
+            entry.remove_prefix(1);
+        if (entry.empty())
+            continue;
+        if (equalsIgnoringCase(host, entry))
+            return true;
+        if (host.size() > entry.size() && host[host.size() - entry.size() - 1] == '.' &&
+            equalsIgnoringCase(host.substr(host.size() - entry.size()), entry))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool proxyApplies(const HttpAddress &address)
+{
+    // libcurl reads http_proxy only in lower case (a CGI program's HTTP_PROXY is the client's header).
+    std::string proxy = address.tls ? environment("https_proxy") : environment("http_proxy");
+    if (proxy.empty() && address.tls)
+        proxy = environment("HTTPS_PROXY");
+    if (proxy.empty())
+        proxy = environment("all_proxy");
+    if (proxy.empty())
+        proxy = environment("ALL_PROXY");
+    if (proxy.empty())
+        return false;
+    std::string exempt = environment("no_proxy");
+    if (exempt.empty())
+        exempt = environment("NO_PROXY");
+    return !hostExempt(address.host, exempt);
 }
 
 std::optional<HttpAddress> parseHttpAddress(std::string_view address)
@@ -226,9 +301,13 @@ std::optional<HttpAddress> parseHttpAddress(std::string_view address)
     result.port = result.tls ? 443 : 80;
 
     const std::size_t slash = rest.find('/');
-    const std::string_view authority = rest.substr(0, slash);
+    std::string_view authority = rest.substr(0, slash);
     if (slash != std::string_view::npos)
         result.path = std::string(rest.substr(slash + 1));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        result.userPart = std::string(authority.substr(0, at));
+        authority.remove_prefix(at + 1);
+    }
 
     std::string_view portText;
     bool hasPort = false;
@@ -291,31 +370,90 @@ bool initialiseNetwork()
     return ready;
 }
 
-FetchedFile fetchToTemporaryFile(std::string_view address, const FetchOptions &options)
+namespace {
+
+// The temporary file of the fetch under way. A signal handler reads it, so it
+// lives in a fixed buffer guarded by a lock-free flag.
+char pendingPath[PATH_MAX];
+std::atomic<bool> pendingSet{false};
+
+void setPending(const char *path)
+{
+    pendingSet = false;
+    const std::size_t n = std::min(std::strlen(path), sizeof pendingPath - 1);
+    std::memcpy(pendingPath, path, n);
+    pendingPath[n] = '\0';
+    pendingSet = true;
+}
+
+void clearPending()
+{
+    pendingSet = false;
+}
+
+} // namespace
+
+const char *fetchInProgressPath()
+{
+    return pendingSet ? pendingPath : "";
+}
+
+Loaded<FetchedFile> fetchToTemporaryFile(std::string_view address, const FetchOptions &options)
 {
     const std::optional<HttpAddress> parsed = parseHttpAddress(address);
     const std::string filePart = addressFilePart(address);
     if (!parsed || filePart.empty() || !initialiseNetwork())
-        return {};
+        return Status{StatusCode::Failed, std::string(address)};
 
     // mkostemp creates the file with O_EXCL, so an existing file or link is never followed.
     const std::string pattern = (temporaryFolder() / ("revscout-" + filePart + "-XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return {};
+    FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (!fd)
+        return Status{StatusCode::Failed, std::string(address)};
     const std::filesystem::path path(name.data());
+    setPending(name.data());
 
-    std::int64_t bytes = fetchInto(*parsed, fd, options);
-    if (::close(fd) != 0)
+    std::int64_t bytes = fetchInto(*parsed, fd.get(), options);
+    if (!fd.close())
         bytes = 0;
     if (bytes == 0) {
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
-        return {};
+        clearPending();
+        return Status{StatusCode::Failed, std::string(address)};
     }
-    return {path, bytes};
+    // Still pending: the caller reads the file and then removes it.
+    return FetchedFile{path, bytes};
+}
+
+void removeFetchedFile(const FetchedFile &file)
+{
+    std::error_code ignored;
+    std::filesystem::remove(file.path, ignored);
+    clearPending();
+}
+
+namespace {
+
+void removePendingAndEnd(int signal)
+{
+    if (pendingSet)
+        ::unlink(pendingPath);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
+void removeFetchedFileOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = removePendingAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 } // namespace gw::revscout

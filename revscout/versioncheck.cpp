@@ -23,20 +23,18 @@ void stepPause(const CheckerSession &session)
 
 namespace {
 
-// Reads a fetched file into its table and deletes it; false when it cannot be opened.
+// Reads a fetched file into its table and deletes it; false when it cannot be read.
 template <std::size_t N>
 bool takeFetchedFile(const CheckerSession &session, const FetchedFile &file, TextTable<N> &table)
 {
-    const std::optional<TextTable<N>> read = loadTable<N>(file.path.string());
-    if (!read) {
-        std::error_code ignored;
-        std::filesystem::remove(file.path, ignored);
+    const Loaded<std::string> bytes = session.readFetched(file.path);
+    if (!bytes) {
+        removeFetchedFile(file);
         return false;
     }
-    table = *read;
+    table = tableFromBytes<N>(*bytes);
     stepPause(session);
-    std::error_code ignored;
-    std::filesystem::remove(file.path, ignored);
+    removeFetchedFile(file);
     return true;
 }
 
@@ -58,13 +56,13 @@ bool runCheck(CheckerSession &session, CheckReporter &reporter)
         return stop(stopNetwork);
 
     step(1, 20);
-    const FetchedFile versionFile =
+    const Loaded<FetchedFile> versionFile =
         fetchToTemporaryFile(session.local[local::versionFileAddress], session.fetch);
-    if (versionFile.bytes == 0)
+    if (!versionFile)
         return stop(stopVersionFetch);
 
     step(2, 40);
-    if (!takeFetchedFile(session, versionFile, session.published))
+    if (!takeFetchedFile(session, *versionFile, session.published))
         return stop(stopVersionRead);
 
     step(3, 60);
@@ -80,13 +78,13 @@ bool runCheck(CheckerSession &session, CheckReporter &reporter)
         return true;
 
     step(5, 90);
-    const FetchedFile changeFile =
+    const Loaded<FetchedFile> changeFile =
         fetchToTemporaryFile(session.published[published::changeListAddress], session.fetch);
-    if (changeFile.bytes == 0)
+    if (!changeFile)
         return stop(stopChangeListFetch);
 
     step(6, 95);
-    if (!takeFetchedFile(session, changeFile, session.changes))
+    if (!takeFetchedFile(session, *changeFile, session.changes))
         return stop(stopChangeListRead);
     return true;
 }

@@ -3,9 +3,11 @@
 // change list. It runs on the calling thread and reports through CheckReporter.
 
 #include "checkerdata.h"
+#include "checkertext.h"
 #include "httpfetch.h"
 
 #include <chrono>
+#include <functional>
 
 namespace gw::revscout {
 
@@ -27,10 +29,13 @@ struct CheckerSession {
     ChangeList changes;
     Pacing pacing;
     FetchOptions fetch;
+    // How a fetched file is read; tests plant a failing read here.
+    std::function<Loaded<std::string>(const std::filesystem::path &)> readFetched =
+        [](const std::filesystem::path &path) { return readFileBytes(path); };
 
     bool automatic() const { return mode == CheckerMode::Automatic; }
     bool hasChangeList() const { return published[published::changeListAddress] != noChangeList; }
-    const std::string &text(std::size_t line) const { return language[line]; }
+    const std::string &text(CheckerText t) const { return language[lineOf(t)]; }
 };
 
 // Why a check ended without a newer version.

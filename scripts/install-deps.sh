@@ -11,16 +11,22 @@ packages=(
   libpcre2-dev libsndfile1-dev libvorbis-dev libflac-dev libsdl2-dev
   libcurl4-openssl-dev ca-certificates
   libgtest-dev libbenchmark-dev libxcb-damage0-dev
+  # birthdays in and out: iCalendar
+  libical-dev
   # address-book sync: the secret store through QtKeychain (libsecret is opened at run time)
   qtkeychain-qt6-dev libsecret-1-0
   # run
   fonts-liberation fonts-dejavu-core fontconfig
   # test: a real X server, a window manager, input and clock tools
   xvfb xauth xdotool x11-utils openbox wmctrl faketime imagemagick
+  # test: an independent iCalendar parser for the exported calendars
+  python3-icalendar python3-dateutil
   # test: a real CardDAV server, a real secret store, certificates
   radicale gnome-keyring dbus-daemon openssl
   # packaging checks
   desktop-file-utils appstream lintian dpkg-dev file
+  # source checks: the format test
+  clang-format
 )
 
 missing=()

@@ -64,7 +64,7 @@ void TestEntryPicture::file()
     QFETCH(PictureChoice, choice);
     QFETCH(QByteArray, dataFolder);
     QFETCH(QByteArray, expected);
-    QCOMPARE(QByteArray::fromStdString(gw::pictureFile(choice, "/home/a/Me Ä.PNG", dataFolder.toStdString())),
+    QCOMPARE(QByteArray::fromStdString(gw::pictureFile(choice, "/home/a/Me Ä.PNG", gw::DataLayout{dataFolder.toStdString()})),
              expected);
 }
 
@@ -74,11 +74,11 @@ void TestEntryPicture::storedPath()
     const std::string root = QFile::encodeName(dir.path()).toStdString();
     QVERIFY(testsupport::writeBytes(dir.path() + "/Me.png", "x"));
 
-    QCOMPARE(gw::entryPictureFile(root + "/Me.png", "/d"), root + "/Me.png");
+    QCOMPARE(gw::entryPictureFile(root + "/Me.png", gw::DataLayout{"/d"}), root + "/Me.png");
     // The listing decides, byte for byte: another letter case is not the file.
-    QCOMPARE(gw::entryPictureFile(root + "/me.png", "/d"), std::string("/d/notexisting.png"));
-    QCOMPARE(gw::entryPictureFile(root + "/gone.png", "/d"), std::string("/d/notexisting.png"));
-    QCOMPARE(gw::entryPictureFile("", "/d"), std::string("/d/default.png"));
+    QCOMPARE(gw::entryPictureFile(root + "/me.png", gw::DataLayout{"/d"}), std::string("/d/notexisting.png"));
+    QCOMPARE(gw::entryPictureFile(root + "/gone.png", gw::DataLayout{"/d"}), std::string("/d/notexisting.png"));
+    QCOMPARE(gw::entryPictureFile("", gw::DataLayout{"/d"}), std::string("/d/default.png"));
 }
 
 QTEST_GUILESS_MAIN(TestEntryPicture)

@@ -25,12 +25,12 @@ gw::LanguageTable language()
 struct Profile {
     QTemporaryDir dir;
     QString documents = dir.path() + "/Documents/";
-    QString listFolder = documents + "Corvane/Gladwick/v.1.3";
+    QString listFileFolder = documents + "Corvane/Gladwick/v.1.3";
     QString defaultListPath = dir.path() + "/program/data/list.txt";
 
     Profile()
     {
-        QDir().mkpath(listFolder);
+        QDir().mkpath(listFileFolder);
         testsupport::writeBytes(defaultListPath, defaultList);
     }
 
@@ -38,11 +38,11 @@ struct Profile {
     QStringList migrate(bool answer, gw::Status *result = nullptr)
     {
         QStringList titles;
-        const gw::Status r = gw::migrateOldList(documents.toStdString(), listFolder.toStdString(),
+        const gw::Status r = gw::migrateOldList(documents.toStdString(), listFileFolder.toStdString(),
                                                 defaultListPath.toStdString(), language(),
                                                 [&](const std::string &title, const std::string &text) {
                                                     titles << QString::fromStdString(title);
-                                                    if (text != language().text(81))
+                                                    if (text != language().text(gw::Text::TakeOverText))
                                                         titles << "wrong text";
                                                     return answer;
                                                 });
@@ -108,11 +108,11 @@ void TestMigration::cases()
     gw::Status outcome;
     QCOMPARE(profile.migrate(answer, &outcome), title.isEmpty() ? QStringList() : QStringList{title});
     QVERIFY(outcome.ok());
-    QCOMPARE(testsupport::readBytes(profile.listFolder + "/list.txt"), result);
+    QCOMPARE(testsupport::readBytes(profile.listFileFolder + "/list.txt"), result);
 
     // The next start finds its own list: nothing asked, nothing changed.
     QCOMPARE(profile.migrate(!answer), QStringList());
-    QCOMPARE(testsupport::readBytes(profile.listFolder + "/list.txt"), result);
+    QCOMPARE(testsupport::readBytes(profile.listFileFolder + "/list.txt"), result);
     for (const QString &file : present) {
         if (!file.startsWith("Corvane"))
             QVERIFY(QFileInfo::exists(profile.documents + file));
@@ -122,7 +122,7 @@ void TestMigration::cases()
 void TestMigration::failedCopy_data()
 {
     QTest::addColumn<bool>("offerOld");
-    QTest::addColumn<bool>("listFolderMissing");
+    QTest::addColumn<bool>("listFileFolderMissing");
 
     QTest::newRow("default list missing") << false << false;
     QTest::newRow("list folder missing") << false << true;
@@ -132,7 +132,7 @@ void TestMigration::failedCopy_data()
 void TestMigration::failedCopy()
 {
     QFETCH(bool, offerOld);
-    QFETCH(bool, listFolderMissing);
+    QFETCH(bool, listFileFolderMissing);
 
     Profile profile;
     QString source = profile.defaultListPath;
@@ -140,8 +140,8 @@ void TestMigration::failedCopy()
         source = profile.documents + "Brightholm/Gladwick/v.1.2/list.txt";
         QVERIFY(testsupport::writeBytes(source, list12));
     }
-    if (listFolderMissing)
-        QVERIFY(QDir(profile.listFolder).removeRecursively());
+    if (listFileFolderMissing)
+        QVERIFY(QDir(profile.listFileFolder).removeRecursively());
     else
         QVERIFY(QFile::remove(profile.defaultListPath));
 
@@ -149,9 +149,9 @@ void TestMigration::failedCopy()
     profile.migrate(true, &outcome);
     QVERIFY(!outcome.ok());
     QCOMPARE(QString::fromStdString(outcome.detail), source);
-    QCOMPARE(QString::fromStdString(gw::migrationTarget(profile.listFolder.toStdString())),
-             profile.listFolder + "/list.txt");
-    QVERIFY(!QFileInfo::exists(profile.listFolder + "/list.txt"));
+    QCOMPARE(QString::fromStdString(gw::migrationTarget(profile.listFileFolder.toStdString())),
+             profile.listFileFolder + "/list.txt");
+    QVERIFY(!QFileInfo::exists(profile.listFileFolder + "/list.txt"));
 }
 
 void TestMigration::relativeToCurrentFolder()

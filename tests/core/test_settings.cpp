@@ -1,3 +1,4 @@
+#include "core/duerule.h"
 #include "core/language.h"
 #include "core/settings.h"
 
@@ -255,7 +256,7 @@ void TestSettings::language_data()
 
     QTest::newRow("107 lines") << 107 << 107;
     QTest::newRow("100 lines: the widths read 0") << 100 << 100;
-    QTest::newRow("lines past 107 ignored") << 120 << 107;
+    QTest::newRow("lines past 107 are new texts") << 120 << 107;
     QTest::newRow("empty file") << 0 << 0;
 }
 
@@ -276,12 +277,15 @@ void TestSettings::language()
     QVERIFY(table);
     for (int slot = 0; slot < gw::LanguageTable::slotCount; ++slot) {
         const bool held = slot < filled;
-        QCOMPARE(table->text(slot).empty(), !held);
-        QCOMPARE(table->number(slot), held ? slot + 1000 : 0);
+        const auto t = static_cast<gw::Text>(slot);
+        QCOMPARE(table->text(t).empty(), !held);
+        QCOMPARE(table->number(t), held ? slot + 1000 : 0);
     }
-    QCOMPARE(table->text(-1), std::string());
-    QCOMPARE(table->text(107), std::string());
-    QCOMPARE(table->number(107), 0);
+    QCOMPARE(table->text(static_cast<gw::Text>(-1)), std::string());
+    // Line 108 is a new text: the file's own when it has one, else the English compiled in.
+    QCOMPARE(table->text(gw::Text::ImportContactsAction),
+             lines > 107 ? std::string("$453") : gw::englishText(gw::Text::ImportContactsAction));
+    QCOMPARE(table->text(static_cast<gw::Text>(150)), std::string()); // reserved, no text yet
 
     QVERIFY(!gw::loadLanguage(QDir(dir.path()).filePath("Klingon.txt").toStdString()));
 
@@ -289,8 +293,8 @@ void TestSettings::language()
     const std::optional<gw::LanguageTable> marked = gw::parseLanguage("\xEF\xBB\xBF"
                                                                       "ERROR\r\nsecond");
     QVERIFY(marked);
-    QCOMPARE(marked->text(0), std::string("ERROR"));
-    QCOMPARE(marked->text(1), std::string("second"));
+    QCOMPARE(marked->text(gw::Text::ErrorTitle), std::string("ERROR"));
+    QCOMPARE(marked->text(gw::Text::FontArial15Missing), std::string("second"));
 }
 
 void TestSettings::reminderSlotsKept_data()

@@ -37,9 +37,13 @@ void TestDesktopSeam::settingsFolderFollowsXdg()
 {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-    QCOMPARE(gw::settingsFilePath(), dir.path() + "/Corvane/Gladwick/v.1.3/config.txt");
+    QCOMPARE(gw::pathText(gw::resolveProfile({}).settingsFile()),
+             dir.path() + "/Corvane/Gladwick/v.1.3/config.txt");
+    QCOMPARE(gw::pathText(gw::resolveProfile({}).appConfigFile()),
+             dir.path() + "/Corvane/Gladwick/v.1.3/gladwick.conf");
     qputenv("XDG_CONFIG_HOME", "");
-    QCOMPARE(gw::settingsFolder(), QDir::homePath() + "/.config/Corvane/Gladwick/v.1.3");
+    QCOMPARE(gw::pathText(gw::resolveProfile({}).settingsFolder()),
+             QDir::homePath() + "/.config/Corvane/Gladwick/v.1.3");
 }
 
 void TestDesktopSeam::documentsFolderIsCreated_data()
@@ -61,7 +65,10 @@ void TestDesktopSeam::documentsFolderIsCreated()
     const QString documents = gw::documentsFolder();
     QCOMPARE(documents, QDir::homePath() + expected);
     QVERIFY(QDir(documents).exists());
-    QCOMPARE(gw::listFolder(documents), documents + "Corvane/Gladwick/v.1.3");
+    const gw::ProfileLayout profile = gw::resolveProfile("/fallback/");
+    QCOMPARE(gw::pathText(profile.listFileFolder()), documents + "Corvane/Gladwick/v.1.3");
+    QCOMPARE(gw::pathText(profile.listFile()), documents + "Corvane/Gladwick/v.1.3/list.txt");
+    QCOMPARE(gw::pathText(profile.documents), documents);
     QDir(documents).removeRecursively();
 }
 

@@ -2,7 +2,9 @@
 // A private user profile and program folder for driving GladwickApp in-process.
 
 #include "core/birthdaylist.h"
+#include "core/profile.h"
 #include "core/settings.h"
+#include "desktop/userfolders.h"
 #include "fakedesktopservices.h"
 #include "gladwick/app.h"
 #include "testsupport.h"
@@ -23,9 +25,13 @@ struct Profile {
         qputenv("HOME", dir.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
     }
-    QString config() const { return dir.path() + "/config/Corvane/Gladwick/v.1.3/config.txt"; }
-    QString listFolder() const { return dir.path() + "/Documents/Corvane/Gladwick/v.1.3"; }
-    QString list() const { return listFolder() + "/list.txt"; }
+    gw::ProfileLayout layout() const
+    {
+        return {gw::pathBytes(dir.path() + "/config"), gw::pathBytes(dir.path() + "/Documents/"), {}};
+    }
+    QString config() const { return gw::pathText(layout().settingsFile()); }
+    QString listFileFolder() const { return gw::pathText(layout().listFileFolder()); }
+    QString list() const { return gw::pathText(layout().listFile()); }
     QString autostart() const { return dir.path() + "/config/autostart/gladwick-reminder.desktop"; }
 };
 

@@ -23,9 +23,15 @@ inline gw::LanguageTable english()
     return table ? *table : gw::LanguageTable{};
 }
 
+inline QString slot(const gw::LanguageTable &language, gw::Text t)
+{
+    return QString::fromStdString(language.text(t));
+}
+
+// Data rows name a slot by its number, as the design's tables do.
 inline QString slot(const gw::LanguageTable &language, int n)
 {
-    return QString::fromStdString(language.text(n));
+    return slot(language, static_cast<gw::Text>(n));
 }
 
 inline gw::Settings settings()

@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 #include <memory>
 
-namespace testsupport {
+namespace mainwindowfixture {
 
 struct MainWindowFixture {
     QTemporaryDir programFolder;
@@ -39,7 +39,10 @@ struct MainWindowFixture {
 
     QString folder() const { return programFolder.path() + "/"; }
 
-    void addLanguageFile(const QString &fileName) { writeBytes(folder() + "data/language/" + fileName, "x"); }
+    void addLanguageFile(const QString &fileName)
+    {
+        testsupport::writeBytes(folder() + "data/language/" + fileName, "x");
+    }
 
     gw::BirthdayEntry &addEntry(const std::string &name, const std::string &day, const std::string &month,
                                 const std::string &year, const std::string &remindOn = "1")
@@ -85,4 +88,4 @@ inline QString column(const QTreeWidget *list, int c)
     return texts.join(u'|');
 }
 
-} // namespace testsupport
+} // namespace mainwindowfixture

@@ -162,8 +162,8 @@ void TestCommands::newEntryAtCapacity()
     Running run(full);
     run.app->newEntry();
     QCOMPARE(run.desktop.messages.size(), 1);
-    QCOMPARE(run.desktop.messages[0].title, gw::toQt(run.app->language().text(0)));
-    QCOMPARE(run.desktop.messages[0].text, gw::toQt(run.app->language().text(50)));
+    QCOMPARE(run.desktop.messages[0].title, gw::toQt(run.app->language().text(gw::Text::ErrorTitle)));
+    QCOMPARE(run.desktop.messages[0].text, gw::toQt(run.app->language().text(gw::Text::ListFull)));
     QVERIFY(run.desktop.messages[0].beepBefore);
     QVERIFY(run.window().isEnabled());
 }
@@ -240,7 +240,8 @@ void TestCommands::soundFile()
     QCOMPARE(run.desktop.fileDialogs.size(), 1);
     QCOMPARE(
         run.desktop.fileDialogs[0],
-        gw::toQt(run.app->language().text(52)) + "\n" + gw::toQt(run.app->language().text(51)) +
+        gw::toQt(run.app->language().text(gw::Text::SoundChooserTitle)) + "\n" +
+            gw::toQt(run.app->language().text(gw::Text::SoundFilterPrefix)) +
             "(*.wav,*.ogg,*.flac)|*.wav;*.ogg;*.flac|Microsoft wav (*.wav)|*.wav|Ogg Vorbis (*.ogg)|*.ogg|"
             "FLAC(*.flac)|*.flac");
     QCOMPARE(testsupport::readBytes(run.profile.config()), before); // written with the next write only
@@ -249,7 +250,8 @@ void TestCommands::soundFile()
     const bool refused = !accepted && !chosen.isEmpty();
     QCOMPARE(run.desktop.messages.size(), refused ? 1 : 0);
     if (refused) {
-        QCOMPARE(run.desktop.messages[0].text, gw::toQt(run.app->language().text(53)));
+        QCOMPARE(run.desktop.messages[0].text,
+                 gw::toQt(run.app->language().text(gw::Text::SoundFileNameInvalid)));
         QVERIFY(run.desktop.messages[0].beepBefore);
     }
 }
@@ -369,7 +371,7 @@ void TestCommands::aboutWindow()
     run.window().placeWindow(0, 0, 650, 355);
     const auto pressLater = [&](const char *button, bool tryClosingFirst) {
         QTimer::singleShot(0, &run.window(), [&run, button, tryClosingFirst] {
-            auto *about = run.window().findChild<gw::AboutWindow *>();
+            auto *about = run.window().findChild<gw::AboutWindow *>(QStringLiteral("aboutWindow"));
             QVERIFY(about && about->isVisible() && about->isModal());
             QVERIFY(!run.window().isEnabled());
             // Centred on the screen, frame and all, not over the main window in its corner.

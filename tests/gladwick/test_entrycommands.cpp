@@ -131,7 +131,8 @@ void TestEntryCommands::openingRules()
 
     QCOMPARE(run(adding, [](EntryEditor &) {}), opens);
     if (messageSlot)
-        QCOMPARE(desktop_.messages, (QList<Box>{{slot(language_, 0), slot(language_, messageSlot), true}}));
+        QCOMPARE(desktop_.messages,
+                 (QList<Box>{{slot(language_, gw::Text::ErrorTitle), slot(language_, messageSlot), true}}));
     else
         QVERIFY(desktop_.messages.isEmpty());
     QCOMPARE(list_.entryCount(), entries);

@@ -126,8 +126,8 @@ void TestEntryEditor::presetForAdding()
     QFETCH(int, tab);
     QFETCH(QStringList, date);
     EntryEditor &editor = open(-1, tab);
-    QCOMPARE(editor.windowTitle(), slot(language_, 46));
-    QCOMPARE(editor.findChild<QLabel *>("header")->text(), slot(language_, 46));
+    QCOMPARE(editor.windowTitle(), slot(language_, gw::Text::NewEntryAction));
+    QCOMPARE(editor.findChild<QLabel *>("header")->text(), slot(language_, gw::Text::NewEntryAction));
     QCOMPARE(
         (QStringList{input("birthDay")->text(), input("birthMonth")->text(), input("birthYear")->text()}),
         date);
@@ -155,7 +155,7 @@ void TestEntryEditor::filledForChanging()
     e.picturePath = "/pictures/bert.png";
     EntryEditor &editor = open(1);
 
-    QCOMPARE(editor.windowTitle(), slot(language_, 47));
+    QCOMPARE(editor.windowTitle(), slot(language_, gw::Text::EditEntryAction));
     QCOMPARE(input("name")->text(), "Bert");
     // Opening cleans all three date inputs once.
     QCOMPARE(input("birthDay")->text(), "5");
@@ -301,7 +301,8 @@ void TestEntryEditor::futureDateRefused()
         return;
     }
     QCOMPARE(list_.entryCount(), 3);
-    QCOMPARE(desktop_.messages, (QList<Box>{{slot(language_, 72), slot(language_, 73), false}}));
+    QCOMPARE(desktop_.messages, (QList<Box>{{slot(language_, gw::Text::FutureDateTitle),
+                                             slot(language_, gw::Text::FutureDateText), false}}));
     QCOMPARE(desktop_.beeps, 0);
     QVERIFY(editor_->isVisible());
     QCOMPARE(input(setField)->text(), setTo);
@@ -358,7 +359,7 @@ void TestEntryEditor::nameChecks()
         QCOMPARE(desktop_.messages[0].text, slot(language_, refusedWith));
         QCOMPARE(desktop_.messages[0].beepBefore, beep);
         if (refusedWith != 73)
-            QCOMPARE(desktop_.messages[0].title, slot(language_, 0));
+            QCOMPARE(desktop_.messages[0].title, slot(language_, gw::Text::ErrorTitle));
         QVERIFY(editor_->isVisible());
         return;
     }
@@ -482,12 +483,14 @@ void TestEntryEditor::pictureChooser()
     QTest::mouseClick(button("choosePicture"), Qt::LeftButton);
 
     QCOMPARE(input("birthDay")->text(), "31");
-    QCOMPARE(desktop_.fileDialogs, QStringList{slot(language_, 77) + u'\n' + slot(language_, 76) +
+    QCOMPARE(desktop_.fileDialogs, QStringList{slot(language_, gw::Text::PictureChooserTitle) + u'\n' +
+                                               slot(language_, gw::Text::PictureFilterPrefix) +
                                                "(*.bmp,*.png,*.jpg)|*.bmp;*.png;*.jpg|Bitmap (*.bmp)|*.bmp|"
                                                "Portable Network Graphic (*.png)|*.png|"
                                                "Joint Photographic Experts Group (*.jpg)|*.jpg"});
     if (refusedWith > 0) {
-        QCOMPARE(desktop_.messages, (QList<Box>{{slot(language_, 0), slot(language_, refusedWith), true}}));
+        QCOMPARE(desktop_.messages,
+                 (QList<Box>{{slot(language_, gw::Text::ErrorTitle), slot(language_, refusedWith), true}}));
         QCOMPARE(input("picturePath")->text(), "/old/picture.png");
         return;
     }

@@ -15,7 +15,7 @@
 
 using gw::MainWindow;
 using Command = gw::MainWindow::Command;
-using testsupport::MainWindowFixture;
+using mainwindowfixture::MainWindowFixture;
 
 Q_DECLARE_METATYPE(gw::MainWindow::Command)
 
@@ -36,6 +36,7 @@ private Q_SLOTS:
     void languageSubmenuWithoutFolder();
     void menuItemsAndButtonsAskForCommands_data();
     void menuItemsAndButtonsAskForCommands();
+    void laterItemsInTheirFinalPlaces();
     void leadTimeItemsAndProfileLinks();
     void giftSearchCorner();
     void listClicksAndPopupMenu();
@@ -240,7 +241,7 @@ void TestMainWindow::tabChangeRefillsAndResizesTheList()
     // As the user: the May list is filled and at the new size.
     f.child<QTabWidget>("tabPanel")->setCurrentIndex(5);
     QCOMPARE(window.visibleList(), window.list(5));
-    QCOMPARE(testsupport::column(window.list(5), 0), QString("May one"));
+    QCOMPARE(mainwindowfixture::column(window.list(5), 0), QString("May one"));
     const int listWidth = 1000 - 239 - 20;
     QCOMPARE(window.list(5)->width(), listWidth);
     QCOMPARE(window.list(5)->height(), 700 - 152 - 43);
@@ -362,6 +363,12 @@ void TestMainWindow::menuItemsAndButtonsAskForCommands_data()
     QTest::newRow("new button") << "newEntryButton" << Command::NewEntry;
     QTest::newRow("edit button") << "editEntryButton" << Command::EditEntry;
     QTest::newRow("delete button") << "deleteEntryButton" << Command::DeleteEntry;
+    QTest::newRow("import item") << "importContactsAction" << Command::ImportContacts;
+    QTest::newRow("export item") << "exportCalendarAction" << Command::ExportCalendar;
+    QTest::newRow("sync item") << "syncAction" << Command::AddressBookSync;
+    QTest::newRow("restore item") << "restoreBackupAction" << Command::RestoreBackup;
+    QTest::newRow("belated item") << "belatedRemindersAction" << Command::ToggleBelatedReminders;
+    QTest::newRow("pop-up undo") << "undoAction" << Command::Undo;
 }
 
 void TestMainWindow::menuItemsAndButtonsAskForCommands()
@@ -383,6 +390,58 @@ void TestMainWindow::menuItemsAndButtonsAskForCommands()
     }
     QCOMPARE(commands.size(), 1);
     QCOMPARE(commands.at(0).at(0).value<Command>(), command);
+}
+
+// Every item of the two menus in order, hidden ones included: the items added
+// since the design sit in their final places, hidden with their separators.
+void TestMainWindow::laterItemsInTheirFinalPlaces()
+{
+    MainWindowFixture f;
+    MainWindow &window = f.buildShown();
+    QMenu *mainMenu = f.child<QMenu>("mainMenu");
+    const auto names = [](const QMenu *menu) {
+        QStringList out;
+        for (const QAction *action : menu->actions())
+            out << (action->isSeparator() ? QString("-")
+                    : action->menu()      ? action->menu()->objectName()
+                                          : action->objectName()) +
+                       (action->isVisible() ? "" : " (hidden)");
+        return out;
+    };
+    QCOMPARE(names(mainMenu),
+             (QStringList{"languageMenu", "updateCheckAction", "-", "soundAction", "soundFileAction",
+                          "colourAction", "leadTimeMenu", "- (hidden)", "importContactsAction (hidden)",
+                          "exportCalendarAction (hidden)", "syncAction (hidden)",
+                          "restoreBackupAction (hidden)", "- (hidden)", "belatedRemindersAction (hidden)"}));
+    QCOMPARE(names(window.popupMenu()),
+             (QStringList{"newEntryAction", "editEntryAction", "deleteEntryAction", "-", "deleteAllAction",
+                          "- (hidden)", "undoAction (hidden)"}));
+
+    const QList<std::pair<Command, QString>> texts{
+        {Command::ImportContacts, "Import contacts (vCard)…"},
+        {Command::ExportCalendar, "Export calendar (iCalendar)…"},
+        {Command::AddressBookSync, "Address book sync…"},
+        {Command::RestoreBackup, "Restore a backup…"},
+        {Command::ToggleBelatedReminders, "Remind me of birthdays I missed"},
+        {Command::Undo, "Undo"},
+    };
+    for (const auto &[command, text] : texts)
+        QCOMPARE(window.commandAction(command)->text(), text);
+    QVERIFY(window.commandAction(Command::ToggleBelatedReminders)->isCheckable());
+    QVERIFY(!window.commandAction(Command::Undo)->isCheckable());
+    QVERIFY(!window.commandAction(Command::GiftSearch));
+
+    // A feature shows its item; the separator before it follows.
+    window.commandAction(Command::ExportCalendar)->setVisible(true);
+    window.commandAction(Command::Undo)->setVisible(true);
+    QCOMPARE(names(mainMenu).mid(7, 4), (QStringList{"-", "importContactsAction (hidden)",
+                                                     "exportCalendarAction", "syncAction (hidden)"}));
+    QCOMPARE(names(mainMenu).mid(12), (QStringList{"- (hidden)", "belatedRemindersAction (hidden)"}));
+    QCOMPARE(names(window.popupMenu()).mid(5), (QStringList{"-", "undoAction"}));
+    window.commandAction(Command::ToggleBelatedReminders)->setVisible(true);
+    window.commandAction(Command::ExportCalendar)->setVisible(false);
+    QCOMPARE(names(mainMenu).mid(7, 1), QStringList{"- (hidden)"});
+    QCOMPARE(names(mainMenu).mid(12), (QStringList{"-", "belatedRemindersAction"}));
 }
 
 void TestMainWindow::leadTimeItemsAndProfileLinks()
@@ -466,8 +525,10 @@ void TestMainWindow::listClicksAndPopupMenu()
 
     const QStringList popupTexts{"New entry", "Edit entry", "Delete entry", "", "Delete all entries"};
     QStringList texts;
-    for (const QAction *action : window.popupMenu()->actions())
-        texts << (action->isSeparator() ? QString() : action->text());
+    for (const QAction *action : window.popupMenu()->actions()) {
+        if (action->isVisible())
+            texts << (action->isSeparator() ? QString() : action->text());
+    }
     QCOMPARE(texts, popupTexts);
 }
 
@@ -526,8 +587,10 @@ void TestMainWindow::textsAndColours()
     QCOMPARE(menus[0]->text(), QString("Options"));
     QCOMPARE(menus[1]->text(), QString("?"));
     QStringList first;
-    for (const QAction *action : menus[0]->menu()->actions())
-        first << (action->isSeparator() ? QString("-") : action->text());
+    for (const QAction *action : menus[0]->menu()->actions()) {
+        if (action->isVisible())
+            first << (action->isSeparator() ? QString("-") : action->text());
+    }
     QCOMPARE(first,
              (QStringList{"Language", "Look for new versions at every start", "-", "Play the reminder sound",
                           "Choose the reminder sound…", "Colour", "Remind days in advance"}));

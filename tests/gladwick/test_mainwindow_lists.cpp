@@ -8,8 +8,8 @@
 #include <QTreeWidget>
 
 using gw::MainWindow;
-using testsupport::column;
-using testsupport::MainWindowFixture;
+using mainwindowfixture::column;
+using mainwindowfixture::MainWindowFixture;
 
 namespace {
 
@@ -217,11 +217,11 @@ void TestMainWindowLists::sortByColumn()
     QTreeWidget *list = window.list(0);
 
     clickHeader(list, column);
-    QCOMPARE(testsupport::column(list, column), ascending);
+    QCOMPARE(mainwindowfixture::column(list, column), ascending);
     clickHeader(list, column);
-    QCOMPARE(testsupport::column(list, column), descending);
+    QCOMPARE(mainwindowfixture::column(list, column), descending);
     clickHeader(list, column);
-    QCOMPARE(testsupport::column(list, column), ascending);
+    QCOMPARE(mainwindowfixture::column(list, column), ascending);
     QVERIFY(!list->header()->isSortIndicatorShown());
 }
 

@@ -55,8 +55,8 @@ void TestStartup::firstStartThenSecond()
 
         // Only the first-start question, answered Yes: the checker starts at once.
         QCOMPARE(desktop.questions.size(), 1);
-        QCOMPARE(desktop.questions[0].title, gw::toQt(app.language().text(8)));
-        QCOMPARE(desktop.questions[0].text, gw::toQt(app.language().text(9)));
+        QCOMPARE(desktop.questions[0].title, gw::toQt(app.language().text(gw::Text::UpdateQuestionTitle)));
+        QCOMPARE(desktop.questions[0].text, gw::toQt(app.language().text(gw::Text::UpdateQuestionText)));
         QCOMPARE(desktop.startedPrograms.size(), 1);
         QCOMPARE(desktop.startedPrograms[0].program,
                  QString::fromStdString(program.path()) + "data/revscout/Corv Revscout");
@@ -229,7 +229,7 @@ void TestStartup::fatalErrors()
     QCOMPARE(desktop.messages.size(), 1);
     const auto resolve = [&](QString s) {
         if (s.startsWith("slot"))
-            return gw::toQt(app.language().text(s.mid(4).toInt()));
+            return gw::toQt(app.language().text(static_cast<gw::Text>(s.mid(4).toInt())));
         return s.replace("%P", QString::fromStdString(program.path())).replace("%H", home);
     };
     QCOMPARE(desktop.messages[0].title, resolve(title));
@@ -268,7 +268,7 @@ void TestStartup::listUnwritableAtClose()
     app.closePath();
     QVERIFY(app.hasEnded());
     QCOMPARE(desktop.messages.size(), 1);
-    QCOMPARE(desktop.messages[0].text, gw::toQt(app.language().text(5)));
+    QCOMPARE(desktop.messages[0].text, gw::toQt(app.language().text(gw::Text::ListNotWritten)));
     QVERIFY(desktop.messages[0].beepBefore);
     QCOMPARE(testsupport::readBytes(profile.config()), settingsBefore); // settings not written
 }

@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace fixture {
+namespace reminderfixture {
 
 inline const QDate today(2024, 6, 15);
 
@@ -207,4 +207,4 @@ struct Run {
     gw::Settings settingsAfter() const { return *gw::loadSettings(settingsPath().toStdString()); }
 };
 
-} // namespace fixture
+} // namespace reminderfixture

@@ -8,9 +8,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-using fixture::person;
-using fixture::Run;
-using fixture::slotText;
+using reminderfixture::person;
+using reminderfixture::Run;
+using reminderfixture::slotText;
 using Box = testsupport::FakeDesktopServices::Box;
 
 class TestReminderPass : public QObject {
@@ -71,7 +71,7 @@ void TestReminderPass::leadTime()
     // for its last birthday and must be armed again.
     Run run;
     run.settings[gw::Settings::LeadTimeIndex] = leadTimeIndex.toStdString();
-    run.write(fixture::listOf({person("Ada", daysLeft, due ? "1" : "0")}));
+    run.write(reminderfixture::listOf({person("Ada", daysLeft, due ? "1" : "0")}));
     QCOMPARE(run.run(), 0);
 
     QCOMPARE(run.shownNames, due ? QStringList{"Ada"} : QStringList{});
@@ -106,8 +106,8 @@ void TestReminderPass::dueRule()
     QFETCH(bool, shown);
 
     Run run;
-    run.answer = [](gw::ReminderWindow &w) { fixture::pressOk(w, true); };
-    run.write(fixture::listOf({person("Ada", 3, armed.toStdString(), remindOn.toStdString())}));
+    run.answer = [](gw::ReminderWindow &w) { reminderfixture::pressOk(w, true); };
+    run.write(reminderfixture::listOf({person("Ada", 3, armed.toStdString(), remindOn.toStdString())}));
     run.run();
 
     QCOMPARE(run.shownNames.size(), shown ? 1 : 0);
@@ -122,9 +122,10 @@ void TestReminderPass::dueEntriesInTableOrder()
     QList<bool> earlierDismissed;
     run.answer = [&](gw::ReminderWindow &w) {
         earlierDismissed << run.shownNames.size();
-        fixture::pressOk(w, false);
+        reminderfixture::pressOk(w, false);
     };
-    run.write(fixture::listOf({person("Cleo", 5), person("Bert", 12), person("Ada", 0), person("Dora", 10)}));
+    run.write(reminderfixture::listOf(
+        {person("Cleo", 5), person("Bert", 12), person("Ada", 0), person("Dora", 10)}));
     run.run();
 
     QCOMPARE(run.shownNames, (QStringList{"Cleo", "Ada", "Dora"}));
@@ -167,7 +168,7 @@ void TestReminderPass::birthdayOnAnotherDay()
     e.birthYear = birthDate.at(2).toStdString();
     Run run;
     run.day = day;
-    run.write(fixture::listOf({e}));
+    run.write(reminderfixture::listOf({e}));
     QCOMPARE(run.run(), 0);
     QCOMPARE(run.shownAgeLines, QStringList{ageLine});
 }
@@ -202,8 +203,8 @@ void TestReminderPass::sound()
     run.settings[gw::Settings::SoundOn] = soundOn.toStdString();
     run.sound.initialiseSucceeds = outputStarts;
     run.sound.loadSucceeds = fileLoads;
-    run.answer = [](gw::ReminderWindow &w) { fixture::pressOk(w, true); };
-    run.write(fixture::listOf({person("Ada", 0)}));
+    run.answer = [](gw::ReminderWindow &w) { reminderfixture::pressOk(w, true); };
+    run.write(reminderfixture::listOf({person("Ada", 0)}));
     run.run();
 
     QCOMPARE(run.sound.initialised, initialised ? 1 : 0);
@@ -255,14 +256,14 @@ void TestReminderPass::dismissal()
     bool stayedOnScreen = false;
     run.answer = [&](gw::ReminderWindow &w) {
         if (tick)
-            fixture::tickBox(w);
+            reminderfixture::tickBox(w);
         if (closeBox)
             w.close();
         else
             QTest::mouseClick(w.okButton(), Qt::LeftButton);
         stayedOnScreen = w.isVisible() && w.isDismissed();
     };
-    run.write(fixture::listOf({person("Ada", 2), person("Bert", 40, "0")}));
+    run.write(reminderfixture::listOf({person("Ada", 2), person("Bert", 40, "0")}));
     run.run();
 
     QVERIFY(stayedOnScreen);
@@ -323,10 +324,10 @@ void TestReminderPass::position()
             writtenY = QString::number(at.y());
         }
         positions << w.pos();
-        fixture::pressOk(w, false);
+        reminderfixture::pressOk(w, false);
     };
     // Every window of the run opens at the position read at start.
-    run.write(fixture::listOf({person("Ada", 1), person("Bert", 2)}));
+    run.write(reminderfixture::listOf({person("Ada", 1), person("Bert", 2)}));
     run.run();
 
     QCOMPARE(positions, (QList<QPoint>{at, at}));
@@ -349,7 +350,7 @@ void TestReminderPass::picture()
         e.picturePath = path.toStdString();
         return e;
     };
-    run.write(fixture::listOf({
+    run.write(reminderfixture::listOf({
         withPicture("own", own),
         withPicture("no picture", ""),
         withPicture("letter case differs", run.dir.path() + "/pictures/ada.png"),
@@ -359,7 +360,7 @@ void TestReminderPass::picture()
     QList<QImage> shown;
     run.answer = [&](gw::ReminderWindow &w) {
         shown << w.pictureBox()->pixmap().toImage();
-        fixture::pressOk(w, false);
+        reminderfixture::pressOk(w, false);
     };
     run.run();
 
@@ -376,8 +377,8 @@ void TestReminderPass::picture()
     broken.settings[gw::Settings::DataFolder] = brokenData.toStdString();
     QDir().mkpath(brokenData + "/language");
     QFile::copy(broken.dataFolder() + "/language/Test.txt", brokenData + "/language/Test.txt");
-    broken.write(fixture::listOf({withPicture("gone", "/no/x.png"), withPicture("own", own),
-                                  withPicture("none", ""), withPicture("gone", "")}));
+    broken.write(reminderfixture::listOf({withPicture("gone", "/no/x.png"), withPicture("own", own),
+                                          withPicture("none", ""), withPicture("gone", "")}));
     shown.clear();
     broken.answer = run.answer;
     broken.run();
@@ -444,7 +445,7 @@ void TestReminderPass::fatal()
             return std::nullopt;
         return QFont(face, size);
     };
-    run.write(fixture::listOf({person("Ada", 0)}));
+    run.write(reminderfixture::listOf({person("Ada", 0)}));
     if (what == "settings")
         QFile::remove(run.settingsPath());
     if (what == "list")
@@ -489,9 +490,9 @@ void TestReminderPass::cannotWriteAtEnd()
     run.answer = [&](gw::ReminderWindow &w) {
         QFile::remove(blocked);
         QDir().mkpath(blocked + "/x");
-        fixture::pressOk(w, true);
+        reminderfixture::pressOk(w, true);
     };
-    run.write(fixture::listOf({person("Ada", 0)}));
+    run.write(reminderfixture::listOf({person("Ada", 0)}));
     run.run();
 
     QCOMPARE(run.desktop.messages, (QList<Box>{{"S0", text, true}}));
@@ -509,7 +510,7 @@ void TestReminderPass::mergeWithFilesSavedMeanwhile()
     Run run;
     run.settings[gw::Settings::ReminderWindowX] = "70";
     run.settings[gw::Settings::ReminderWindowY] = "80";
-    run.write(fixture::listOf(
+    run.write(reminderfixture::listOf(
         {person("Ada", 0), person("Bert", 30, "0"), person("Cleo", 2), person("Dora", 50, "0")}));
 
     // While the window is open, Gladwick saves: a new entry in front, Ada's
@@ -523,7 +524,7 @@ void TestReminderPass::mergeWithFilesSavedMeanwhile()
             ada.giftIdeas = "a kite";
             gw::BirthdayEntry cleo = person("Cleo", 3);
             cleo.remindArmed = "1";
-            saved = fixture::listOf({person("Eve", 60, "0"), ada, person("Bert", 30, "0"), cleo});
+            saved = reminderfixture::listOf({person("Eve", 60, "0"), ada, person("Bert", 30, "0"), cleo});
             testsupport::writeBytes(run.listPath(), QByteArray::fromStdString(gw::formatList(saved)));
             savedSettings[gw::Settings::SoundOn] = "1";
             savedSettings[gw::Settings::ThemeColour] = "65280";
@@ -531,7 +532,7 @@ void TestReminderPass::mergeWithFilesSavedMeanwhile()
             testsupport::writeBytes(run.settingsPath(),
                                     QByteArray::fromStdString(gw::formatSettingsReminder(savedSettings)));
         }
-        fixture::pressOk(w, true);
+        reminderfixture::pressOk(w, true);
     };
     run.run();
     QCOMPARE(run.shownNames, (QStringList{"Ada", "Cleo"}));
@@ -552,11 +553,11 @@ void TestReminderPass::mergeWithFilesSavedMeanwhile()
 void TestReminderPass::identicalEntriesDismissedApart()
 {
     Run run;
-    run.write(fixture::listOf({person("Ada", 1), person("Ada", 1)}));
+    run.write(reminderfixture::listOf({person("Ada", 1), person("Ada", 1)}));
     int shown = 0;
     run.answer = [&](gw::ReminderWindow &w) {
         // Only the second window is ticked.
-        fixture::pressOk(w, ++shown == 2);
+        reminderfixture::pressOk(w, ++shown == 2);
         if (shown == 1) {
             // The file is rewritten meanwhile with the same two entries.
             testsupport::writeBytes(run.listPath(), testsupport::readBytes(run.listPath()));
@@ -576,12 +577,12 @@ void TestReminderPass::filesGoneAtEnd()
     Run run;
     run.settings[gw::Settings::ReminderWindowX] = "70";
     run.settings[gw::Settings::ReminderWindowY] = "80";
-    const gw::BirthdayList list = fixture::listOf({person("Ada", 0), person("Bert", 30, "0")});
+    const gw::BirthdayList list = reminderfixture::listOf({person("Ada", 0), person("Bert", 30, "0")});
     run.write(list);
     run.answer = [&](gw::ReminderWindow &w) {
         QFile::remove(run.listPath());
         QFile::remove(run.settingsPath());
-        fixture::pressOk(w, true);
+        reminderfixture::pressOk(w, true);
     };
     run.run();
 
@@ -629,9 +630,9 @@ void TestReminderPass::hover()
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(w.windowHandle(), &leave);
         left = w.giftLink()->palette().color(QPalette::WindowText);
-        fixture::pressOk(w, false);
+        reminderfixture::pressOk(w, false);
     };
-    run.write(fixture::listOf({person("Ada", 0)}));
+    run.write(reminderfixture::listOf({person("Ada", 0)}));
     run.run();
 
     QCOMPARE(shown, QColor(120, 40, 40));

@@ -50,7 +50,7 @@ private Q_SLOTS:
 
 void TestReminderSound::playsWhileOpen()
 {
-    fixture::Run run;
+    reminderfixture::Run run;
     const QString output = run.dir.path() + "/speakers.raw";
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output));
@@ -59,7 +59,7 @@ void TestReminderSound::playsWhileOpen()
 
     run.settings[gw::Settings::SoundOn] = "1";
     run.settings[gw::Settings::SoundFile] = tone.toStdString();
-    run.write(fixture::listOf({fixture::person("Ada", 0)}));
+    run.write(reminderfixture::listOf({reminderfixture::person("Ada", 0)}));
     QByteArray whileOpen;
     QByteArray afterDismissal;
     run.makeSound = gw::makeSystemSound;
@@ -71,7 +71,7 @@ void TestReminderSound::playsWhileOpen()
         // after the dismissal, with the player still there, to listen in.
         QFile::remove(run.listPath());
         QDir().mkpath(run.listPath() + "/x");
-        fixture::pressOk(w, false);
+        reminderfixture::pressOk(w, false);
     };
     run.desktop.onBox = [&](const testsupport::FakeDesktopServices::Box &) {
         const qint64 dismissedAt = QFileInfo(output).size();
@@ -81,7 +81,7 @@ void TestReminderSound::playsWhileOpen()
     run.run();
 
     QCOMPARE(run.desktop.messages.size(), 1);
-    QCOMPARE(run.desktop.messages.first().text, fixture::slotText(5));
+    QCOMPARE(run.desktop.messages.first().text, reminderfixture::slotText(5));
     QVERIFY2(whileOpen.size() > 4096, "nothing reached the output");
     QVERIFY2(!silent(whileOpen.right(2048)), "silent at the end of the open window");
     QVERIFY2(silent(afterDismissal), "still sounding after the window was dismissed");

@@ -14,13 +14,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
-using fixture::slotText;
+using reminderfixture::slotText;
 
 namespace {
 
 gw::LanguageTable testLanguage()
 {
-    return *gw::parseLanguage(fixture::languageBytes().toStdString());
+    return *gw::parseLanguage(reminderfixture::languageBytes().toStdString());
 }
 
 gw::ReminderLook lookWith(const gw::LanguageTable &language)
@@ -41,7 +41,7 @@ gw::ReminderLook lookWith(const gw::LanguageTable &language)
 
 gw::BirthdayEntry sample()
 {
-    gw::BirthdayEntry e = fixture::person("Ada Lovelace", 3);
+    gw::BirthdayEntry e = reminderfixture::person("Ada Lovelace", 3);
     e.birthDay = "05";
     e.birthMonth = "7";
     e.contactLine1 = "12 Garden Lane";
@@ -293,7 +293,7 @@ void TestReminderWindow::dismissedWindowStaysInert()
 
     // Nothing reacts any more, and nothing closes.
     QTest::mouseClick(first->contactButton(), Qt::LeftButton);
-    fixture::tickBox(*first);
+    reminderfixture::tickBox(*first);
     clickAt(*first, QPoint(164, 207));
     first->close();
     firstContact->close();

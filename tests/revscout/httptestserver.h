@@ -18,14 +18,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-class TestHttpServer {
+class HttpTestServer {
 public:
     struct Reply {
         QByteArray bytes;
         bool hold = false; // after the bytes keep the connection open and silent
+        // Above zero: the body (what follows the headers) goes out one byte at a
+        // time with this pause between them.
+        std::chrono::milliseconds drip{0};
     };
 
-    TestHttpServer()
+    HttpTestServer()
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
@@ -40,7 +43,7 @@ public:
         thread_ = std::thread([this] { serve(); });
     }
 
-    ~TestHttpServer()
+    ~HttpTestServer()
     {
         stop_ = true;
         thread_.join();
@@ -113,12 +116,21 @@ private:
             reply = replies_.value(target, reply);
         }
         qsizetype sent = 0;
+        const qsizetype headerEnd = reply.bytes.indexOf("\r\n\r\n");
         while (!stop_ && sent < reply.bytes.size()) {
-            const ssize_t n =
-                ::send(c, reply.bytes.constData() + sent, size_t(reply.bytes.size() - sent), MSG_NOSIGNAL);
+            const bool dripping = reply.drip.count() > 0 && headerEnd >= 0 && sent >= headerEnd + 4;
+            const std::size_t piece =
+                dripping
+                    ? 1
+                    : size_t((reply.drip.count() > 0 && headerEnd >= 0 ? headerEnd + 4 : reply.bytes.size()) -
+                             sent);
+            const ssize_t n = ::send(c, reply.bytes.constData() + sent, piece, MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             sent += n;
+            for (auto until = Clock::now() + (dripping ? reply.drip : std::chrono::milliseconds(0));
+                 !stop_ && Clock::now() < until;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (reply.hold) {
             const auto holdUntil = Clock::now() + std::chrono::seconds(8);

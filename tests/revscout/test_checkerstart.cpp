@@ -42,7 +42,7 @@ void copyEnglish(const InFolder &folder)
 
 } // namespace
 
-class CheckerStartTest : public QObject {
+class TestCheckerStart : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -208,5 +208,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CheckerStartTest)
+QTEST_MAIN(TestCheckerStart)
 #include "test_checkerstart.moc"

@@ -5,14 +5,17 @@
 
 #include "revscout/aboutwindow.h"
 #include "revscout/checkerwindow.h"
+#include "revscout/httpfetch.h"
 
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -71,6 +74,14 @@ struct Fixture {
             l << line(n);
         return l.join(u'\n');
     }
+    QString line(CheckerText t) const { return line(lineOf(t)); }
+    QString lines(std::initializer_list<CheckerText> texts) const
+    {
+        QStringList l;
+        for (CheckerText t : texts)
+            l << line(t);
+        return l.join(u'\n');
+    }
 };
 
 // Shows the window at the given client size, in the given arrangement.
@@ -99,7 +110,7 @@ QString renderFolder()
 
 Q_DECLARE_METATYPE(Arrangement)
 
-class CheckerWindowTest : public QObject {
+class TestCheckerWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -112,13 +123,14 @@ private Q_SLOTS:
         QCOMPARE(w.size(), QSize(300, 265));
         QCOMPARE(w.actionButton->geometry(), QRect(20, 231, 110, 25));
         QCOMPARE(w.closeButton->geometry(), QRect(170, 231, 110, 25));
-        QCOMPARE(w.actionButton->text(), f.line(45));
-        QCOMPARE(w.closeButton->text(), f.line(47));
+        QCOMPARE(w.actionButton->text(), f.line(CheckerText::StartCheckCaption));
+        QCOMPARE(w.closeButton->text(), f.line(CheckerText::CloseCaption));
         QCOMPARE(w.productStrip->text(), QStringLiteral("Gladwick"));
         QCOMPARE(w.headerVersion->text(), QStringLiteral("v.1.02"));
-        QCOMPARE(w.resultBox->toPlainText(), f.lines({31, 32}));
-        QCOMPARE(w.progressFrame->title(), f.line(33));
-        QCOMPARE(w.messageFrame->title(), f.line(5));
+        QCOMPARE(w.resultBox->toPlainText(),
+                 f.lines({CheckerText::Introduction1, CheckerText::Introduction2}));
+        QCOMPARE(w.progressFrame->title(), f.line(CheckerText::ProgressHeading));
+        QCOMPARE(w.messageFrame->title(), f.line(CheckerText::MessageHeading));
         QCOMPARE(w.progressBar->value(), 0);
         QVERIFY(!w.installedVersion && !w.changeListFrame);
 
@@ -247,16 +259,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, versionFile);
         QFETCH(QList<int>, resultLines);
         QFETCH(int, height);
-        TestHttpServer server;
+        HttpTestServer server;
         if (!versionFile.isEmpty())
-            server.setReply("/version.txt", TestHttpServer::ok(versionFile.replace("@", server.base())));
-        server.setReply("/changes.txt", TestHttpServer::ok("one\r\ntwo\r\nthree"));
+            server.setReply("/version.txt", HttpTestServer::ok(versionFile.replace("@", server.base())));
+        server.setReply("/changes.txt", HttpTestServer::ok("one\r\ntwo\r\nthree"));
         Fixture f;
         f.session.local[local::versionFileAddress] = server.address("/version.txt").toStdString();
         CheckerWindow &w = f.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy finished(&w, &CheckerWindow::checkFinished);
         QTest::mouseClick(w.actionButton, Qt::LeftButton);
+        QVERIFY(finished.wait(10000));
 
         QStringList expected;
         for (int n : resultLines)
@@ -295,16 +309,18 @@ private Q_SLOTS:
         w.showNewVersion();
         QTRY_COMPARE(w.size(), QSize(350, height));
         QCOMPARE(w.progressBar->value(), 100);
-        QCOMPARE(w.progressFrame->title(), f.line(33) + " " + f.line(34));
-        QCOMPARE(w.resultBox->toPlainText(), f.lines({27, 28, 29, 30}));
+        QCOMPARE(w.progressFrame->title(),
+                 f.line(CheckerText::ProgressHeading) + " " + f.line(CheckerText::StepNewVersionFound));
+        QCOMPARE(w.resultBox->toPlainText(), f.lines({CheckerText::NewVersion1, CheckerText::NewVersion2,
+                                                      CheckerText::NewVersion3, CheckerText::NewVersion4}));
         QCOMPARE(w.resultBox->height(), 60);
-        QCOMPARE(w.installedVersion->text(), f.line(42) + "v.1.02");
-        QCOMPARE(w.publishedVersion->text(), f.line(43) + "v.1.03");
-        QCOMPARE(w.actionButton->text(), f.line(46));
+        QCOMPARE(w.installedVersion->text(), f.line(CheckerText::InstalledVersionLabel) + "v.1.02");
+        QCOMPARE(w.publishedVersion->text(), f.line(CheckerText::PublishedVersionLabel) + "v.1.03");
+        QCOMPARE(w.actionButton->text(), f.line(CheckerText::DownloadCaption));
         QVERIFY(w.actionButton->isEnabled() && w.closeButton->isEnabled());
         QCOMPARE(bool(w.changeListFrame), arrangement == FoundWithChanges);
         if (arrangement == FoundWithChanges) {
-            QCOMPARE(w.changeListFrame->title(), f.line(44));
+            QCOMPARE(w.changeListFrame->title(), f.line(CheckerText::ChangeListHeading));
             QCOMPARE(w.changeListBox->toPlainText(),
                      QStringLiteral("- Reminders can wait a day\n- German texts\n- Faster start"));
             QVERIFY(w.changeListFrame->isVisible() && w.changeListBox->isVisible());
@@ -347,10 +363,40 @@ private Q_SLOTS:
         w.show();
         f.found(FoundWithoutChanges);
         w.showNewVersion();
+        QSignalSpy finished(&w, &CheckerWindow::checkFinished);
         QTest::mouseClick(w.actionButton, Qt::LeftButton);
+        QVERIFY(finished.wait(10000));
         QVERIFY(f.desktop.opened.isEmpty());
-        QCOMPARE(w.resultBox->toPlainText(), f.lines({0, 9, 10, 11})); // the check ran and stopped
+        QCOMPARE(w.resultBox->toPlainText(),
+                 f.lines({CheckerText::ErrorHeading, CheckerText::VersionFetchStop1,
+                          CheckerText::VersionFetchStop2,
+                          CheckerText::VersionFetchStop3})); // the check ran and stopped
         QVERIFY(!w.actionButton->isEnabled());
+    }
+
+    // While a server keeps the check waiting, the window paints its progress and
+    // closes at once; the fetch's temporary file goes with it.
+    void responsiveDuringCheck()
+    {
+        HttpTestServer server;
+        server.setReply("/version.txt",
+                        HttpTestServer::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n1", true});
+        Fixture f;
+        f.session.local[local::versionFileAddress] = server.address("/version.txt").toStdString();
+        CheckerWindow &w = f.open();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.actionButton, Qt::LeftButton);
+        QVERIFY(w.checkRunning());
+        QTRY_COMPARE(w.progressBar->value(), 20);
+        QTRY_COMPARE(server.requests().size(), 1);
+        QVERIFY(w.checkRunning());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(w.close());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!w.checkRunning());
+        QCOMPARE(QByteArray(fetchInProgressPath()), QByteArray());
     }
 
     void aboutWindow_data()
@@ -442,5 +488,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CheckerWindowTest)
+QTEST_MAIN(TestCheckerWindow)
 #include "test_checkerwindow.moc"

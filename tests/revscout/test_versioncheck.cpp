@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+using gw::Loaded;
 using namespace gw::revscout;
 
 namespace {
@@ -34,6 +35,11 @@ QStringList temporaryFiles()
         .entryList(QDir::Files | QDir::NoDotAndDotDot);
 }
 
+qint64 bytesOf(const gw::Loaded<FetchedFile> &file)
+{
+    return file ? file->bytes : 0;
+}
+
 struct Recorder : CheckReporter {
     QList<QPair<int, int>> steps;
     QList<int> stops;
@@ -43,7 +49,7 @@ struct Recorder : CheckReporter {
 
 } // namespace
 
-class VersionCheckTest : public QObject {
+class TestVersionCheck : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -83,6 +89,12 @@ private Q_SLOTS:
         QTest::newRow("backslash") << QByteArray("http://example.org/a\\b.txt") << true << false
                                    << QByteArray("example.org") << QByteArray("a\\b.txt")
                                    << QByteArray("b.txt");
+        QTest::newRow("user before the host")
+            << QByteArray("http://me@example.org:8080/v.txt") << true << false
+            << QByteArray("me@example.org:8080") << QByteArray("v.txt") << QByteArray("v.txt");
+        QTest::newRow("blank, hash and UTF-8 kept")
+            << QByteArray("http://example.org/a b/\xc3\xa9#x.txt") << true << false
+            << QByteArray("example.org") << QByteArray("a b/\xc3\xa9#x.txt") << QByteArray("\xc3\xa9#x.txt");
         QTest::newRow("bad port") << QByteArray("http://example.org:99999/v.txt") << false << false
                                   << QByteArray() << QByteArray() << QByteArray("v.txt");
         QTest::newRow("no host") << QByteArray("http:///v.txt") << false << false << QByteArray()
@@ -106,12 +118,12 @@ private Q_SLOTS:
 
     void requestBytes()
     {
-        TestHttpServer server;
-        server.setReply("/dir/../version.txt?lang=en", TestHttpServer::ok("103"));
-        const FetchedFile file =
+        HttpTestServer server;
+        server.setReply("/dir/../version.txt?lang=en", HttpTestServer::ok("103"));
+        const Loaded<FetchedFile> file =
             fetchToTemporaryFile(server.address("/dir/../version.txt?lang=en").toStdString(), FetchOptions{});
-        QCOMPARE(file.bytes, 3);
-        std::filesystem::remove(file.path);
+        QCOMPARE(bytesOf(file), 3);
+        removeFetchedFile(*file);
         QCOMPARE(server.requests(), QList<QByteArray>{"GET /dir/../version.txt?lang=en HTTP/1.1\r\n"
                                                       "Accept: */*\r\n"
                                                       "Host: 127.0.0.1:" +
@@ -120,11 +132,151 @@ private Q_SLOTS:
                                                       "Connection: close\r\n\r\n"});
     }
 
+    // The request line carries the path's bytes exactly as written; a "user@"
+    // before the host is part of the Host line and never becomes credentials.
+    void requestTargetAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("user");
+        QTest::newRow("blank") << QByteArray("/my version.txt") << QByteArray();
+        QTest::newRow("hash") << QByteArray("/version.txt#latest") << QByteArray();
+        QTest::newRow("UTF-8") << QByteArray("/versi\xc3\xb3n.txt") << QByteArray();
+        QTest::newRow("percent as written") << QByteArray("/a%20b.txt") << QByteArray();
+        QTest::newRow("user before the host") << QByteArray("/version.txt") << QByteArray("me");
+    }
+    void requestTargetAsWritten()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, user);
+        HttpTestServer server;
+        server.setReply(path, HttpTestServer::ok("103"));
+        const QByteArray authority =
+            (user.isEmpty() ? QByteArray() : user + "@") + "127.0.0.1:" + QByteArray::number(server.port());
+        const Loaded<FetchedFile> file =
+            fetchToTemporaryFile(QByteArray("http://" + authority + path).toStdString(), {});
+        if (file)
+            removeFetchedFile(*file);
+        QCOMPARE(server.requests(), QList<QByteArray>{"GET " + path +
+                                                      " HTTP/1.1\r\n"
+                                                      "Accept: */*\r\n"
+                                                      "Host: " +
+                                                      authority +
+                                                      "\r\n"
+                                                      "Connection: close\r\n\r\n"});
+        // The test server reads the target up to the first blank.
+        QCOMPARE(bytesOf(file), path.contains(' ') ? 0 : 3);
+    }
+
+    // Through a proxy the request keeps its absolute target.
+    void proxyGetsAbsoluteTarget()
+    {
+        HttpTestServer proxy;
+        proxy.setReply("http://version.example/v.txt", HttpTestServer::ok("103"));
+        const QByteArray before = qgetenv("no_proxy");
+        qunsetenv("no_proxy");
+        qputenv("http_proxy", proxy.base());
+        const Loaded<FetchedFile> file = fetchToTemporaryFile("http://version.example/v.txt", {});
+        qputenv("http_proxy", "");
+        qputenv("no_proxy", before);
+        if (file)
+            removeFetchedFile(*file);
+        QCOMPARE(proxy.requests().size(), 1);
+        QCOMPARE(bytesOf(file), 3);
+        QVERIFY2(proxy.requests()[0].startsWith("GET http://version.example/v.txt HTTP/1.1\r\n"),
+                 proxy.requests()[0].constData());
+    }
+
+    void proxyFromEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("noProxy");
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<bool>("applies");
+        QTest::newRow("none") << QByteArray() << QByteArray() << QByteArray("http://a.example/v") << false;
+        QTest::newRow("http_proxy") << QByteArray("http_proxy") << QByteArray()
+                                    << QByteArray("http://a.example/v") << true;
+        QTest::newRow("HTTP_PROXY is not read")
+            << QByteArray("HTTP_PROXY") << QByteArray() << QByteArray("http://a.example/v") << false;
+        QTest::newRow("https_proxy not for http")
+            << QByteArray("https_proxy") << QByteArray() << QByteArray("http://a.example/v") << false;
+        QTest::newRow("HTTPS_PROXY for https")
+            << QByteArray("HTTPS_PROXY") << QByteArray() << QByteArray("https://a.example/v") << true;
+        QTest::newRow("all_proxy") << QByteArray("all_proxy") << QByteArray()
+                                   << QByteArray("https://a.example/v") << true;
+        QTest::newRow("no_proxy star")
+            << QByteArray("all_proxy") << QByteArray("*") << QByteArray("http://a.example/v") << false;
+        QTest::newRow("no_proxy domain") << QByteArray("all_proxy") << QByteArray("x.org, .example")
+                                         << QByteArray("http://a.example/v") << false;
+        QTest::newRow("no_proxy other domain")
+            << QByteArray("all_proxy") << QByteArray("ample") << QByteArray("http://a.example/v") << true;
+    }
+    void proxyFromEnvironment()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, noProxy);
+        QFETCH(QByteArray, address);
+        const char *names[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "HTTP_PROXY",
+                               "all_proxy",  "ALL_PROXY",   "no_proxy",    "NO_PROXY"};
+        QMap<QByteArray, QByteArray> saved;
+        for (const char *name : names) {
+            saved[name] = qgetenv(name);
+            qunsetenv(name);
+        }
+        if (!variable.isEmpty())
+            qputenv(variable.constData(), "http://proxy.example:3128");
+        if (!noProxy.isEmpty())
+            qputenv("no_proxy", noProxy);
+        const bool applies = proxyApplies(*parseHttpAddress(address.toStdString()));
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            qputenv(it.key().constData(), it.value());
+        QTEST(applies, "applies");
+    }
+
+    // One byte every 0.2 s resets every silence timer; the deadline still ends the fetch.
+    void drippingServerMeetsTheDeadline()
+    {
+        HttpTestServer server;
+        HttpTestServer::Reply drip{HttpTestServer::ok(QByteArray(1000, 'x')), false,
+                                   std::chrono::milliseconds(200)};
+        server.setReply("/version.txt", drip);
+        FetchOptions options;
+        options.timeout = std::chrono::milliseconds(1000);
+        options.deadline = std::chrono::milliseconds(2000);
+        QElapsedTimer clock;
+        clock.start();
+        const Loaded<FetchedFile> file =
+            fetchToTemporaryFile(server.address("/version.txt").toStdString(), options);
+        QVERIFY(!file);
+        QVERIFY2(clock.elapsed() >= 1900 && clock.elapsed() < 4000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QByteArray(fetchInProgressPath()), QByteArray());
+    }
+
+    void cancelledFromAnotherThread()
+    {
+        HttpTestServer server;
+        server.setReply("/version.txt", HttpTestServer::Reply{QByteArray(), true});
+        std::atomic<bool> cancel{false};
+        FetchOptions options;
+        options.cancel = &cancel;
+        QElapsedTimer clock;
+        clock.start();
+        std::thread stopper([&cancel] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancel = true;
+        });
+        const Loaded<FetchedFile> file =
+            fetchToTemporaryFile(server.address("/version.txt").toStdString(), options);
+        stopper.join();
+        QVERIFY(!file);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    }
+
     void replies_data()
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QByteArray>("body"); // empty: the fetch fails
-        QTest::newRow("200 with Content-Length") << TestHttpServer::ok("103\r\nx") << QByteArray("103\r\nx");
+        QTest::newRow("200 with Content-Length") << HttpTestServer::ok("103\r\nx") << QByteArray("103\r\nx");
         QTest::newRow("header names in any case")
             << QByteArray("HTTP/1.1 200 OK\r\ncontent-LENGTH: 3\r\n\r\n103 and more") << QByteArray("103");
         QTest::newRow("chunked") << chunked({"10", "3\r\n", "NONE"}) << QByteArray("103\r\nNONE");
@@ -136,10 +288,10 @@ private Q_SLOTS:
                              << QByteArray();
         QTest::newRow("301 refused") << QByteArray("HTTP/1.1 301 Moved\r\nContent-Length: 3\r\n\r\n103")
                                      << QByteArray();
-        QTest::newRow("empty body") << TestHttpServer::ok("") << QByteArray();
+        QTest::newRow("empty body") << HttpTestServer::ok("") << QByteArray();
         QTest::newRow("not HTTP") << QByteArray("hello") << QByteArray();
-        QTest::newRow("1 MiB is the most") << TestHttpServer::ok(oneMiB) << oneMiB;
-        QTest::newRow("1 MiB + 1 with length") << TestHttpServer::ok(oneMiB + "y") << QByteArray();
+        QTest::newRow("1 MiB is the most") << HttpTestServer::ok(oneMiB) << oneMiB;
+        QTest::newRow("1 MiB + 1 with length") << HttpTestServer::ok(oneMiB + "y") << QByteArray();
         QTest::newRow("1 MiB + 1 chunked") << chunked({oneMiB, "y"}) << QByteArray();
         QTest::newRow("1 MiB + 1 close-delimited") << closeDelimited(oneMiB + "y") << QByteArray();
     }
@@ -147,18 +299,18 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QByteArray, body);
-        TestHttpServer server;
+        HttpTestServer server;
         server.setReply("/version.txt", reply);
-        server.setReply("/elsewhere.txt", TestHttpServer::ok("followed"));
-        const FetchedFile file =
+        server.setReply("/elsewhere.txt", HttpTestServer::ok("followed"));
+        const Loaded<FetchedFile> file =
             fetchToTemporaryFile(server.address("/version.txt").toStdString(), FetchOptions{});
-        QCOMPARE(file.bytes, body.size());
+        QCOMPARE(bytesOf(file), body.size());
         QCOMPARE(server.requests().size(), 1);
         if (body.isEmpty()) {
-            QVERIFY(file.path.empty());
+            QVERIFY(!file);
             return;
         }
-        const QString path = QString::fromStdString(file.path.string());
+        const QString path = QString::fromStdString(file->path.string());
         QCOMPARE(QFileInfo(path).absolutePath(),
                  QFileInfo(QString::fromStdString(temporaryFolder().string())).absoluteFilePath());
         QVERIFY2(QFileInfo(path).fileName().contains(u"version.txt"), qPrintable(path));
@@ -174,11 +326,12 @@ private Q_SLOTS:
     // handshake, not a request, and the fetch fails.
     void httpsUsesTls()
     {
-        TestHttpServer server;
-        server.setReply("/version.txt", TestHttpServer::ok("103"));
-        const FetchedFile file = fetchToTemporaryFile(
+        HttpTestServer server;
+        server.setReply("/version.txt", HttpTestServer::ok("103"));
+        const Loaded<FetchedFile> file = fetchToTemporaryFile(
             "https://127.0.0.1:" + std::to_string(server.port()) + "/version.txt", FetchOptions{});
-        QCOMPARE(file.bytes, 0);
+        QVERIFY(!file);
+        QCOMPARE(file.status.code, gw::StatusCode::Failed);
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(!server.requests().first().startsWith("GET"));
         QCOMPARE(server.requests().first().at(0), char(0x16)); // TLS handshake record
@@ -188,12 +341,13 @@ private Q_SLOTS:
     {
         quint16 closedPort;
         {
-            TestHttpServer server;
+            HttpTestServer server;
             closedPort = server.port();
         }
-        const FetchedFile file = fetchToTemporaryFile(
+        const Loaded<FetchedFile> file = fetchToTemporaryFile(
             "http://127.0.0.1:" + std::to_string(closedPort) + "/version.txt", FetchOptions{});
-        QCOMPARE(file.bytes, 0);
+        QVERIFY(!file);
+        QCOMPARE(file.status.code, gw::StatusCode::Failed);
     }
 
     // The server sends these bytes, then keeps the connection open and silent.
@@ -214,19 +368,20 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, body);
-        TestHttpServer server;
-        server.setReply("/version.txt", TestHttpServer::Reply{before, true});
+        HttpTestServer server;
+        server.setReply("/version.txt", HttpTestServer::Reply{before, true});
         FetchOptions options;
         options.timeout = std::chrono::milliseconds(300);
         QElapsedTimer clock;
         clock.start();
-        const FetchedFile file = fetchToTemporaryFile(server.address("/version.txt").toStdString(), options);
+        const Loaded<FetchedFile> file =
+            fetchToTemporaryFile(server.address("/version.txt").toStdString(), options);
         // Ended by the fetch itself, well before the server's 8 s hold.
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(file.bytes, body.size());
+        QCOMPARE(bytesOf(file), body.size());
         if (body.isEmpty())
             return;
-        QFile f(QString::fromStdString(file.path.string()));
+        QFile f(QString::fromStdString(file->path.string()));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), body);
         f.remove();
@@ -283,10 +438,10 @@ private Q_SLOTS:
         QFETCH(QList<int>, phases);
         QFETCH(QList<QByteArray>, changes);
 
-        TestHttpServer server;
+        HttpTestServer server;
         if (!versionFile.isEmpty())
-            server.setReply("/version.txt", TestHttpServer::ok(versionFile.replace("@", server.base())));
-        server.setReply("/changes.txt", TestHttpServer::ok("- faster start\r\n\r\n- German texts\r\n"));
+            server.setReply("/version.txt", HttpTestServer::ok(versionFile.replace("@", server.base())));
+        server.setReply("/changes.txt", HttpTestServer::ok("- faster start\r\n\r\n- German texts\r\n"));
 
         CheckerSession session;
         session.pacing = Pacing::none();
@@ -311,9 +466,45 @@ private Q_SLOTS:
         QTEST(int(server.requests().size()), "requests");
     }
 
+    // A fetched file that cannot be read: stop code 2 for the version file, 6 for
+    // the change list; the file is removed either way.
+    void fetchedFileUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("failing"); // the file part whose read fails
+        QTest::addColumn<int>("stopCode");
+        QTest::newRow("version file") << QByteArray("version.txt") << int(stopVersionRead);
+        QTest::newRow("change list") << QByteArray("changes.txt") << int(stopChangeListRead);
+    }
+    void fetchedFileUnreadable()
+    {
+        QFETCH(QByteArray, failing);
+        QFETCH(int, stopCode);
+        HttpTestServer server;
+        server.setReply("/version.txt",
+                        HttpTestServer::ok("103\r\nhttp://dl/\r\n" + server.address("/changes.txt")));
+        server.setReply("/changes.txt", HttpTestServer::ok("- faster"));
+        CheckerSession session;
+        session.pacing = Pacing::none();
+        session.local[local::installedVersion] = "102";
+        session.local[local::versionFileAddress] = server.address("/version.txt").toStdString();
+        QStringList read;
+        session.readFetched = [&](const std::filesystem::path &path) -> Loaded<std::string> {
+            const QString name = QString::fromStdString(path.filename().string());
+            read << name;
+            if (name.contains(QString::fromLatin1(failing)))
+                return gw::Status{gw::StatusCode::CannotOpen, path.string()};
+            return gw::readFileBytes(path);
+        };
+        Recorder recorder;
+        QVERIFY(!runCheck(session, recorder));
+        QCOMPARE(recorder.stops, QList<int>{stopCode});
+        QCOMPARE(read.size(), stopCode == stopVersionRead ? 1 : 2);
+        QCOMPARE(recorder.steps.last().first, stopCode);
+    }
+
     void addressEndingInSlash()
     {
-        TestHttpServer server;
+        HttpTestServer server;
         CheckerSession session;
         session.pacing = Pacing::none();
         session.local[local::versionFileAddress] = server.address("/dir/").toStdString();
@@ -325,8 +516,8 @@ private Q_SLOTS:
 
     void silentServerEndsTheCheck()
     {
-        TestHttpServer server;
-        server.setReply("/version.txt", TestHttpServer::Reply{QByteArray(), true});
+        HttpTestServer server;
+        server.setReply("/version.txt", HttpTestServer::Reply{QByteArray(), true});
         CheckerSession session;
         session.pacing = Pacing::none();
         session.fetch.timeout = std::chrono::milliseconds(300);
@@ -338,13 +529,13 @@ private Q_SLOTS:
 
     void changeListCappedAt501Lines()
     {
-        TestHttpServer server;
+        HttpTestServer server;
         QByteArray many;
         for (int i = 0; i < 600; ++i)
             many += "line " + QByteArray::number(i) + "\r\n";
         server.setReply("/version.txt",
-                        TestHttpServer::ok("103\r\nhttp://dl/\r\n" + server.address("/c.txt")));
-        server.setReply("/c.txt", TestHttpServer::ok(many));
+                        HttpTestServer::ok("103\r\nhttp://dl/\r\n" + server.address("/c.txt")));
+        server.setReply("/c.txt", HttpTestServer::ok(many));
         CheckerSession session;
         session.pacing = Pacing::none();
         session.local[local::installedVersion] = "102";
@@ -366,5 +557,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(VersionCheckTest)
+QTEST_GUILESS_MAIN(TestVersionCheck)
 #include "test_versioncheck.moc"

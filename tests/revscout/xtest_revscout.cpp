@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 
 // Output of a tool such as xdotool; empty when it fails.
@@ -59,7 +61,7 @@ void click(const QByteArray &id, int x, int y)
 }
 
 // A copy of the staged checker folder whose localversion.txt points at the server.
-bool prepareChecker(const QTemporaryDir &dir, const TestHttpServer &server)
+bool prepareChecker(const QTemporaryDir &dir, const HttpTestServer &server)
 {
     const QString from = testsupport::stageDir() + "/data/revscout";
     if (!QFile::copy(from + "/Corv Revscout", dir.filePath("Corv Revscout")) ||
@@ -74,14 +76,75 @@ bool prepareChecker(const QTemporaryDir &dir, const TestHttpServer &server)
 
 } // namespace
 
-class RevscoutProgramTest : public QObject {
+class XTestRevscout : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Ended by a signal in the middle of a fetch, the checker takes its temporary file with it.
+    void signalDuringFetchLeavesNoFile_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void signalDuringFetchLeavesNoFile()
+    {
+        QFETCH(int, signal);
+        HttpTestServer server;
+        server.setReply("/gladwick/version.txt",
+                        HttpTestServer::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n103", true});
+        QTemporaryDir dir;
+        QVERIFY(prepareChecker(dir, server));
+        QTemporaryDir tmp;
+        QProcess checker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp.path());
+        checker.setProcessEnvironment(env);
+        checker.start(dir.filePath("Corv Revscout"), {"1", "English"});
+        QVERIFY(checker.waitForStarted());
+        const auto files = [&] { return QDir(tmp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); };
+        QTRY_COMPARE_WITH_TIMEOUT(files().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 10000);
+        ::kill(pid_t(checker.processId()), signal);
+        QVERIFY(checker.waitForFinished(5000));
+        QCOMPARE(checker.exitStatus(), QProcess::CrashExit); // ended by the signal, as it asked
+        QCOMPARE(files(), QStringList());
+    }
+
+    // The window answers its close box while a server keeps the check waiting.
+    void closedDuringCheck()
+    {
+        HttpTestServer server;
+        server.setReply("/gladwick/version.txt",
+                        HttpTestServer::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n103", true});
+        QTemporaryDir dir;
+        QVERIFY(prepareChecker(dir, server));
+        QTemporaryDir tmp;
+        QProcess checker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp.path());
+        checker.setProcessEnvironment(env);
+        checker.start(dir.filePath("Corv Revscout"), {"0", "English"});
+        const QByteArray id = waitForWindow("^Corv Revscout", checker);
+        QVERIFY(!id.isEmpty());
+        for (int attempt = 0; attempt < 10 && server.requests().isEmpty(); ++attempt) {
+            click(id, 275, 250); // the action button
+            QTest::qWait(500);
+        }
+        QCOMPARE(server.requests().size(), 1);
+        QElapsedTimer clock;
+        clock.start();
+        tool("wmctrl", {"-i", "-c", QString::fromLatin1(id)});
+        QVERIFY(checker.waitForFinished(5000));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(checker.exitCode(), 0);
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    }
+
     void noNewerVersionEndsWithoutWindow()
     {
-        TestHttpServer server;
-        server.setReply("/gladwick/version.txt", TestHttpServer::ok("130\r\nhttp://dl/\r\nNONE"));
+        HttpTestServer server;
+        server.setReply("/gladwick/version.txt", HttpTestServer::ok("130\r\nhttp://dl/\r\nNONE"));
         QTemporaryDir dir;
         QVERIFY(prepareChecker(dir, server));
 
@@ -101,13 +164,13 @@ private Q_SLOTS:
 
     void newerVersionShowsTheChangeList()
     {
-        TestHttpServer server;
+        HttpTestServer server;
         server.setReply("/gladwick/version.txt",
-                        TestHttpServer::ok("131\r\nhttp://www.corvane.example/download\r\n" +
+                        HttpTestServer::ok("131\r\nhttp://www.corvane.example/download\r\n" +
                                            server.address("/gladwick/changes.txt")));
         server.setReply(
             "/gladwick/changes.txt",
-            TestHttpServer::ok("Version 1.31\r\n- Reminders for the whole week\r\n- Faster start"));
+            HttpTestServer::ok("Version 1.31\r\n- Reminders for the whole week\r\n- Faster start"));
         QTemporaryDir dir;
         QVERIFY(prepareChecker(dir, server));
 
@@ -135,8 +198,8 @@ private Q_SLOTS:
     // open, and the action button runs the check.
     void interactiveWindow()
     {
-        TestHttpServer server;
-        server.setReply("/gladwick/version.txt", TestHttpServer::ok("130\r\nhttp://dl/\r\nNONE"));
+        HttpTestServer server;
+        server.setReply("/gladwick/version.txt", HttpTestServer::ok("130\r\nhttp://dl/\r\nNONE"));
         QTemporaryDir dir;
         QVERIFY(prepareChecker(dir, server));
 
@@ -172,5 +235,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RevscoutProgramTest)
+QTEST_GUILESS_MAIN(XTestRevscout)
 #include "xtest_revscout.moc"

@@ -37,6 +37,13 @@ QString FakeDesktopServices::chooseOpenFile(QWidget *, const QString &title, con
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
+QString FakeDesktopServices::chooseSaveFile(QWidget *, const QString &title, const QStringList &filters,
+                                            const QString &suggestedName)
+{
+    saveDialogs.append({title, filters, suggestedName});
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+}
+
 void FakeDesktopServices::openAddress(const QString &url)
 {
     openedAddresses.append(url);

@@ -20,6 +20,12 @@ public:
         bool beepBefore = false; // an error beep came right before this box
         bool operator==(const Box &) const = default;
     };
+    struct SaveDialog {
+        QString title;
+        QStringList filters;
+        QString suggestedName;
+        bool operator==(const SaveDialog &) const = default;
+    };
     struct Started {
         QString program;
         QStringList arguments;
@@ -30,6 +36,7 @@ public:
     QQueue<bool> yesNoAnswers;
     QQueue<std::optional<QColor>> colourAnswers;
     QQueue<QString> fileAnswers;
+    QQueue<QString> saveAnswers;
     bool startSucceeds = true;
     // Runs when a box or question is shown, e.g. to look at the files then.
     std::function<void(const Box &)> onBox;
@@ -39,6 +46,7 @@ public:
     QList<Box> questions; // Yes/No boxes
     QList<QColor> colourRequests;
     QStringList fileDialogs; // "title\nfilters" of each file dialog
+    QList<SaveDialog> saveDialogs;
     QStringList openedAddresses;
     QList<Started> startedPrograms;
 
@@ -47,6 +55,8 @@ public:
     bool askYesNo(QWidget *parent, const QString &title, const QString &text) override;
     std::optional<QColor> chooseColour(QWidget *parent, const QColor &initial) override;
     QString chooseOpenFile(QWidget *parent, const QString &title, const QString &filters) override;
+    QString chooseSaveFile(QWidget *parent, const QString &title, const QStringList &filters,
+                           const QString &suggestedName) override;
     void openAddress(const QString &url) override;
     bool startProgram(const QString &program, const QStringList &arguments,
                       const QString &workingFolder) override;

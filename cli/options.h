@@ -1,0 +1,52 @@
+#pragma once
+// The one option table of the installed `gladwick` command. It answers some
+// options itself, without loading Qt; every other start goes on to the
+// window program beside it with the same arguments.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gw::cli {
+
+enum class Handler {
+    Command, // answered here
+    Window,  // passed on to the window program, which parses it (gladwick/commandline.cpp)
+};
+
+struct OptionSpec {
+    std::string_view name;  // with its leading "--"
+    std::string_view value; // the value's name in the help; empty for none
+    bool valueOptional = false;
+    Handler handler = Handler::Command;
+    std::string_view help;
+};
+
+// Keep the window program's options here too, so that --help lists them.
+inline constexpr OptionSpec optionTable[] = {
+    {"--upcoming", "DAYS", true, Handler::Command,
+     "print the birthdays from today up to DAYS days ahead (default: the lead time, at least 7)"},
+    {"--format", "tsv", false, Handler::Command,
+     "with --upcoming: days left, date, name and age separated by tabs, for scripts"},
+    // Options of the window program go here, with Handler::Window.
+    {"--help", "", false, Handler::Command, "show this help and end"},
+    {"--version", "", false, Handler::Command, "show the version and end"},
+};
+
+enum class Action { StartWindow, Help, Version, Upcoming, Error };
+
+struct Request {
+    Action action = Action::StartWindow;
+    std::optional<int> days; // --upcoming DAYS
+    bool tsv = false;
+    std::string error; // for Action::Error: one line without the program's name
+};
+
+// The arguments after the program's name.
+Request parseArguments(const std::vector<std::string_view> &arguments);
+
+std::string helpText();
+std::string versionText();
+
+} // namespace gw::cli

@@ -1,0 +1,131 @@
+#include "cli/upcoming.h"
+
+#include "cli/clitexts.h"
+#include "cli/profilepaths.h"
+#include "core/duerule.h"
+#include "core/settings.h"
+#include "core/textrules.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace gw::cli {
+
+namespace {
+
+// "%1" (and "%2") replaced; a text without the mark gets the value after a blank.
+std::string fill(std::string text, std::string_view mark, const std::string &value)
+{
+    const std::size_t at = text.find(mark);
+    if (at == std::string::npos)
+        return text + (text.empty() ? "" : " ") + value;
+    return text.replace(at, mark.size(), value);
+}
+
+// Width on a terminal: UTF-8 sequences count as one column.
+std::size_t columns(std::string_view text)
+{
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string padded(const std::string &text, std::size_t width)
+{
+    const std::size_t used = columns(text);
+    return used >= width ? text : text + std::string(width - used, ' ');
+}
+
+bool exists(const std::string &path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+UpcomingResult failure(std::string text)
+{
+    return {1, {}, std::move(text)};
+}
+
+} // namespace
+
+std::vector<UpcomingBirthday> upcomingBirthdays(const BirthdayList &list, const CalendarDate &today, int days)
+{
+    std::vector<UpcomingBirthday> rows;
+    for (const BirthdayEntry &e : list.entries) {
+        const int day = readInt32(e.birthDay);
+        const int month = readInt32(e.birthMonth);
+        const BirthdayStatus status = birthdayStatus(day, month, readInt32(e.birthYear), today);
+        if (status.daysLeft > days)
+            continue;
+        rows.push_back({status.daysLeft, countedBirthday(day, month, today), e.name, comingAge(status)});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const UpcomingBirthday &a, const UpcomingBirthday &b) {
+        return a.daysLeft < b.daysLeft;
+    });
+    return rows;
+}
+
+std::string formatUpcoming(const std::vector<UpcomingBirthday> &rows, const UpcomingTexts &texts)
+{
+    std::vector<std::string> when;
+    std::vector<std::string> dates;
+    std::size_t whenWidth = 0;
+    std::size_t dateWidth = 0;
+    for (const UpcomingBirthday &row : rows) {
+        when.push_back(row.daysLeft == 0   ? texts.today
+                       : row.daysLeft == 1 ? texts.tomorrow
+                                           : fill(texts.inDays, "%1", std::to_string(row.daysLeft)));
+        std::string day = std::to_string(row.date.day);
+        dates.push_back((day.size() < 2 ? " " : "") + day + " " +
+                        texts.months[static_cast<std::size_t>(std::clamp(row.date.month, 1, 12) - 1)]);
+        whenWidth = std::max(whenWidth, columns(when.back()));
+        dateWidth = std::max(dateWidth, columns(dates.back()));
+    }
+    std::string out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string what =
+            fill(fill(texts.turns, "%1", rows[i].name), "%2", std::to_string(rows[i].age));
+        out += padded(when[i], whenWidth + 2) + padded(dates[i], dateWidth + 2) + what + "\n";
+    }
+    return out;
+}
+
+std::string formatUpcomingTsv(const std::vector<UpcomingBirthday> &rows)
+{
+    std::string out;
+    for (const UpcomingBirthday &row : rows) {
+        std::string name = row.name;
+        std::replace(name.begin(), name.end(), '\t', ' '); // a tab would open a column
+        out += std::to_string(row.daysLeft) + "\t" + isoDate(row.date) + "\t" + name + "\t" +
+               std::to_string(row.age) + "\n";
+    }
+    return out;
+}
+
+UpcomingResult runUpcoming(const UpcomingRun &run)
+{
+    const ProfilePaths paths = profilePaths(run.env);
+    // The settings come first: before them the language is not known.
+    LanguageTable language;
+    const std::optional<Settings> settings = loadSettings(paths.settingsFile);
+    if (!settings) {
+        const UpcomingMessages english = upcomingMessages(language);
+        return failure(exists(paths.settingsFile) ? fill(english.settingsUnreadable, "%1", paths.settingsFile)
+                                                  : fill(english.noSettings, "%1", paths.settingsFile));
+    }
+    if (std::optional<LanguageTable> loaded = loadLanguage(run.programFolder + "/data/language/" +
+                                                           (*settings)[Settings::LanguageName] + ".txt"))
+        language = std::move(*loaded);
+    const UpcomingMessages messages = upcomingMessages(language);
+
+    const Loaded<BirthdayList> loaded = loadList(paths.listFile);
+    if (!loaded)
+        return failure(exists(paths.listFile) ? fill(messages.listUnreadable, "%1", paths.listFile)
+                                              : fill(messages.noList, "%1", paths.listFile));
+
+    const int days = run.days ? *run.days : std::max(7, leadTimeDays((*settings)[Settings::LeadTimeIndex]));
+    const std::vector<UpcomingBirthday> rows = upcomingBirthdays(*loaded, run.today, days);
+    return {0, run.tsv ? formatUpcomingTsv(rows) : formatUpcoming(rows, upcomingTexts(language)), {}};
+}
+
+} // namespace gw::cli

@@ -1,0 +1,57 @@
+#pragma once
+// gladwick --upcoming: the coming birthdays of the list for a terminal or a
+// script, read with the same code and date rules as the windows.
+
+#include "core/birthdaylist.h"
+#include "core/calendar.h"
+#include "core/language.h"
+#include "core/xdgfolders.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace gw::cli {
+
+struct UpcomingBirthday {
+    int daysLeft = 0;  // the list's Days-left number
+    CalendarDate date; // the day the birthday is counted on
+    std::string name;
+    long long age = 0; // reached on that day
+};
+
+// Every entry whose birthday is at most `days` ahead, soonest first (list order among equals).
+std::vector<UpcomingBirthday> upcomingBirthdays(const BirthdayList &list, const CalendarDate &today,
+                                                int days);
+
+// The texts of the lines in the language of the settings.
+struct UpcomingTexts {
+    std::string today;
+    std::string tomorrow;
+    std::string inDays; // %1 the number
+    std::string turns;  // %1 the name, %2 the age
+    std::array<std::string, 12> months;
+};
+UpcomingTexts upcomingTexts(const LanguageTable &language);
+
+// Aligned columns: "in 4 days  28 Dec  Oliver Grant turns 36".
+std::string formatUpcoming(const std::vector<UpcomingBirthday> &rows, const UpcomingTexts &texts);
+// daysLeft, YYYY-MM-DD, name, age separated by tabs.
+std::string formatUpcomingTsv(const std::vector<UpcomingBirthday> &rows);
+
+struct UpcomingRun {
+    EnvironmentLookup env;
+    std::string programFolder; // holds data/language
+    CalendarDate today;
+    std::optional<int> days;
+    bool tsv = false;
+};
+struct UpcomingResult {
+    int exitCode = 0;
+    std::string out;
+    std::string error; // one line, no line end
+};
+// Reads the settings and the list; never writes a file.
+UpcomingResult runUpcoming(const UpcomingRun &run);
+
+} // namespace gw::cli

@@ -1,0 +1,64 @@
+// The English texts of the slots from line 108 on, compiled in so that a
+// language file written before a text existed still shows something readable.
+// Keep each text the same as its line in data/language/English.txt.
+
+#include "language.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace gw {
+
+namespace {
+
+struct NewText {
+    Text slot;
+    const char *english;
+};
+
+constexpr NewText compiledTexts[] = {
+    {Text::ImportContactsAction, "Import contacts (vCard)…"},
+    {Text::ExportCalendarAction, "Export calendar (iCalendar)…"},
+    {Text::BelatedRemindersAction, "Remind me of birthdays I missed"},
+    {Text::SyncAction, "Address book sync…"},
+    {Text::RestoreBackupAction, "Restore a backup…"},
+    {Text::UndoAction, "Undo"},
+};
+
+struct CompiledTable {
+    std::vector<std::pair<int, std::string>> texts; // by slot
+    std::vector<Text> slots;
+
+    CompiledTable()
+    {
+        for (const NewText &t : compiledTexts)
+            texts.emplace_back(slotOf(t.slot), t.english);
+        std::sort(texts.begin(), texts.end());
+        for (const auto &[slot, english] : texts)
+            slots.push_back(static_cast<Text>(slot));
+    }
+};
+
+const CompiledTable &compiled()
+{
+    static const CompiledTable table;
+    return table;
+}
+
+} // namespace
+
+const std::string &englishText(Text t)
+{
+    static const std::string empty;
+    const auto &texts = compiled().texts;
+    const auto found = std::lower_bound(texts.begin(), texts.end(), slotOf(t),
+                                        [](const auto &entry, int slot) { return entry.first < slot; });
+    return found != texts.end() && found->first == slotOf(t) ? found->second : empty;
+}
+
+const std::vector<Text> &newTexts()
+{
+    return compiled().slots;
+}
+
+} // namespace gw

@@ -1,0 +1,30 @@
+#pragma once
+// The birthday list as an RFC 5545 calendar: one all-day yearly event per
+// entry, written through libical.
+
+#include "core/birthdaylist.h"
+
+#include <ctime>
+#include <string>
+
+namespace gw::ical {
+
+struct ExportOptions {
+    std::string summaryTemplate = "%1's birthday"; // "%1" is the name
+    std::string alarmTemplate = "%1's birthday";
+    int leadDays = 0;      // the alarm this many days ahead; 0 on the day
+    std::time_t stamp = 0; // DTSTAMP; 0 takes the current time
+};
+
+struct ExportResult {
+    std::string calendar; // the .ics text, CR LF lines
+    int exported = 0;
+    int skipped = 0; // entries whose date cannot be a real date
+};
+
+ExportResult exportCalendar(const BirthdayList &list, const ExportOptions &options);
+
+// Stable for the same name: a hash of it, and the rank among equal names.
+std::string entryUid(std::string_view name, int rankAmongEqualNames);
+
+} // namespace gw::ical
