@@ -60,8 +60,7 @@ QImage entryPicture(const std::string &picturePath, const std::string &programFo
     }
     // A file that does not decode shows as missing.
     const PictureChoice shown = choice == PictureChoice::Own ? PictureChoice::NotExisting : choice;
-    return loadPicture(
-        QFile::decodeName(QByteArray::fromStdString(pictureFile(shown, picturePath, data))));
+    return loadPicture(QFile::decodeName(QByteArray::fromStdString(pictureFile(shown, picturePath, data))));
 }
 
 void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const QTreeWidget *rows,

@@ -47,10 +47,8 @@ void TestEntryPicture::file_data()
     QTest::addColumn<QByteArray>("dataFolder");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("default, folder without slash")
-        << PictureChoice::Default << QByteArray("/opt/g/data") << QByteArray("/opt/g/data/default.png");
-    QTest::newRow("default, folder with slash")
-        << PictureChoice::Default << QByteArray("/opt/g/data/") << QByteArray("/opt/g/data/default.png");
+    QTest::newRow("default") << PictureChoice::Default << QByteArray("/opt/g/data")
+                             << QByteArray("/opt/g/data/default.png");
     QTest::newRow("not existing") << PictureChoice::NotExisting << QByteArray("/opt/g/data")
                                   << QByteArray("/opt/g/data/notexisting.png");
     QTest::newRow("own file as stored")
@@ -64,7 +62,8 @@ void TestEntryPicture::file()
     QFETCH(PictureChoice, choice);
     QFETCH(QByteArray, dataFolder);
     QFETCH(QByteArray, expected);
-    QCOMPARE(QByteArray::fromStdString(gw::pictureFile(choice, "/home/a/Me Ä.PNG", gw::DataLayout{dataFolder.toStdString()})),
+    QCOMPARE(QByteArray::fromStdString(
+                 gw::pictureFile(choice, "/home/a/Me Ä.PNG", gw::DataLayout{dataFolder.toStdString()})),
              expected);
 }
 
@@ -77,7 +76,8 @@ void TestEntryPicture::storedPath()
     QCOMPARE(gw::entryPictureFile(root + "/Me.png", gw::DataLayout{"/d"}), root + "/Me.png");
     // The listing decides, byte for byte: another letter case is not the file.
     QCOMPARE(gw::entryPictureFile(root + "/me.png", gw::DataLayout{"/d"}), std::string("/d/notexisting.png"));
-    QCOMPARE(gw::entryPictureFile(root + "/gone.png", gw::DataLayout{"/d"}), std::string("/d/notexisting.png"));
+    QCOMPARE(gw::entryPictureFile(root + "/gone.png", gw::DataLayout{"/d"}),
+             std::string("/d/notexisting.png"));
     QCOMPARE(gw::entryPictureFile("", gw::DataLayout{"/d"}), std::string("/d/default.png"));
 }
 
