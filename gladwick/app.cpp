@@ -1,6 +1,8 @@
 #include "gladwick/app.h"
 
 #include "core/files.h"
+#include "core/giftkeywords.h"
+#include "core/languagefiles.h"
 #include "core/migration.h"
 #include "core/textrules.h"
 #include "desktop/autostart.h"
@@ -14,16 +16,12 @@
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
 #include "gladwick/aboutwindow.h"
-#include "gladwick/entrydetails.h"
-#include "gladwick/entryeditor.h"
+#include "gladwick/entrycommands.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLineEdit>
-#include <QTreeWidget>
 #include <algorithm>
-#include <filesystem>
 
 namespace gw {
 
@@ -344,53 +342,35 @@ void GladwickApp::dispatch(MainWindow::Command command)
 
 void GladwickApp::showEntryDetailsFor(int tab)
 {
-    showEntryDetails(*window_, window_->list(tab), list_, options_.programFolder);
+    window_->showSelectedEntry(tab);
 }
 
 void GladwickApp::newEntry()
 {
-    openEntryEditor(*window_, list_, true, language_, settings_, fonts_, *options_.desktop, options_.clock,
-                    options_.programFolder);
+    openEntryEditor(*window_, list_, true, language_, settings_, fonts_, *options_.desktop, options_.clock);
 }
 
 void GladwickApp::editEntry()
 {
-    openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop, options_.clock,
-                    options_.programFolder);
+    openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop, options_.clock);
 }
 
 void GladwickApp::deleteSelectedEntry()
 {
-    QTreeWidget *view = window_->visibleList();
-    const int rows = view->topLevelItemCount();
-    if (rows == 0)
+    const std::optional<int> row = window_->commandRow();
+    if (!row)
         return;
-    QTreeWidgetItem *selected = view->currentItem();
-    if (!selected || !selected->isSelected()) {
-        selected = view->topLevelItem(rows - 1);
-        view->setCurrentItem(selected);
-    }
-    const int r = view->indexOfTopLevelItem(selected);
-    if (const auto index = findEntryForRow(list_, selected->text(nameColumn)))
+    if (const std::optional<int> index = window_->entryOfRow(*row))
         deleteEntry(list_, *index);
-
     window_->refillVisibleList();
-    const int left = view->topLevelItemCount();
-    if (left == 1)
-        view->setCurrentItem(view->topLevelItem(0));
-    else if (left > 1)
-        view->setCurrentItem(view->topLevelItem(r < left ? r : r - 1));
-    else
-        view->setCurrentItem(nullptr);
-    showEntryDetails(*window_, view, list_, options_.programFolder);
-    view->setFocus();
+    window_->selectRowAfterDelete(*row);
 }
 
 void GladwickApp::deleteAllEntries()
 {
     clearList(list_);
     window_->refillVisibleList();
-    showEntryDetails(*window_, window_->visibleList(), list_, options_.programFolder);
+    window_->showEntry(std::nullopt);
 }
 
 void GladwickApp::chooseColour()
@@ -453,20 +433,9 @@ void GladwickApp::launchVersionChecker(bool automatic)
 {
     const std::string checkerFolder = DataLayout::ofProgramFolder(options_.programFolder).checkerFolder();
     const std::string &wanted = settings_[Settings::LanguageName];
-    std::string languageName = "English";
-    if (const auto names = listFolder(checkerFolder + "language")) {
-        for (const std::string &name : *names) {
-            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".txt") != 0)
-                continue;
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(checkerFolder + "language/" + name, ec))
-                continue;
-            if (name.substr(0, name.find('.')) == wanted) {
-                languageName = wanted;
-                break;
-            }
-        }
-    }
+    const std::vector<std::string> languages = listLanguages(checkerFolder + "language");
+    const bool offered = std::find(languages.begin(), languages.end(), wanted) != languages.end();
+    const std::string languageName = offered ? wanted : std::string("English");
     options_.desktop->startProgram(
         toQt(checkerFolder + "Corv Revscout"),
         {automatic ? QStringLiteral("1") : QStringLiteral("0"), toQt(languageName)}, toQt(checkerFolder));
@@ -480,10 +449,10 @@ void GladwickApp::openHelp()
 void GladwickApp::showAbout()
 {
     AboutWindow about(language_, colourFromSetting(settings_[Settings::ThemeColour]), fonts_, window_.get());
-    window_->setEnabled(false);
+    window_->holdForSecondaryWindow(true);
     about.setEnabled(true); // disabling a window disables the windows it owns as well
     const bool openSite = about.exec() == AboutWindow::OpenWebsite;
-    window_->setEnabled(true);
+    window_->holdForSecondaryWindow(false);
     if (openSite)
         options_.desktop->openAddress(QStringLiteral(GLADWICK_WEBSITE));
 }
@@ -509,17 +478,7 @@ void GladwickApp::switchLanguage(const QString &name)
 
 void GladwickApp::giftSearch()
 {
-    QString keywords = window_->details().giftIdeas->text();
-    if (keywords.isEmpty()) {
-        QStringList ideas;
-        for (const BirthdayEntry &entry : list_.entries) {
-            if (!entry.giftIdeas.empty())
-                ideas << toQt(entry.giftIdeas);
-            if (ideas.size() == 4)
-                break;
-        }
-        keywords = ideas.join(u' ');
-    }
+    const QString keywords = toQt(giftKeywords(window_->shownGiftIdeas(), list_));
     options_.desktop->openAddress(giftSearchAddress(keywords));
 }
 
@@ -527,7 +486,7 @@ void GladwickApp::openProfileLink(int k)
 {
     if (k < 1 || k > 3)
         return;
-    const std::string &link = window_->details().keptLinks[static_cast<std::size_t>(k - 1)];
+    const std::string &link = window_->shownLink(k);
     if (!link.empty())
         options_.desktop->openAddress(toQt(link));
 }

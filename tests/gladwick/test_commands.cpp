@@ -3,6 +3,7 @@
 #include "appfixture.h"
 #include "desktop/buildsettings.h"
 #include "desktop/textconv.h"
+#include "entryfixture.h"
 #include "gladwick/aboutwindow.h"
 #include "gladwick/mainwindow.h"
 
@@ -130,7 +131,7 @@ void TestCommands::deleteSelection()
     Running run(listOf(entries));
     run.window().setCurrentTab(tab);
     run.window().refillVisibleList();
-    QTreeWidget *view = run.window().visibleList();
+    QTreeWidget *view = entryfixture::visibleListOf(run.window());
     view->clearSelection();
     view->setCurrentItem(nullptr);
     if (select >= 0)
@@ -139,7 +140,7 @@ void TestCommands::deleteSelection()
     run.app->deleteSelectedEntry();
     QCOMPARE(run.tableNames(), remaining);
     QCOMPARE(selectedRow(view), selectedAfter);
-    QCOMPARE(run.window().details().name->text(), detailsName);
+    QCOMPARE(entryfixture::detailsOf(run.window()).name->text(), detailsName);
 }
 
 void TestCommands::deleteAllOnMonthTab()
@@ -147,11 +148,11 @@ void TestCommands::deleteAllOnMonthTab()
     Running run(listOf({{"Anna", 3}, {"Ben", 3}, {"Cleo", 5}}));
     run.window().setCurrentTab(3);
     run.window().refillVisibleList();
-    QCOMPARE(run.window().visibleList()->topLevelItemCount(), 2);
+    QCOMPARE(entryfixture::visibleListOf(run.window())->topLevelItemCount(), 2);
     run.app->deleteAllEntries();
     QCOMPARE(run.app->list().entryCount(), 0);
-    QCOMPARE(run.window().visibleList()->topLevelItemCount(), 0);
-    QCOMPARE(run.window().details().name->text(), QString());
+    QCOMPARE(entryfixture::visibleListOf(run.window())->topLevelItemCount(), 0);
+    QCOMPARE(entryfixture::detailsOf(run.window()).name->text(), QString());
 }
 
 void TestCommands::newEntryAtCapacity()
@@ -309,8 +310,13 @@ void TestCommands::giftSearch()
     for (const QString &idea : ideas)
         list.entries.push_back(
             person("P" + std::to_string(list.entries.size()), 1, 1, 1990, idea.toStdString()));
+    // The panel shows an entry whose gift ideas are `shown` (none shown for an empty text).
+    if (!shown.isEmpty())
+        list.entries.push_back(person("Shown", 1, 1, 1990, gw::toStored(shown)));
     Running run(list);
-    run.window().details().giftIdeas->setText(shown);
+    if (!shown.isEmpty())
+        run.window().showEntry(list.entryCount() - 1);
+    QCOMPARE(entryfixture::detailsOf(run.window()).giftIdeas->text(), shown);
     Q_EMIT run.window().commandRequested(gw::MainWindow::Command::GiftSearch);
     QCOMPARE(run.desktop.openedAddresses.size(), 1);
     QCOMPARE(run.desktop.openedAddresses[0],
@@ -321,8 +327,12 @@ void TestCommands::giftSearch()
 
 void TestCommands::profileLinks()
 {
-    Running run;
-    run.window().details().keptLinks = {"https://social.example/anna", "", "https://birds.example/anna"};
+    gw::BirthdayList list;
+    list.entries.push_back(person("Anna", 1, 1, 1990, ""));
+    list.entries[0].facebookLink = "https://social.example/anna";
+    list.entries[0].twitterLink = "https://birds.example/anna";
+    Running run(list);
+    run.window().showEntry(0);
     Q_EMIT run.window().profileLinkActivated(1);
     Q_EMIT run.window().profileLinkActivated(2);
     Q_EMIT run.window().profileLinkActivated(3);
