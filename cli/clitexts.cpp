@@ -4,21 +4,23 @@
 
 namespace gw::cli {
 
-UpcomingTexts upcomingTexts(const LanguageTable &)
+UpcomingTexts upcomingTexts(const LanguageTable &language)
 {
-    return {"today",
-            "tomorrow",
-            "in %1 days",
-            "%1 turns %2",
-            {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}};
+    UpcomingTexts texts{language.text(Text::UpcomingToday),
+                        language.text(Text::UpcomingTomorrow),
+                        language.text(Text::UpcomingInDays),
+                        language.text(Text::UpcomingTurns),
+                        {}};
+    for (int m = 0; m < 12; ++m)
+        texts.months[static_cast<std::size_t>(m)] =
+            language.text(static_cast<Text>(slotOf(Text::MonthShortJanuary) + m));
+    return texts;
 }
 
-UpcomingMessages upcomingMessages(const LanguageTable &)
+UpcomingMessages upcomingMessages(const LanguageTable &language)
 {
-    return {"Gladwick has not been started yet (no settings in %1): start it once with the command gladwick.",
-            "The settings cannot be read: %1",
-            "There is no birthday list yet (%1): start Gladwick once with the command gladwick.",
-            "The birthday list cannot be read: %1"};
+    return {language.text(Text::CommandNoSettings), language.text(Text::CommandSettingsUnreadable),
+            language.text(Text::CommandNoList), language.text(Text::CommandListUnreadable)};
 }
 
 } // namespace gw::cli

@@ -13,11 +13,13 @@ set(program_dir "${CMAKE_INSTALL_LIBDIR}/gladwick")
 # staged folder as it stands.
 install(TARGETS Gladwick gladwick_command RUNTIME DESTINATION "${program_dir}")
 install(TARGETS Reminder RUNTIME DESTINATION "${program_dir}/data")
+install(TARGETS gladwick-sync RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS revscout RUNTIME DESTINATION "${program_dir}/data/revscout")
 install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${program_dir}"
         PATTERN "Gladwick" EXCLUDE
         PATTERN "gladwick" EXCLUDE
         PATTERN "Reminder" EXCLUDE
+        PATTERN "gladwick-sync" EXCLUDE
         PATTERN "Corv Revscout" EXCLUDE)
 # The command finds the window program beside its own real path, so bin/
 # holds a relative link to it.
@@ -62,7 +64,8 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Corvane")
 set(CPACK_PACKAGE_CONTACT "Corvane <${GLADWICK_ABOUT_EMAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal birthday calendar with reminders at logon")
-set(CPACK_PACKAGE_DESCRIPTION
+# One string: set() would join several with ";", which then starts the lines.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Gladwick keeps the birthdays of up to 500 people with their ages, the days\n"
     "left, pictures, contacts and gift ideas. Its Reminder starts at logon and\n"
     "shows every birthday that is due with a sound.")

@@ -129,6 +129,29 @@ enum class Text : int {
     ExportCalendarAction = 109 - 1,
     // Lines 140 to 169: the command line and belated reminders.
     BelatedRemindersAction = 140 - 1,
+    UpcomingToday = 141 - 1, // gladwick --upcoming: the days column
+    UpcomingTomorrow = 142 - 1,
+    UpcomingInDays = 143 - 1,    // %1 the number of days
+    UpcomingTurns = 144 - 1,     // %1 the name, %2 the age reached
+    BelatedYesterday = 145 - 1,  // the days line of a reminder of a missed birthday
+    BelatedDaysAgo = 146 - 1,    // %1 the number of days
+    BelatedAgeLabel = 147 - 1,   // before the age reached on that birthday
+    MonthShortJanuary = 148 - 1, // the date column, "24 Dec"
+    MonthShortFebruary = 149 - 1,
+    MonthShortMarch = 150 - 1,
+    MonthShortApril = 151 - 1,
+    MonthShortMay = 152 - 1,
+    MonthShortJune = 153 - 1,
+    MonthShortJuly = 154 - 1,
+    MonthShortAugust = 155 - 1,
+    MonthShortSeptember = 156 - 1,
+    MonthShortOctober = 157 - 1,
+    MonthShortNovember = 158 - 1,
+    MonthShortDecember = 159 - 1,
+    CommandNoSettings = 160 - 1, // %1 the settings file; one line on stderr
+    CommandSettingsUnreadable = 161 - 1,
+    CommandNoList = 162 - 1, // %1 the list file
+    CommandListUnreadable = 163 - 1,
     // Lines 170 to 219: address-book sync.
     SyncAction = 170 - 1,
     // Lines 220 to 239: undo and backups.

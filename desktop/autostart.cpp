@@ -40,16 +40,36 @@ QString quotedExec(const QString &path)
     return u'"' + quoted + u'"';
 }
 
+// A plain string value (TryExec): only its own escapes, no quoting.
+QString stringValue(const QString &path)
+{
+    QString value;
+    for (const QChar c : path) {
+        if (c == u'\\')
+            value += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            value += QStringLiteral("\\n");
+        else if (c == u'\t')
+            value += QStringLiteral("\\t");
+        else if (c == u'\r')
+            value += QStringLiteral("\\r");
+        else
+            value += c;
+    }
+    return value;
+}
+
 } // namespace
 
 QString autostartEntryText(const QString &reminderPath)
 {
+    // TryExec: a desktop skips the entry once Reminder is removed with its installation.
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Gladwick Reminder\n"
                           "Comment=Shows the birthdays that are due\n"
-                          "Exec=") +
-           quotedExec(reminderPath) +
+                          "TryExec=") +
+           stringValue(reminderPath) + QStringLiteral("\nExec=") + quotedExec(reminderPath) +
            QStringLiteral("\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n");
@@ -60,7 +80,7 @@ bool registerAutostartEntry(const QString &reminderPath)
     const QString path = autostartEntryPath();
     if (!QDir().mkpath(QDir(settingsBaseFolder()).filePath(QStringLiteral("autostart"))))
         return false;
-    return writeFileAtomically(path.toStdString(), autostartEntryText(reminderPath).toStdString());
+    return writeFileAtomically(pathBytes(path), autostartEntryText(reminderPath).toStdString());
 }
 
 } // namespace gw

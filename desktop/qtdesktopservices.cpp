@@ -7,8 +7,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 
 namespace gw {
@@ -24,9 +26,33 @@ void QtDesktopServices::message(QWidget *parent, const QString &title, const QSt
     box.exec();
 }
 
+namespace {
+
+// A Yes/No question is answered by one of its two buttons only: Escape and the
+// window's close box would pick "No" unasked, a choice some questions offer once.
+class QuestionBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    void reject() override {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::Cancel))
+            return;
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+};
+
+} // namespace
+
 bool QtDesktopServices::askYesNo(QWidget *parent, const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    QuestionBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("question"));
+    box.button(QMessageBox::Yes)->setObjectName(QStringLiteral("yesButton"));
+    box.button(QMessageBox::No)->setObjectName(QStringLiteral("noButton"));
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -40,7 +66,9 @@ std::optional<QColor> QtDesktopServices::chooseColour(QWidget *parent, const QCo
 
 QString QtDesktopServices::chooseOpenFile(QWidget *parent, const QString &title, const QString &filters)
 {
-    return QFileDialog::getOpenFileName(parent, title, QString(), toQtFileFilters(filters));
+    // The labels show as given; the patterns Qt reads are appended and hidden.
+    return QFileDialog::getOpenFileName(parent, title, QString(), toQtFileFilters(filters), nullptr,
+                                        QFileDialog::HideNameFilterDetails);
 }
 
 QString QtDesktopServices::chooseSaveFile(QWidget *parent, const QString &title, const QStringList &filters,

@@ -25,7 +25,8 @@ public:
 QUrl addressToUrl(const QString &address);
 
 // "label|pattern;pattern|…" as the programs give their filters, in the form
-// QFileDialog reads: "label (pattern pattern);;…".
+// QFileDialog reads: "label (pattern pattern);;…". The dialog is opened with
+// HideNameFilterDetails, so that only the label shows.
 QString toQtFileFilters(const QString &filters);
 
 } // namespace gw

@@ -1,5 +1,6 @@
 #include "gladwick/app.h"
 
+#include "core/backups.h"
 #include "core/files.h"
 #include "core/giftkeywords.h"
 #include "core/languagefiles.h"
@@ -9,10 +10,12 @@
 #include "desktop/buildsettings.h"
 #include "desktop/colours.h"
 #include "desktop/desktopservices.h"
+#include "desktop/endsignals.h"
 #include "desktop/fonts.h"
 #include "desktop/giftsearch.h"
 #include "desktop/hoverhighlight.h"
 #include "desktop/pictureloader.h"
+#include "desktop/singleinstance.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
 #include "gladwick/aboutwindow.h"
@@ -21,6 +24,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <algorithm>
 
 namespace gw {
@@ -118,6 +122,9 @@ bool GladwickApp::startUp()
     profile_ = resolveProfile(program);
     if (!ensureFolders(profile_.listBase))
         return false;
+    // Temporaries of writers that died (a crash, a power cut) go before anything is written.
+    removeStaleTemporaries(settingsPath());
+    removeStaleTemporaries(listPath());
 
     const std::string settingsDir = profile_.settingsFolder();
     if (!seedFile(settingsDir, "config.txt", data.defaultSettings()).ok()) {
@@ -136,6 +143,7 @@ bool GladwickApp::startUp()
         return false;
     }
     settings_ = *loadedSettings;
+    settingsBase_ = settings_;
 
     const std::string languageName = settings_[Settings::LanguageName];
     // Only a name inside the language folder, never a path out of it.
@@ -172,6 +180,8 @@ bool GladwickApp::startUp()
         return false;
     }
     list_ = std::move(*loadedList);
+    base_ = list_;
+    origins_ = identityOrigins(list_);
 
     const auto font = [](int size, bool underline) {
         return createFont(QStringLiteral("Arial"), size, true, underline);
@@ -205,6 +215,12 @@ bool GladwickApp::startUp()
     connect(window_.get(), &MainWindow::profileLinkActivated, this, &GladwickApp::openProfileLink);
     connect(window_.get(), &MainWindow::listClicked, this, &GladwickApp::showEntryDetailsFor);
     connect(window_.get(), &MainWindow::closeRequested, this, &GladwickApp::closePath);
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &GladwickApp::commitSession);
+    if (options_.instance)
+        options_.instance->setHandler([this](const QByteArray &command, const SingleInstance::Reply &reply) {
+            handleCommand(command, reply);
+        });
 
     options_.pacing.pause(20);
     const int hintWidth = language_.number(Text::GiftHintWidth);
@@ -242,7 +258,9 @@ int GladwickApp::run()
 {
     if (startUp()) {
         inMainLoop_ = true;
+        EndSignals::setArmed(true);
         QCoreApplication::exec();
+        EndSignals::setArmed(false);
         inMainLoop_ = false;
     }
     if (hover_)
@@ -259,18 +277,113 @@ bool GladwickApp::writeSettings()
 {
     if (ended_)
         return false;
+    if (const auto onDisk = loadSettings(settingsPath()))
+        takeReminderSlots(settings_, settingsBase_, *onDisk);
     if (!saveSettingsGladwick(settingsPath(), settings_, window_->geometryForSettings())) {
         fatalSlot(Text::SettingsNotWritten);
         return false;
     }
+    settingsBase_ = settings_;
     return true;
+}
+
+bool GladwickApp::writeList(bool quiet)
+{
+    if (ended_)
+        return false;
+    const std::string path = listPath();
+    // The first write of a day keeps the day's first state.
+    makeBackup(path, BackupKind::Daily, localTimeNow());
+
+    BirthdayList merged = list_;
+    std::vector<BirthdayEntry> leftOut;
+    if (const Loaded<BirthdayList> onDisk = loadList(path)) {
+        ListMerge merge = mergeLists(base_, *onDisk, list_, origins_);
+        merged = std::move(merge.list);
+        leftOut = std::move(merge.leftOut);
+    }
+    if (!leftOut.empty()) {
+        // The file as it is holds the people who do not fit: it stays as a backup.
+        makeBackup(path, BackupKind::BeforeChange, localTimeNow());
+    }
+    if (!saveList(path, merged))
+        return false;
+    base_ = merged;
+    origins_ = identityOrigins(merged);
+    if (!(merged == list_)) {
+        list_ = std::move(merged);
+        refillAfterMerge();
+    }
+    if (!leftOut.empty() && !quiet) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListFull));
+    }
+    return true;
+}
+
+void GladwickApp::refillAfterMerge()
+{
+    if (!window_)
+        return;
+    window_->refillVisibleList();
+    window_->showEntry(window_->selectedEntryIndex());
+}
+
+void GladwickApp::listChanged()
+{
+    if (ended_)
+        return;
+    if (writeList()) {
+        writeFailureTold_ = false;
+        return;
+    }
+    // Kept in memory and tried again at the next change; told once.
+    if (!writeFailureTold_) {
+        writeFailureTold_ = true;
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListNotWritten));
+    }
+}
+
+void GladwickApp::endBySignal()
+{
+    if (ended_ || !inMainLoop_)
+        return;
+    closePath();
+    if (!ended_)
+        endProgram();
+}
+
+void GladwickApp::commitSession()
+{
+    if (ended_ || !window_)
+        return;
+    writeList(true);
+    if (const auto onDisk = loadSettings(settingsPath()))
+        takeReminderSlots(settings_, settingsBase_, *onDisk);
+    if (saveSettingsGladwick(settingsPath(), settings_, window_->geometryForSettings()))
+        settingsBase_ = settings_;
+}
+
+void GladwickApp::handleCommand(const QByteArray &command,
+                                const std::function<void(const QByteArray &)> &reply)
+{
+    if (command == "raise" && window_ && !ended_) {
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        reply(QByteArrayLiteral("ok\n"));
+        return;
+    }
+    reply(QByteArrayLiteral("unknown\n"));
 }
 
 void GladwickApp::closePath()
 {
     if (ended_)
         return;
-    if (!saveList(listPath(), list_)) {
+    if (!writeList()) {
         fatalSlot(Text::ListNotWritten);
         return;
     }
@@ -347,12 +460,21 @@ void GladwickApp::showEntryDetailsFor(int tab)
 
 void GladwickApp::newEntry()
 {
-    openEntryEditor(*window_, list_, true, language_, settings_, fonts_, *options_.desktop, options_.clock);
+    const int before = list_.entryCount();
+    if (!openEntryEditor(*window_, list_, true, language_, settings_, fonts_, *options_.desktop,
+                         options_.clock))
+        return;
+    if (list_.entryCount() > before)
+        origins_.push_back(std::nullopt);
+    listChanged();
 }
 
 void GladwickApp::editEntry()
 {
-    openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop, options_.clock);
+    // A changed entry keeps its place and so its origin.
+    if (openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop,
+                        options_.clock))
+        listChanged();
 }
 
 void GladwickApp::deleteSelectedEntry()
@@ -360,17 +482,25 @@ void GladwickApp::deleteSelectedEntry()
     const std::optional<int> row = window_->commandRow();
     if (!row)
         return;
-    if (const std::optional<int> index = window_->entryOfRow(*row))
+    if (const std::optional<int> index = window_->entryOfRow(*row)) {
         deleteEntry(list_, *index);
+        if (*index < static_cast<int>(origins_.size()))
+            origins_.erase(origins_.begin() + *index);
+    }
     window_->refillVisibleList();
     window_->selectRowAfterDelete(*row);
+    listChanged();
 }
 
 void GladwickApp::deleteAllEntries()
 {
     clearList(list_);
+    origins_.clear();
     window_->refillVisibleList();
     window_->showEntry(std::nullopt);
+    // Everyone at once: the file as it was is kept first.
+    makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow());
+    listChanged();
 }
 
 void GladwickApp::chooseColour()
@@ -417,7 +547,7 @@ void GladwickApp::chooseSoundFile()
         options_.desktop->chooseOpenFile(window_.get(), text(Text::SoundChooserTitle), filters);
     if (path.isEmpty())
         return;
-    const std::string chosen = path.toStdString();
+    const std::string chosen = pathBytes(path);
     // The settings file has no escaping: a line break anywhere in the path would break it.
     const bool storable = std::none_of(chosen.begin(), chosen.end(),
                                        [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
@@ -437,8 +567,8 @@ void GladwickApp::launchVersionChecker(bool automatic)
     const bool offered = std::find(languages.begin(), languages.end(), wanted) != languages.end();
     const std::string languageName = offered ? wanted : std::string("English");
     options_.desktop->startProgram(
-        toQt(checkerFolder + "Corv Revscout"),
-        {automatic ? QStringLiteral("1") : QStringLiteral("0"), toQt(languageName)}, toQt(checkerFolder));
+        pathText(checkerFolder + "Corv Revscout"),
+        {automatic ? QStringLiteral("1") : QStringLiteral("0"), toQt(languageName)}, pathText(checkerFolder));
 }
 
 void GladwickApp::openHelp()
@@ -467,12 +597,15 @@ void GladwickApp::switchLanguage(const QString &name)
             QStringLiteral(
                 "Gladwick has to be restarted to change the language. Do you wan't to restart, now?")))
         return;
-    if (!saveList(listPath(), list_)) {
+    if (!writeList()) {
         fatalSlot(Text::ListNotWritten);
         return;
     }
-    options_.desktop->startProgram(toQt(options_.programFolder + "Gladwick"), {},
-                                   toQt(options_.programFolder));
+    // The new instance must find the lock free at once.
+    if (options_.instance)
+        options_.instance->release();
+    options_.desktop->startProgram(pathText(options_.programFolder + "Gladwick"), {},
+                                   pathText(options_.programFolder));
     endProgram();
 }
 

@@ -5,13 +5,16 @@
 #include "core/birthdaylist.h"
 #include "core/calendar.h"
 #include "core/language.h"
+#include "core/listmerge.h"
 #include "core/profile.h"
 #include "core/settings.h"
 #include "desktop/pacing.h"
 #include "gladwick/mainwindow.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,12 +22,14 @@ namespace gw {
 
 class DesktopServices;
 class HoverHighlight;
+class SingleInstance;
 
 struct GladwickOptions {
     std::string programFolder; // the installation folder, ending in "/"
     DesktopServices *desktop = nullptr;
     Clock clock = systemClock();
     Pacing pacing;
+    SingleInstance *instance = nullptr; // this session's lock and command socket, when held
 };
 
 class GladwickApp : public QObject {
@@ -73,6 +78,13 @@ public:
     void undo();
     // The close box: the list, then the settings, then the end.
     void closePath();
+    // A termination signal in the main loop: the close path, exit code 0.
+    void endBySignal();
+    // The session manager's end-of-session request: list and settings written,
+    // no box, no end (the session may still be cancelled).
+    void commitSession();
+    // A command from another process on the instance's socket.
+    void handleCommand(const QByteArray &command, const std::function<void(const QByteArray &)> &reply);
 
     // The Gladwick rule of the gift-search corner's hover colour.
     static bool hoverInside(QPoint clientPosition, int innerWidth, int innerHeight, int hintWidth);
@@ -83,6 +95,12 @@ private:
     void fatal(const QString &title, const QString &text, bool beep = true);
     void fatalSlot(Text message);
     bool writeSettings(); // false when the program ended
+    // The list merged with the file as it is now, written atomically; the
+    // merge becomes the list in memory. False when the write failed.
+    bool writeList(bool quiet = false);
+    // After a change: written at once; a failure is told once, the list kept.
+    void listChanged();
+    void refillAfterMerge();
     bool ensureFolders(const std::string &parent);
     void endProgram();
     QString text(Text t) const;
@@ -96,6 +114,10 @@ private:
     ProfileLayout profile_; // resolved by the start-up
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<HoverHighlight> hover_;
+    BirthdayList base_;     // the list as last read or written
+    EntryOrigins origins_;  // where each entry of list_ stands in base_
+    Settings settingsBase_; // the settings as last read or written
+    bool writeFailureTold_ = false;
     bool ended_ = false;
     bool inMainLoop_ = false;
 };

@@ -6,7 +6,7 @@
 
 namespace gw {
 
-void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
+bool openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
                      const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock)
 {
     EditorTarget target{adding, -1, window.currentTab()};
@@ -15,15 +15,15 @@ void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
             desktop.errorBeep();
             desktop.message(&window, toQt(language.text(Text::ErrorTitle)),
                             toQt(language.text(Text::ListFull)));
-            return;
+            return false;
         }
     } else {
         const std::optional<int> row = window.commandRow();
         if (!row)
-            return;
+            return false;
         const std::optional<int> index = window.entryOfRow(*row);
         if (!index)
-            return;
+            return false;
         target.index = *index;
     }
 
@@ -34,9 +34,10 @@ void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
     // window reaches it too, so it is enabled again on its own.
     window.holdForSecondaryWindow(true);
     editor.setEnabled(true);
-    editor.exec();
+    const bool saved = editor.exec() == QDialog::Accepted;
     window.holdForSecondaryWindow(false);
     window.focusAllList();
+    return saved;
 }
 
 } // namespace gw

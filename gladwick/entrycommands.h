@@ -13,8 +13,8 @@ namespace gw {
 class DesktopServices;
 
 // The opening rules, the editor run modally over the held main window, then
-// the keyboard focus to the All list.
-void openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
+// the keyboard focus to the All list. True when the editor saved the entry.
+bool openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
                      const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock);
 
 } // namespace gw

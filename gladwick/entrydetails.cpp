@@ -4,8 +4,8 @@
 #include "core/files.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
+#include "desktop/userfolders.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,7 +18,7 @@ namespace {
 
 QImage loadFromProgramFolder(const std::string &programFolder, const char *name)
 {
-    return loadPicture(QFile::decodeName(QByteArray::fromStdString(programFolder + name)));
+    return loadPicture(pathText(programFolder + name));
 }
 
 void emptyPanel(DetailsPanel &panel)
@@ -55,13 +55,13 @@ QImage entryPicture(const std::string &picturePath, const std::string &programFo
     const bool listed = !picturePath.empty() && fileListedExactly(picturePath);
     const PictureChoice choice = choosePicture(picturePath, listed);
     if (choice == PictureChoice::Own) {
-        const QImage picture = loadPicture(QFile::decodeName(QByteArray::fromStdString(picturePath)));
+        const QImage picture = loadPicture(pathText(picturePath));
         if (!picture.isNull())
             return picture;
     }
     // A file that does not decode shows as missing.
     const PictureChoice shown = choice == PictureChoice::Own ? PictureChoice::NotExisting : choice;
-    return loadPicture(QFile::decodeName(QByteArray::fromStdString(pictureFile(shown, picturePath, data))));
+    return loadPicture(pathText(pictureFile(shown, picturePath, data)));
 }
 
 std::optional<int> entryOfSelectedRow(const QTreeWidget *rows, const BirthdayList &list)

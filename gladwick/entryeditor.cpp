@@ -5,13 +5,13 @@
 #include "desktop/colours.h"
 #include "desktop/desktopservices.h"
 #include "desktop/textconv.h"
+#include "desktop/userfolders.h"
 #include "desktop/windowplacement.h"
 #include "gladwick/datecleaning.h"
 #include "gladwick/datespinner.h"
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <array>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -87,6 +88,8 @@ QLineEdit *EntryEditor::addInput(const QString &name, int x, int y, int w, int h
 {
     auto *input = new QLineEdit(this);
     input->setObjectName(name);
+    // Stored fields may be of any length; the default cap would cut them on save.
+    input->setMaxLength(std::numeric_limits<int>::max());
     input->setGeometry(x, y, w, h);
     return input;
 }
@@ -374,7 +377,7 @@ void EntryEditor::choosePicture()
                            "Joint Photographic Experts Group (*.jpg)|*.jpg"));
     if (chosen.isEmpty())
         return;
-    const PathParts parts = splitPath(QFile::encodeName(chosen).toStdString());
+    const PathParts parts = splitPath(pathBytes(chosen));
     if (!isValidFileName(parts.file)) {
         refuse(Text::PictureFileNameInvalid);
         return;

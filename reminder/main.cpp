@@ -1,8 +1,11 @@
+#include "desktop/endsignals.h"
 #include "desktop/qtdesktopservices.h"
 #include "desktop/userfolders.h"
 #include "reminder/reminderprogram.h"
 
 #include <QApplication>
+
+#include <csignal>
 
 int main(int argc, char *argv[])
 {
@@ -18,5 +21,10 @@ int main(int argc, char *argv[])
     setup.settingsPath = profile.settingsFile();
     setup.listPath = profile.listFile();
     gw::ReminderProgram program(std::move(setup));
+    // Before the pass a signal ends the run without writing; during it the
+    // run stops and writes what it has.
+    gw::EndSignals endSignals({SIGTERM, SIGHUP});
+    QObject::connect(&endSignals, &gw::EndSignals::received, &endSignals,
+                     [&program](int) { program.stopBySignal(); });
     return program.run();
 }

@@ -7,6 +7,7 @@
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
 #include "desktop/desktopservices.h"
+#include "desktop/endsignals.h"
 #include "desktop/fonts.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
@@ -96,6 +97,9 @@ void ReminderProgram::failWithSlot(Text message)
 bool ReminderProgram::start()
 {
     setup_.pacing.pause(5000);
+    // Temporaries of writers that died go before anything is written.
+    removeStaleTemporaries(setup_.settingsPath);
+    removeStaleTemporaries(setup_.listPath);
 
     std::optional<Settings> settings = loadSettings(setup_.settingsPath);
     if (!settings) {
@@ -176,10 +180,24 @@ void ReminderProgram::setArmed(int i, const char *value)
     changes_.push_back({i, value});
 }
 
+void ReminderProgram::stopBySignal()
+{
+    if (!inPass_)
+        return;
+    stopping_ = true;
+    if (sound_)
+        sound_->stopAndRelease();
+    if (window_)
+        window_->abandonWait();
+}
+
 void ReminderProgram::pass()
 {
+    // From here a signal ends the run with the files written.
+    inPass_ = true;
+    EndSignals::setArmed(true);
     const CalendarDate today = setup_.clock();
-    for (int i = 0; i < list_.entryCount(); ++i) {
+    for (int i = 0; i < list_.entryCount() && !stopping_ && !EndSignals::pending(); ++i) {
         const BirthdayEntry &entry = list_.entries[static_cast<std::size_t>(i)];
         const BirthdayStatus status =
             birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, today);
@@ -235,12 +253,13 @@ void ReminderProgram::showReminderWindow(int i, int daysLeft, int age)
     if (setup_.windowShown)
         setup_.windowShown(*window_);
     window_->waitForDismissal();
-    if (window_->dismissedForThisBirthday())
+    if (!stopping_ && window_->dismissedForThisBirthday())
         setArmed(i, "0");
 }
 
 void ReminderProgram::finish()
 {
+    inPass_ = false;
     // Gladwick may have saved while the windows were open: write into the
     // files as they are now, changing only what this run decided.
     BirthdayList listOut = list_;

@@ -69,6 +69,10 @@ public:
     // it, having set remindArmed "0" when the box was ticked.
     void showReminderWindow(int i, int daysLeft, int age);
 
+    // A termination signal: during the pass the sound stops, the open window's
+    // wait ends and the pass stops; the files are then written as usual.
+    void stopBySignal();
+
     HoverHighlight &hover() { return hover_; }
     ReminderWindow *currentWindow() const { return window_.get(); }
 
@@ -90,6 +94,8 @@ private:
     int leadTime_ = 0;
     std::unique_ptr<ReminderSound> sound_; // set when the output started
     std::vector<ArmedChange> changes_;
+    bool inPass_ = false;
+    bool stopping_ = false;
     QImage lastPicture_;
     HoverHighlight hover_;
     std::unique_ptr<ContactWindow> contact_;

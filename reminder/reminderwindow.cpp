@@ -313,6 +313,12 @@ void ReminderWindow::closeEvent(QCloseEvent *event)
     dismiss();
 }
 
+void ReminderWindow::abandonWait()
+{
+    if (loop_)
+        loop_->quit();
+}
+
 void ReminderWindow::dismiss()
 {
     if (dismissed_)

@@ -112,6 +112,8 @@ public:
     // returns at once when that has already happened.
     void waitForDismissal();
     bool isDismissed() const { return dismissed_; }
+    // Ends the wait without a dismissal: the run is being ended from outside.
+    void abandonWait();
     // The box was ticked when the window was dismissed.
     bool dismissedForThisBirthday() const { return dismissed_ && ticked_; }
 

@@ -44,5 +44,23 @@ echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Wait up to ten minutes for another apt or dpkg to finish instead of failing.
+lock_timeout=600
+apt_get=("${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=$lock_timeout)
+
+# apt-get update does not wait for the package-list lock (only for dpkg's),
+# so it is tried again while another apt holds that lock.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+waited=0
+until "${apt_get[@]}" update -qq 2>"$errors"; do
+  if ! grep -q 'Could not get lock' "$errors" || [ $waited -ge $lock_timeout ]; then
+    cat "$errors" >&2
+    exit 100
+  fi
+  if [ $waited -eq 0 ]; then echo "Waiting for another package manager to finish"; fi
+  sleep 5
+  waited=$((waited + 5))
+done
+cat "$errors" >&2
+"${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -116,6 +116,8 @@ QString describe(const DavError &e)
         return QStringLiteral("the server's answer cannot be read (%1)").arg(e.detail);
     case DavErrorCode::HttpStatus:
         return QStringLiteral("the server answered %1").arg(e.detail);
+    case DavErrorCode::LocalFile:
+        return e.detail;
     }
     return e.detail;
 }
@@ -179,6 +181,8 @@ DavResult<DavClient::Reply> DavClient::sendOnce(const QByteArray &method, const 
 {
     if (DavError e = checkAddress(url))
         return failed<Reply>(e);
+    if (beforeSend_)
+        beforeSend_(method, url);
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

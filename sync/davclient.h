@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -30,6 +31,7 @@ enum class DavErrorCode {
     Rejected,           // 400, 413, 415: the server refuses this card
     BadResponse,        // not the multistatus we asked for, or too many redirects
     HttpStatus,         // any other status outside 2xx
+    LocalFile,          // the list or the sync state cannot be read or written here
 };
 
 struct DavError {
@@ -91,6 +93,11 @@ public:
     void setPassword(const QString &password) { account_.password = password; }
     void setResponseLimit(qint64 bytes) { responseLimit_ = bytes; }
     void setTimeout(int ms) { timeoutMs_ = ms; }
+    // Called before each request goes out (tests: a concurrent writer, a server going away).
+    void setBeforeSend(std::function<void(const QByteArray &method, const QUrl &url)> hook)
+    {
+        beforeSend_ = std::move(hook);
+    }
 
     // Finds the user's principal, the address-book home and its books.
     DavResult<QList<AddressBook>> discoverBooks();
@@ -135,6 +142,7 @@ private:
     qint64 responseLimit_ = defaultResponseLimit;
     int timeoutMs_ = defaultTimeoutMs;
     std::unique_ptr<QNetworkAccessManager> network_;
+    std::function<void(const QByteArray &, const QUrl &)> beforeSend_;
 };
 
 QString describe(const DavError &error); // one short line in English for logs and the command line

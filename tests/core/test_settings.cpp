@@ -285,7 +285,7 @@ void TestSettings::language()
     // Line 108 is a new text: the file's own when it has one, else the English compiled in.
     QCOMPARE(table->text(gw::Text::ImportContactsAction),
              lines > 107 ? std::string("$453") : gw::englishText(gw::Text::ImportContactsAction));
-    QCOMPARE(table->text(static_cast<gw::Text>(150)), std::string()); // reserved, no text yet
+    QCOMPARE(table->text(static_cast<gw::Text>(168)), std::string()); // reserved, no text yet
 
     QVERIFY(!gw::loadLanguage(QDir(dir.path()).filePath("Klingon.txt").toStdString()));
 

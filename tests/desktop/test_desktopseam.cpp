@@ -76,22 +76,29 @@ void TestDesktopSeam::autostartEntry_data()
 {
     QTest::addColumn<QString>("reminder");
     QTest::addColumn<QByteArray>("exec");
+    QTest::addColumn<QByteArray>("tryExec"); // a string value: no quotes, its own escapes only
     QTest::newRow("blanks and quotes")
-        << "/opt/My \"Apps\"/data/Reminder" << QByteArray(R"(Exec="/opt/My \\"Apps\\"/data/Reminder")");
+        << "/opt/My \"Apps\"/data/Reminder" << QByteArray(R"(Exec="/opt/My \\"Apps\\"/data/Reminder")")
+        << QByteArray(R"(TryExec=/opt/My "Apps"/data/Reminder)");
     QTest::newRow("backslash") << "/opt/a\\b/data/Reminder"
-                               << QByteArray(R"(Exec="/opt/a\\\\b/data/Reminder")");
+                               << QByteArray(R"(Exec="/opt/a\\\\b/data/Reminder")")
+                               << QByteArray(R"(TryExec=/opt/a\\b/data/Reminder)");
     QTest::newRow("percent is no field code")
-        << "/opt/100% sure/data/Reminder" << QByteArray(R"(Exec="/opt/100%% sure/data/Reminder")");
+        << "/opt/100% sure/data/Reminder" << QByteArray(R"(Exec="/opt/100%% sure/data/Reminder")")
+        << QByteArray(R"(TryExec=/opt/100% sure/data/Reminder)");
     QTest::newRow("line break") << "/opt/a\nb/data/Reminder"
-                                << QByteArray(R"(Exec="/opt/a\nb/data/Reminder")");
+                                << QByteArray(R"(Exec="/opt/a\nb/data/Reminder")")
+                                << QByteArray(R"(TryExec=/opt/a\nb/data/Reminder)");
     QTest::newRow("dollar and backtick")
-        << "/opt/$HOME`x`/data/Reminder" << QByteArray(R"(Exec="/opt/\\$HOME\\`x\\`/data/Reminder")");
+        << "/opt/$HOME`x`/data/Reminder" << QByteArray(R"(Exec="/opt/\\$HOME\\`x\\`/data/Reminder")")
+        << QByteArray(R"(TryExec=/opt/$HOME`x`/data/Reminder)");
 }
 
 void TestDesktopSeam::autostartEntry()
 {
     QFETCH(QString, reminder);
     QFETCH(QByteArray, exec);
+    QFETCH(QByteArray, tryExec);
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
     QVERIFY(gw::registerAutostartEntry(reminder));
@@ -101,6 +108,7 @@ void TestDesktopSeam::autostartEntry()
     QVERIFY(entry.contains("\nName=Gladwick Reminder\n"));
     QVERIFY(entry.contains("\nType=Application\n"));
     QVERIFY2(entry.contains(QByteArray("\n" + exec + "\n")), entry.constData());
+    QVERIFY2(entry.contains(QByteArray("\n" + tryExec + "\n")), entry.constData());
 
     QProcess validate;
     validate.start("desktop-file-validate", {file});

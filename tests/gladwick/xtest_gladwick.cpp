@@ -44,7 +44,7 @@ void XTestGladwick::firstStartAndClose()
     const QString box = testsupport::waitForWindow("^" + QString::fromUtf8(languageText(8)) + "$");
     QVERIFY2(!box.isEmpty(), "the first-start question did not appear");
     testsupport::runTool("xdotool", {"windowactivate", "--sync", box});
-    testsupport::runTool("xdotool", {"key", "--window", box, "Escape"});
+    testsupport::runTool("xdotool", {"key", "--window", box, "n"}); // the No button's key
 
     QVERIFY2(!testsupport::waitForWindow("^GLADWICK v\\.1\\.3$").isEmpty(), "the main window did not appear");
     QTest::qWait(300);

@@ -123,11 +123,11 @@ void XTestInstall::installedCommandRuns()
     gladwick.setWorkingDirectory(home.path());
     gladwick.start(prefix_ + "/bin/gladwick", {});
     QVERIFY(gladwick.waitForStarted());
-    // The first-start question, answered No with Escape.
+    // The first-start question, answered No by its button's key.
     const QString box = testsupport::waitForWindow("^New versions$");
     QVERIFY2(!box.isEmpty(), "the first-start question did not appear");
     run("xdotool", {"windowactivate", "--sync", box}, 10000);
-    run("xdotool", {"key", "--window", box, "Escape"}, 10000);
+    run("xdotool", {"key", "--window", box, "n"}, 10000);
     QVERIFY2(!testsupport::waitForWindow("^GLADWICK v\\.1\\.3$").isEmpty(), "the main window did not appear");
     QTest::qWait(300);
     run("wmctrl", {"-c", "GLADWICK v.1.3"}, 10000);
@@ -139,6 +139,8 @@ void XTestInstall::installedCommandRuns()
     const QString autostart = home.path() + "/.config/autostart/gladwick-reminder.desktop";
     QVERIFY(testsupport::readBytes(autostart).contains(
         QByteArray("Exec=\"" + program.toUtf8() + "/data/Reminder\"")));
+    QVERIFY(testsupport::readBytes(autostart).contains(
+        QByteArray("\nTryExec=" + program.toUtf8() + "/data/Reminder\n")));
     const Result entry = run("desktop-file-validate", {autostart});
     QVERIFY2(entry.exitCode == 0 && entry.output.isEmpty(), entry.output.constData());
     const QList<QByteArray> settings =
@@ -166,6 +168,15 @@ void XTestInstall::debianPackage()
     QVERIFY(QFileInfo(unpacked + "/usr/bin/gladwick").isExecutable());
     QVERIFY(QFileInfo(unpacked + "/usr/lib/gladwick/data/Reminder").isExecutable());
     QVERIFY(QFileInfo::exists(unpacked + "/usr/share/applications/" + appId + ".desktop"));
+
+    // The summary, then the long description line by line as dpkg shows it.
+    const Result description = run("dpkg-deb", {"-f", deb, "Description"});
+    QCOMPARE(description.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(description.output),
+             QStringLiteral("personal birthday calendar with reminders at logon\n"
+                            " Gladwick keeps the birthdays of up to 500 people with their ages, the days\n"
+                            " left, pictures, contacts and gift ideas. Its Reminder starts at logon and\n"
+                            " shows every birthday that is due with a sound.\n"));
 
     const Result depends = run("dpkg-deb", {"-f", deb, "Depends"});
     QVERIFY2(depends.output.contains("libqt6widgets6"), depends.output.constData());

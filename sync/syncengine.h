@@ -1,0 +1,100 @@
+#pragma once
+// The rules of a two-way sync between the birthday list and an address book,
+// without any network: given the list, the sync state and what the server
+// holds, what the list becomes and what must be written to the server.
+
+#include "core/birthdaylist.h"
+#include "core/calendar.h"
+#include "formats/vcard.h"
+#include "sync/syncstate.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gw::sync {
+
+struct ServerRef {
+    std::string href;
+    std::string etag;
+};
+
+struct ServerCard {
+    std::string href;
+    std::string etag;
+    std::optional<vcard::Card> card; // the card when its data was fetched and read
+    bool unreadable = false;         // fetched, but it does not parse
+};
+
+// Which cards' data the plan needs: cards changed on the server or new to the
+// state, and the cards of entries changed or deleted in Gladwick.
+std::vector<std::string> cardsToFetch(const BirthdayList &list, const SyncState &state,
+                                      const std::vector<ServerRef> &server);
+
+enum class PushKind {
+    Create,        // a new card for an entry added in Gladwick
+    Update,        // the card as fetched with Gladwick's fields changed
+    StripBirthday, // a birthday deleted in Gladwick: BDAY and Gladwick's own lines leave the card
+    Delete,        // the same for a card that holds nothing but what Gladwick wrote
+};
+
+struct PushAction {
+    PushKind kind = PushKind::Update;
+    std::string href;
+    std::string ifMatch; // empty for Create
+    std::string vcard;   // the bytes to PUT (not for Delete)
+    SyncRecord record;   // what the state keeps once the push is done (its ETag filled in then)
+};
+
+struct Conflict {
+    std::string name;   // the entry's name after the merge
+    int field = 0;      // the list field both sides changed
+    std::string local;  // Gladwick's value, which gave way
+    std::string server; // the server's value, which was kept
+};
+
+struct SyncCounts {
+    int pulledNew = 0;      // entries added from the book
+    int pulledChanged = 0;  // entries changed from the book
+    int removedHere = 0;    // entries removed because their birthday left the book
+    int unreadable = 0;     // cards skipped: they do not parse
+    int leftOutFull = 0;    // cards past the 500-entry limit
+    int undatedEntries = 0; // entries not pushed: their date is not a real date
+};
+
+struct SyncPlan {
+    BirthdayList list; // the list with the pull applied
+    SyncState state;   // the state with the pull applied; pushes add to it when done
+    std::vector<PushAction> pushes;
+    std::vector<Conflict> conflicts;
+    SyncCounts counts;
+    int bookSize = 0; // birthdays in the book before the sync
+
+    int removals() const; // birthdays this sync removes, here and on the server
+    // More than 10, or more than a quarter of the book (one alone never is).
+    bool isMassRemoval() const;
+};
+
+struct PlanInputs {
+    CalendarDate today;
+    std::string bookPath; // the book's path on the server, ending in "/": new cards go below it
+    // A new card's UID (random in the program, counted in tests).
+    std::function<std::string()> newUid;
+    // The entry's picture as PNG bytes when it may go into a new card.
+    std::function<std::optional<std::string>(const BirthdayEntry &)> photoOf;
+};
+
+SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::vector<ServerCard> &server,
+                  const PlanInputs &inputs);
+
+// The state after one push was done, with the ETag the server gave.
+void applyPush(SyncState &state, const PushAction &push, const std::string &newEtag);
+
+// Gladwick's product id in the cards it makes.
+inline constexpr std::string_view productId = "-//Gladwick//Birthdays//EN";
+
+// Is the card one Gladwick made that holds nothing Gladwick does not write?
+bool holdsOnlyGladwicksLines(const vcard::Card &card);
+
+} // namespace gw::sync

@@ -1,0 +1,307 @@
+#include "sync/syncrun.h"
+
+#include "core/backups.h"
+
+#include <QUuid>
+
+#include <fstream>
+#include <set>
+#include <unordered_map>
+
+namespace gw::sync {
+
+namespace {
+
+constexpr int maxRounds = 3;
+
+std::string text(const QString &s)
+{
+    return s.toStdString();
+}
+
+struct ServerSide {
+    std::vector<ServerRef> refs;
+    std::string token;
+};
+
+// Every card the plan must know of: the changes since the token laid over the
+// state's records, else the whole collection.
+DavResult<ServerSide> readServer(DavClient &client, const QUrl &book, const SyncState &state)
+{
+    DavResult<ServerSide> result;
+    if (!state.syncToken.empty()) {
+        auto delta = client.syncCollection(book, QString::fromStdString(state.syncToken));
+        if (delta.ok()) {
+            std::unordered_map<std::string, std::string> etags;
+            std::vector<std::string> order;
+            for (const std::vector<SyncRecord> *list : {&state.records, &state.deletions})
+                for (const SyncRecord &r : *list)
+                    if (etags.emplace(r.href, r.etag).second)
+                        order.push_back(r.href);
+            for (const QString &gone : delta.value.removed)
+                etags.erase(text(gone));
+            for (const CardRef &changed : delta.value.changed) {
+                if (etags.insert_or_assign(text(changed.href), text(changed.etag)).second)
+                    order.push_back(text(changed.href));
+            }
+            for (const std::string &href : order)
+                if (const auto it = etags.find(href); it != etags.end())
+                    result.value.refs.push_back({href, it->second});
+            result.value.token = text(delta.value.token);
+            return result;
+        }
+        if (delta.error.code != DavErrorCode::TokenInvalid) {
+            result.error = delta.error;
+            return result;
+        }
+        // The token expired: read everything again.
+    }
+    auto info = client.readBook(book);
+    if (!info.ok()) {
+        result.error = info.error;
+        return result;
+    }
+    if (!info.value.syncToken.isEmpty()) {
+        auto all = client.syncCollection(book, QString());
+        if (!all.ok()) {
+            result.error = all.error;
+            return result;
+        }
+        for (const CardRef &ref : all.value.changed)
+            result.value.refs.push_back({text(ref.href), text(ref.etag)});
+        result.value.token = text(all.value.token);
+        return result;
+    }
+    auto listed = client.listCards(book);
+    if (!listed.ok()) {
+        result.error = listed.error;
+        return result;
+    }
+    for (const CardRef &ref : listed.value)
+        result.value.refs.push_back({text(ref.href), text(ref.etag)});
+    return result;
+}
+
+DavResult<std::vector<ServerCard>> fetchView(DavClient &client, const QUrl &book, const BirthdayList &list,
+                                             const SyncState &state, const std::vector<ServerRef> &refs)
+{
+    DavResult<std::vector<ServerCard>> result;
+    const std::vector<std::string> wanted = cardsToFetch(list, state, refs);
+    QStringList hrefs;
+    for (const std::string &href : wanted)
+        hrefs.append(QString::fromStdString(href));
+    auto fetched = client.fetchCards(book, hrefs);
+    if (!fetched.ok()) {
+        result.error = fetched.error;
+        return result;
+    }
+    std::unordered_map<std::string, const Card *> byHref;
+    for (const Card &card : fetched.value)
+        byHref.emplace(text(card.href), &card);
+    std::set<std::string> asked(wanted.begin(), wanted.end());
+    for (const ServerRef &ref : refs) {
+        ServerCard card{ref.href, ref.etag, std::nullopt, false};
+        if (asked.count(ref.href)) {
+            const auto it = byHref.find(ref.href);
+            if (it == byHref.end())
+                continue; // gone between the listing and the fetch
+            if (!it->second->etag.isEmpty())
+                card.etag = text(it->second->etag);
+            const QByteArray &data = it->second->data;
+            vcard::ParseResult parsed = vcard::parse(std::string_view(data.constData(), data.size()));
+            if (parsed.error == vcard::ParseError::None && parsed.cards.size() == 1 && parsed.cards[0].card)
+                card.card = std::move(*parsed.cards[0].card);
+            else
+                card.unreadable = true;
+        }
+        result.value.push_back(std::move(card));
+    }
+    return result;
+}
+
+void addCounts(SyncCounts &total, const SyncCounts &round)
+{
+    total.pulledNew += round.pulledNew;
+    total.pulledChanged += round.pulledChanged;
+    total.removedHere += round.removedHere;
+    // Skips are the same cards each round: the last round's figures count.
+    total.unreadable = round.unreadable;
+    total.leftOutFull = round.leftOutFull;
+    total.undatedEntries = round.undatedEntries;
+}
+
+} // namespace
+
+SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &list, const SyncState &given,
+                    const SyncRunOptions &options)
+{
+    SyncOutcome outcome;
+    SyncState state = given;
+    const std::string bookText = text(book.toString(QUrl::FullyEncoded));
+    if (state.book != bookText) {
+        // Another book: nothing of the old state speaks for its cards.
+        state = SyncState{};
+        state.book = bookText;
+    }
+    BirthdayList current = list;
+
+    PlanInputs inputs;
+    inputs.today = options.today;
+    inputs.bookPath = text(DavClient::normalHref(book, book.path(QUrl::FullyEncoded)));
+    if (!inputs.bookPath.ends_with('/'))
+        inputs.bookPath += '/';
+    inputs.newUid = options.newUid ? options.newUid
+                                   : [] { return text(QUuid::createUuid().toString(QUuid::WithoutBraces)); };
+    inputs.photoOf = options.photoOf;
+
+    for (int round = 0; round < maxRounds; ++round) {
+        const bool first = round == 0;
+        auto server = readServer(client, book, state);
+        if (!server.ok()) {
+            outcome.error = server.error;
+            break;
+        }
+        auto view = fetchView(client, book, current, state, server.value.refs);
+        if (!view.ok()) {
+            outcome.error = view.error;
+            break;
+        }
+        SyncPlan plan = planSync(current, state, view.value, inputs);
+        if (first && plan.isMassRemoval() && !options.allowMassRemoval) {
+            outcome.status = SyncOutcome::Status::NeedsConfirmation;
+            outcome.removals = plan.removals();
+            return outcome;
+        }
+
+        // The pull is complete: from here on the outcome is applied whatever the pushes do.
+        outcome.status = SyncOutcome::Status::Done;
+        SyncState next = plan.state;
+        next.syncToken = server.value.token;
+        bool repull = false;
+        for (const PushAction &push : plan.pushes) {
+            DavError failure;
+            QString etag;
+            const QString href = QString::fromStdString(push.href);
+            const QString ifMatch = QString::fromStdString(push.ifMatch);
+            if (push.kind == PushKind::Delete) {
+                failure = client.deleteCard(book, href, ifMatch).error;
+            } else {
+                const QByteArray body = QByteArray::fromStdString(push.vcard);
+                auto put = client.putCard(book, href, body, ifMatch);
+                failure = put.error;
+                etag = put.value;
+            }
+            if (!failure) {
+                applyPush(next, push, text(etag));
+                switch (push.kind) {
+                case PushKind::Create:
+                    ++outcome.pushedNew;
+                    break;
+                case PushKind::Update:
+                    ++outcome.pushedChanged;
+                    break;
+                case PushKind::StripBirthday:
+                case PushKind::Delete:
+                    ++outcome.removedOnServer;
+                    break;
+                }
+                continue;
+            }
+            if (failure.code == DavErrorCode::PreconditionFailed && push.kind != PushKind::Create) {
+                repull = true; // changed meanwhile: pulled and merged again next round
+                continue;
+            }
+            if (failure.code == DavErrorCode::Rejected || failure.code == DavErrorCode::PreconditionFailed) {
+                ++outcome.rejected;
+                continue;
+            }
+            outcome.error = failure; // unreachable, time-out, …: the rest goes next time
+            break;
+        }
+        current = plan.list;
+        state = next;
+        addCounts(outcome.counts, plan.counts);
+        outcome.conflicts.insert(outcome.conflicts.end(), plan.conflicts.begin(), plan.conflicts.end());
+        if (outcome.error || !repull)
+            break;
+    }
+    if (outcome.status == SyncOutcome::Status::Done) {
+        outcome.list = current;
+        outcome.state = state;
+        outcome.listChanged = !(current == list);
+    }
+    return outcome;
+}
+
+SyncOutcome syncProfile(DavClient &client, const QUrl &book, const ProfileFiles &files,
+                        const SyncRunOptions &options, const std::string &when)
+{
+    const auto list = loadList(files.list);
+    if (!list) {
+        SyncOutcome failed;
+        failed.error = {DavErrorCode::LocalFile, 0, QStringLiteral("the birthday list cannot be read")};
+        return failed;
+    }
+    SyncOutcome outcome = runSync(client, book, *list, loadSyncState(files.state), options);
+    if (outcome.status != SyncOutcome::Status::Done)
+        return outcome;
+    if (outcome.listChanged) {
+        // As before any change of the list: the day's copy, and one more when birthdays go.
+        const LocalTime now = localTimeNow();
+        makeBackup(files.list, BackupKind::Daily, now);
+        if (outcome.counts.removedHere > 0)
+            makeBackup(files.list, BackupKind::BeforeChange, now);
+    }
+    if (outcome.listChanged && !saveList(files.list, outcome.list)) {
+        // The server already has our pushes; the state is kept as it was so the
+        // next sync pairs and merges again rather than losing anything.
+        outcome.status = SyncOutcome::Status::Failed;
+        outcome.error = {DavErrorCode::LocalFile, 0, QStringLiteral("the birthday list cannot be written")};
+        return outcome;
+    }
+    if (!saveSyncState(files.state, outcome.state) && !outcome.error)
+        outcome.error = {DavErrorCode::LocalFile, 0, QStringLiteral("the sync state cannot be written")};
+    if (!appendConflicts(files.conflicts, outcome.conflicts, when) && !outcome.error)
+        outcome.error = {DavErrorCode::LocalFile, 0, QStringLiteral("the conflicts file cannot be written")};
+    return outcome;
+}
+
+QString summary(const SyncOutcome &o)
+{
+    QString line =
+        QStringLiteral("pulled %1 new, %2 changed; pushed %3 new, %4 changed; removed %5 here, %6 on "
+                       "the server; %7 conflicts")
+            .arg(o.counts.pulledNew)
+            .arg(o.counts.pulledChanged)
+            .arg(o.pushedNew)
+            .arg(o.pushedChanged)
+            .arg(o.counts.removedHere)
+            .arg(o.removedOnServer)
+            .arg(o.conflicts.size());
+    if (o.counts.unreadable + o.rejected > 0)
+        line += QStringLiteral("; %1 cards skipped").arg(o.counts.unreadable + o.rejected);
+    if (o.counts.leftOutFull > 0)
+        line += QStringLiteral("; %1 left out (the list holds 500)").arg(o.counts.leftOutFull);
+    return line;
+}
+
+bool appendConflicts(const std::string &path, const std::vector<Conflict> &conflicts, const std::string &when)
+{
+    if (conflicts.empty())
+        return true;
+    static const char *const fieldNames[BirthdayEntry::fieldCount] = {
+        "name",     "day of birth", "month of birth", "year of birth",  "reminder",       "reminder armed",
+        "picture",  "phone",        "e-mail",         "address line 1", "address line 2", "address line 3",
+        "Facebook", "Google+",      "Twitter",        "gift ideas"};
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (!out)
+        return false;
+    for (const Conflict &c : conflicts) {
+        out << when << '\t' << c.name << '\t' << fieldNames[c.field] << "\tkept from the server: " << c.server
+            << "\tGladwick had: " << c.local << '\n';
+    }
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+} // namespace gw::sync

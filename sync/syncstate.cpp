@@ -1,0 +1,260 @@
+#include "sync/syncstate.h"
+
+#include "core/files.h"
+
+#include <fstream>
+
+namespace gw::sync {
+
+namespace {
+
+constexpr std::string_view header = "gladwick-sync-state 1";
+constexpr int keyFields = 4;
+constexpr int recordColumns = 4 + keyFields + BirthdayEntry::fieldCount;
+
+std::string escaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> unescaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return std::nullopt;
+        switch (text[i]) {
+        case '\\':
+            out += '\\';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> splitTabs(std::string_view line)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', start);
+        parts.push_back(
+            line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos)
+            return parts;
+        start = tab + 1;
+    }
+}
+
+void appendRecord(std::string &out, std::string_view kind, const SyncRecord &r)
+{
+    out += kind;
+    for (const std::string *text : {&r.href, &r.uid, &r.etag}) {
+        out += '\t';
+        out += escaped(*text);
+    }
+    out += r.createdHere ? "\t1" : "\t0";
+    for (const std::string *text : {&r.key.name, &r.key.day, &r.key.month, &r.key.year}) {
+        out += '\t';
+        out += escaped(*text);
+    }
+    for (int f = 0; f < BirthdayEntry::fieldCount; ++f) {
+        out += '\t';
+        out += escaped(r.synced.field(f));
+    }
+    out += '\n';
+}
+
+std::optional<SyncRecord> readRecord(const std::vector<std::string_view> &parts)
+{
+    if (static_cast<int>(parts.size()) != 1 + recordColumns)
+        return std::nullopt;
+    std::vector<std::string> texts;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        auto text = unescaped(parts[i]);
+        if (!text)
+            return std::nullopt;
+        texts.push_back(std::move(*text));
+    }
+    SyncRecord r;
+    r.href = texts[0];
+    r.uid = texts[1];
+    r.etag = texts[2];
+    if (texts[3] != "0" && texts[3] != "1")
+        return std::nullopt;
+    r.createdHere = texts[3] == "1";
+    r.key = {texts[4], texts[5], texts[6], texts[7]};
+    for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
+        r.synced.field(f) = texts[8 + f];
+    if (r.href.empty())
+        return std::nullopt;
+    return r;
+}
+
+// Index of the record belonging to the list's entry at index, if any.
+std::optional<std::size_t> recordOf(const SyncState &state, const BirthdayList &list, int index)
+{
+    if (index < 0 || index >= list.entryCount())
+        return std::nullopt;
+    const EntryKey key = EntryKey::of(list.entries[static_cast<std::size_t>(index)]);
+    int occurrence = 0;
+    for (int i = 0; i < index; ++i)
+        if (EntryKey::of(list.entries[static_cast<std::size_t>(i)]) == key)
+            ++occurrence;
+    for (std::size_t r = 0; r < state.records.size(); ++r) {
+        if (state.records[r].key == key && occurrence-- == 0)
+            return r;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isContactField(int field)
+{
+    return field >= 0 && field < BirthdayEntry::fieldCount && field != 4 && field != 5 && field != 6;
+}
+
+bool sameContactFields(const BirthdayEntry &a, const BirthdayEntry &b)
+{
+    for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
+        if (isContactField(f) && a.field(f) != b.field(f))
+            return false;
+    return true;
+}
+
+EntryKey EntryKey::of(const BirthdayEntry &entry)
+{
+    return {entry.name, entry.birthDay, entry.birthMonth, entry.birthYear};
+}
+
+std::string formatSyncState(const SyncState &state)
+{
+    std::string out(header);
+    out += '\n';
+    out += "book\t" + escaped(state.book) + '\n';
+    out += "token\t" + escaped(state.syncToken) + '\n';
+    for (const SyncRecord &r : state.records)
+        appendRecord(out, "record", r);
+    for (const SyncRecord &r : state.deletions)
+        appendRecord(out, "deleted", r);
+    return out;
+}
+
+std::optional<SyncState> parseSyncState(std::string_view bytes)
+{
+    SyncState state;
+    bool first = true;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos)
+            return std::nullopt; // cut off
+        const std::string_view line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (first) {
+            if (line != header)
+                return std::nullopt;
+            first = false;
+            continue;
+        }
+        const auto parts = splitTabs(line);
+        if (parts[0] == "book" || parts[0] == "token") {
+            if (parts.size() != 2)
+                return std::nullopt;
+            auto text = unescaped(parts[1]);
+            if (!text)
+                return std::nullopt;
+            (parts[0] == "book" ? state.book : state.syncToken) = std::move(*text);
+        } else if (parts[0] == "record" || parts[0] == "deleted") {
+            auto record = readRecord(parts);
+            if (!record)
+                return std::nullopt;
+            (parts[0] == "record" ? state.records : state.deletions).push_back(std::move(*record));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (first)
+        return std::nullopt;
+    return state;
+}
+
+SyncState loadSyncState(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    // The state is small (500 records); anything much larger is not ours.
+    constexpr std::streamsize limit = 16 * 1024 * 1024;
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(limit) + 1);
+    in.read(bytes.data(), limit + 1);
+    if (in.gcount() > limit)
+        return {};
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return parseSyncState(bytes).value_or(SyncState{});
+}
+
+bool saveSyncState(const std::string &path, const SyncState &state)
+{
+    return writeFileAtomically(path, formatSyncState(state));
+}
+
+void recordEdit(SyncState &state, const BirthdayList &before, int index, const BirthdayEntry &after)
+{
+    if (const auto r = recordOf(state, before, index))
+        state.records[*r].key = EntryKey::of(after);
+}
+
+void recordDeletion(SyncState &state, const BirthdayList &before, int index)
+{
+    if (const auto r = recordOf(state, before, index)) {
+        state.deletions.push_back(state.records[*r]);
+        state.records.erase(state.records.begin() + static_cast<std::ptrdiff_t>(*r));
+    }
+}
+
+void recordDeleteAll(SyncState &state, const BirthdayList &before)
+{
+    for (int i = before.entryCount() - 1; i >= 0; --i)
+        recordDeletion(state, before, i);
+}
+
+} // namespace gw::sync

@@ -1,0 +1,69 @@
+#pragma once
+// Which list entry belongs to which card of the address book, kept beside the
+// settings. The list file keeps its 16 fields; everything the sync needs to
+// know about the server lives here. Texts are kept as exact bytes.
+
+#include "core/birthdaylist.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gw::sync {
+
+// The fields that travel to and from the card: all but remindOn, remindArmed
+// and picturePath, which stay local.
+bool isContactField(int field);
+bool sameContactFields(const BirthdayEntry &a, const BirthdayEntry &b);
+
+// The entry's identity in the list: name and date texts as stored.
+struct EntryKey {
+    std::string name;
+    std::string day;
+    std::string month;
+    std::string year;
+
+    static EntryKey of(const BirthdayEntry &entry);
+    bool operator==(const EntryKey &) const = default;
+};
+
+struct SyncRecord {
+    std::string href; // path on the server
+    std::string uid;
+    std::string etag;
+    bool createdHere = false; // the card was made by Gladwick from an entry
+    EntryKey key;             // the entry it belongs to, as it is in the list now
+    BirthdayEntry synced;     // the entry's fields as last synced: the base of a merge
+
+    bool operator==(const SyncRecord &) const = default;
+};
+
+struct SyncState {
+    std::string book;      // the address book these records belong to
+    std::string syncToken; // empty: no token yet, or the server has none
+    std::vector<SyncRecord> records;
+    std::vector<SyncRecord> deletions; // entries the user deleted, not yet pushed
+
+    bool operator==(const SyncState &) const = default;
+};
+
+inline constexpr std::string_view syncStateFileName = "sync-state.txt";
+
+std::string formatSyncState(const SyncState &state);
+// Nothing when the bytes are not a sync state of this kind.
+std::optional<SyncState> parseSyncState(std::string_view bytes);
+
+// A missing or unreadable file is an empty state: every entry is then paired
+// anew by name and date, never pushed as a deletion.
+SyncState loadSyncState(const std::string &path);
+bool saveSyncState(const std::string &path, const SyncState &state); // atomic replace
+
+// What the running Gladwick tells the state as the user works, so a rename
+// carries its record along and a deletion is pushed at the next sync.
+// Equal duplicates are told apart by their position among entries of that key.
+void recordEdit(SyncState &state, const BirthdayList &before, int index, const BirthdayEntry &after);
+void recordDeletion(SyncState &state, const BirthdayList &before, int index);
+void recordDeleteAll(SyncState &state, const BirthdayList &before);
+
+} // namespace gw::sync

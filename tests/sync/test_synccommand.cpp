@@ -1,0 +1,209 @@
+// The staged gladwick-sync program as a script would run it: setup, a sync
+// per profile (each its own HOME), the password file rules, the guards.
+
+#include "radicaleserver.h"
+#include "sync/syncstate.h"
+#include "testsupport.h"
+
+#include "core/birthdaylist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gw;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+BirthdayEntry entry(const std::string &name)
+{
+    BirthdayEntry e;
+    e.name = name;
+    e.birthDay = "10";
+    e.birthMonth = "3";
+    e.birthYear = "1970";
+    e.remindOn = "1";
+    e.remindArmed = "1";
+    return e;
+}
+
+class Home {
+public:
+    Home()
+    {
+        QDir().mkpath(listFolder());
+        QDir().mkpath(settingsFolder());
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString listFolder() const { return dir.filePath("Documents/Corvane/Gladwick/v.1.3"); }
+    QString settingsFolder() const { return dir.filePath(".config/Corvane/Gladwick/v.1.3"); }
+    std::string listPath() const { return QString(listFolder() + "/list.txt").toStdString(); }
+    std::string statePath() const { return QString(settingsFolder() + "/sync-state.txt").toStdString(); }
+
+    QString passwordFile(const QByteArray &password,
+                         QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner) const
+    {
+        const QString path = dir.filePath("password");
+        testsupport::writeBytes(path, password + "\n");
+        QFile::setPermissions(path, permissions);
+        return path;
+    }
+
+    Run run(const QStringList &arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir.path());
+        env.insert("XDG_CONFIG_HOME", dir.filePath(".config"));
+        env.insert("XDG_DATA_HOME", dir.filePath(".local/share"));
+        env.remove("DBUS_SESSION_BUS_ADDRESS"); // no secret store: the password file is used
+        process.setProcessEnvironment(env);
+        process.start(testsupport::stageDir() + "/data/gladwick-sync", arguments);
+        Run result;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+class SyncCommandTest : public QObject {
+    Q_OBJECT
+
+    RadicaleServer server;
+
+    static void verifyOneErrorLine(const Run &run, const char *words)
+    {
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(run.err.contains(QLatin1String(words)), qPrintable(run.err));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server.addUser("anna", "secret");
+        server.addUser("bert", "other");
+        QVERIFY2(server.start(), qPrintable(server.log()));
+    }
+
+    void withoutSetupItSaysHow()
+    {
+        Home home;
+        verifyOneErrorLine(home.run({"--sync"}), "--sync --setup URL USER");
+    }
+
+    void wrongArgumentsAreOneLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("setup without user") << QStringList{"--sync", "--setup", "http://127.0.0.1/"};
+        QTest::newRow("unknown option") << QStringList{"--sync", "--quickly"};
+        QTest::newRow("no --sync") << QStringList{"--allow-mass-removal"};
+    }
+    void wrongArgumentsAreOneLine()
+    {
+        QFETCH(QStringList, arguments);
+        Home home;
+        const Run run = home.run(arguments);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err.count('\n'), 1);
+    }
+
+    void passwordFileReadableByOthersIsRefused()
+    {
+        Home home;
+        const QString file =
+            home.passwordFile("secret", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        verifyOneErrorLine(
+            home.run({"--sync", "--setup", server.url().toString(), "anna", "--password-file", file}),
+            "chmod 600");
+        QVERIFY(!QFile::exists(home.settingsFolder() + "/gladwick.conf"));
+    }
+
+    void wrongPasswordIsOneLine()
+    {
+        Home home;
+        verifyOneErrorLine(home.run({"--sync", "--setup", server.url().toString(), "anna", "--password-file",
+                                     home.passwordFile("wrong")}),
+                           "password is wrong");
+    }
+
+    void setupAndSyncTwoProfiles()
+    {
+        Home laptop, desktop;
+        // bert has no address book yet: setup makes "Birthdays".
+        for (const Home *home : {&laptop, &desktop}) {
+            const Run setup = home->run({"--sync", "--setup", server.url().toString(), "bert",
+                                         "--password-file", home->passwordFile("other")});
+            QVERIFY2(setup.exitCode == 0, qPrintable(setup.err));
+            QVERIFY2(setup.out.contains("Address book: Birthdays"), qPrintable(setup.out));
+            const QByteArray conf = testsupport::readBytes(home->settingsFolder() + "/gladwick.conf");
+            QVERIFY(conf.contains("user=bert"));
+            QVERIFY(!conf.contains("other")); // the password is never in a file of ours
+        }
+
+        QVERIFY(saveList(laptop.listPath(), {{entry("Anna"), entry("Bert")}}));
+        QVERIFY(saveList(desktop.listPath(), {}));
+        const QStringList sync{"--sync", "--password-file", laptop.passwordFile("other")};
+        Run run = laptop.run(sync);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains("pushed 2 new"), qPrintable(run.out));
+
+        run = desktop.run({"--sync", "--password-file", desktop.passwordFile("other")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains("pulled 2 new"), qPrintable(run.out));
+        QCOMPARE(loadList(desktop.listPath())->entryCount(), 2);
+
+        // Deleting everything in Gladwick is refused from the command line without the flag.
+        BirthdayList list = *loadList(laptop.listPath());
+        sync::SyncState state = sync::loadSyncState(laptop.statePath());
+        sync::recordDeleteAll(state, list);
+        QVERIFY(sync::saveSyncState(laptop.statePath(), state));
+        QVERIFY(saveList(laptop.listPath(), {}));
+        verifyOneErrorLine(laptop.run(sync), "--allow-mass-removal");
+        run = laptop.run(QStringList(sync) << "--allow-mass-removal");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        // The other computer would lose both too: it asks the same.
+        const QStringList other{"--sync", "--password-file", desktop.passwordFile("other")};
+        verifyOneErrorLine(desktop.run(other), "--allow-mass-removal");
+        QCOMPARE(loadList(desktop.listPath())->entryCount(), 2);
+        run = desktop.run(QStringList(other) << "--allow-mass-removal");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(loadList(desktop.listPath())->entryCount(), 0);
+    }
+
+    void unreachableServerIsOneLineAndChangesNothing()
+    {
+        Home home;
+        const QString file = home.passwordFile("secret");
+        QVERIFY(home.run({"--sync", "--setup", server.url().toString(), "anna", "--password-file", file})
+                    .exitCode == 0);
+        QVERIFY(saveList(home.listPath(), {{entry("Anna")}}));
+        const QByteArray before = testsupport::readBytes(QString::fromStdString(home.listPath()));
+        server.stop();
+        const Run run = home.run({"--sync", "--password-file", file});
+        QVERIFY(server.start());
+        verifyOneErrorLine(run, "cannot be reached");
+        QCOMPARE(testsupport::readBytes(QString::fromStdString(home.listPath())), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncCommandTest)
+#include "test_synccommand.moc"

@@ -1,0 +1,437 @@
+// The sync rules without a network: pairing, merging, conflicts, deletions
+// that keep the person, the mass-removal guard and the 500 limit.
+
+#include "formats/vcard.h"
+#include "sync/syncengine.h"
+#include "sync/syncstate.h"
+
+#include <QTest>
+
+using namespace gw;
+using namespace gw::sync;
+
+namespace {
+
+const CalendarDate today{24, 12, 2026};
+const std::string bookPath = "/anna/family/";
+
+BirthdayEntry entry(const std::string &name, const std::string &day = "10", const std::string &month = "3",
+                    const std::string &year = "1970")
+{
+    BirthdayEntry e;
+    e.name = name;
+    e.birthDay = day;
+    e.birthMonth = month;
+    e.birthYear = year;
+    e.remindOn = "1";
+    e.remindArmed = "1";
+    return e;
+}
+
+vcard::Card parseCard(const std::string &lines)
+{
+    const std::string text = "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n";
+    auto parsed = vcard::parse(text);
+    return *parsed.cards.at(0).card;
+}
+
+ServerCard serverCard(const std::string &href, const std::string &etag, const std::string &lines)
+{
+    return {bookPath + href, etag, parseCard(lines), false};
+}
+
+std::string annaLines(const std::string &extra = {})
+{
+    return "UID:a\r\nFN:Anna\r\nN:;Anna;;;\r\nBDAY:1970-03-10\r\n" + extra;
+}
+
+SyncRecord record(const std::string &href, const std::string &etag, const BirthdayEntry &synced)
+{
+    SyncRecord r;
+    r.href = bookPath + href;
+    r.etag = etag;
+    r.key = EntryKey::of(synced);
+    r.synced = synced;
+    return r;
+}
+
+PlanInputs inputs()
+{
+    static int next = 0;
+    PlanInputs in;
+    in.today = today;
+    in.bookPath = bookPath;
+    in.newUid = [] { return "uid-" + std::to_string(++next); };
+    return in;
+}
+
+BirthdayList listOf(std::initializer_list<BirthdayEntry> entries)
+{
+    BirthdayList list;
+    list.entries = entries;
+    return list;
+}
+
+std::string cardText(const PushAction &push)
+{
+    return push.vcard;
+}
+
+} // namespace
+
+class SyncEngineTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stateSurvivesItsFile()
+    {
+        SyncState state;
+        state.book = "https://dav.example.org/anna/family/";
+        state.syncToken = "tok\t1";
+        BirthdayEntry odd = entry("Tab\there \\ and\nline");
+        odd.giftIdeas = std::string("bytes \xff\xfe", 8);
+        state.records.push_back(record("a.vcf", "\"e1\"", odd));
+        state.records.back().createdHere = true;
+        state.deletions.push_back(record("b.vcf", "\"e2\"", entry("Bert")));
+        const auto back = parseSyncState(formatSyncState(state));
+        QVERIFY(back);
+        QVERIFY(*back == state);
+    }
+
+    void unreadableStateIsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("other file") << QByteArray("5\nAnna\n");
+        QTest::newRow("cut off") << QByteArray("gladwick-sync-state 1\nbook\thttps://x/");
+        QTest::newRow("bad escape") << QByteArray("gladwick-sync-state 1\nbook\t\\q\n");
+        QTest::newRow("short record") << QByteArray("gladwick-sync-state 1\nrecord\t/a.vcf\tu\n");
+    }
+    void unreadableStateIsEmpty()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!parseSyncState(bytes.toStdString()));
+    }
+
+    void editsCarryTheirRecordAndDeletionsAreRemembered()
+    {
+        // Two equal Annas: the second one's record must move, not the first's.
+        const BirthdayList list = listOf({entry("Anna"), entry("Bert"), entry("Anna")});
+        SyncState state;
+        state.records = {record("1.vcf", "e1", entry("Anna")), record("2.vcf", "e2", entry("Bert")),
+                         record("3.vcf", "e3", entry("Anna"))};
+        recordEdit(state, list, 2, entry("Anna Maria"));
+        QCOMPARE(state.records[2].key.name, std::string("Anna Maria"));
+        QCOMPARE(state.records[0].key.name, std::string("Anna"));
+
+        recordDeletion(state, list, 1);
+        QCOMPARE(state.records.size(), std::size_t(2));
+        QCOMPARE(state.deletions.size(), std::size_t(1));
+        QCOMPARE(state.deletions[0].href, bookPath + "2.vcf");
+    }
+
+    void firstSyncPairsEqualNamesAndDates()
+    {
+        BirthdayEntry mine = entry("Anna");
+        mine.contactField2 = "anna@example.org";
+        const auto plan =
+            planSync(listOf({mine}), {}, {serverCard("a.vcf", "e1", annaLines("TEL:123\r\n"))}, inputs());
+        QCOMPARE(plan.list.entryCount(), 1);
+        QCOMPARE(plan.list.entries[0].contactField1, std::string("123"));
+        QCOMPARE(plan.list.entries[0].contactField2, std::string("anna@example.org"));
+        // One update (the e-mail), no new card.
+        QCOMPARE(plan.pushes.size(), std::size_t(1));
+        QCOMPARE(plan.pushes[0].kind, PushKind::Update);
+        QVERIFY(cardText(plan.pushes[0]).find("EMAIL") != std::string::npos);
+        QCOMPARE(plan.state.records.size(), std::size_t(1));
+    }
+
+    void newEntriesBecomeCardsWithTheirUid()
+    {
+        BirthdayEntry mine = entry("Carl", "29", "2", "1988");
+        mine.giftIdeas = "Books";
+        const auto plan = planSync(listOf({mine, entry("Nodate", "31", "2", "1990")}), {}, {}, inputs());
+        QCOMPARE(plan.pushes.size(), std::size_t(1));
+        const PushAction &push = plan.pushes[0];
+        QCOMPARE(push.kind, PushKind::Create);
+        QVERIFY(push.ifMatch.empty());
+        QCOMPARE(push.href, bookPath + push.record.uid + ".vcf");
+        QVERIFY(push.vcard.find("BDAY:1988-02-29") != std::string::npos);
+        QVERIFY(push.vcard.find("X-GLADWICK-GIFT-IDEAS:Books") != std::string::npos);
+        QVERIFY(push.vcard.find("NOTE") == std::string::npos);
+        QVERIFY(push.vcard.find(std::string(productId)) != std::string::npos);
+        QCOMPARE(plan.counts.undatedEntries, 1);
+        QVERIFY(push.record.createdHere);
+    }
+
+    void newCardsArePulledWhenTheyHaveAYear_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<bool>("pulled");
+        QTest::newRow("full birthday") << "FN:Dora\r\nBDAY:19800101\r\n" << true;
+        QTest::newRow("no birthday") << "FN:Dora\r\nTEL:1\r\n" << false;
+        QTest::newRow("no year") << "FN:Dora\r\nBDAY:--0101\r\n" << false;
+        QTest::newRow("year in the future") << "FN:Dora\r\nBDAY:2030-01-01\r\n" << false;
+        QTest::newRow("text birthday") << "FN:Dora\r\nBDAY;VALUE=text:early May\r\n" << false;
+    }
+    void newCardsArePulledWhenTheyHaveAYear()
+    {
+        QFETCH(QString, lines);
+        QFETCH(bool, pulled);
+        const auto plan = planSync({}, {}, {serverCard("d.vcf", "e", lines.toStdString())}, inputs());
+        QCOMPARE(plan.list.entryCount(), pulled ? 1 : 0);
+        QCOMPARE(plan.counts.pulledNew, pulled ? 1 : 0);
+        QVERIFY(plan.pushes.empty());
+        if (pulled) {
+            QCOMPARE(plan.list.entries[0].remindOn, std::string("1"));
+            QCOMPARE(plan.state.records.at(0).href, bookPath + "d.vcf");
+        }
+    }
+
+    void threeWayMerge_data()
+    {
+        // base: Anna with phone 1 and e-mail a@x; each side may change phone or e-mail.
+        QTest::addColumn<QString>("localPhone");
+        QTest::addColumn<QString>("localMail");
+        QTest::addColumn<QString>("serverPhone");
+        QTest::addColumn<QString>("serverMail");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("mail");
+        QTest::addColumn<int>("conflicts");
+        QTest::addColumn<bool>("push");
+        QTest::newRow("nothing changed") << "1"
+                                         << "a@x"
+                                         << "1"
+                                         << "a@x"
+                                         << "1"
+                                         << "a@x" << 0 << false;
+        QTest::newRow("server changed") << "1"
+                                        << "a@x"
+                                        << "2"
+                                        << "a@x"
+                                        << "2"
+                                        << "a@x" << 0 << false;
+        QTest::newRow("here changed") << "2"
+                                      << "a@x"
+                                      << "1"
+                                      << "a@x"
+                                      << "2"
+                                      << "a@x" << 0 << true;
+        QTest::newRow("different fields") << "2"
+                                          << "a@x"
+                                          << "1"
+                                          << "b@x"
+                                          << "2"
+                                          << "b@x" << 0 << true;
+        QTest::newRow("same change") << "2"
+                                     << "a@x"
+                                     << "2"
+                                     << "a@x"
+                                     << "2"
+                                     << "a@x" << 0 << false;
+        QTest::newRow("same field") << "2"
+                                    << "a@x"
+                                    << "3"
+                                    << "a@x"
+                                    << "3"
+                                    << "a@x" << 1 << false;
+        QTest::newRow("cleared here") << ""
+                                      << "a@x"
+                                      << "1"
+                                      << "b@x"
+                                      << ""
+                                      << "b@x" << 0 << true;
+    }
+    void threeWayMerge()
+    {
+        QFETCH(QString, localPhone);
+        QFETCH(QString, localMail);
+        QFETCH(QString, serverPhone);
+        QFETCH(QString, serverMail);
+        QFETCH(QString, phone);
+        QFETCH(QString, mail);
+        QFETCH(int, conflicts);
+        QFETCH(bool, push);
+
+        BirthdayEntry base = entry("Anna");
+        base.contactField1 = "1";
+        base.contactField2 = "a@x";
+        BirthdayEntry mine = base;
+        mine.contactField1 = localPhone.toStdString();
+        mine.contactField2 = localMail.toStdString();
+        mine.remindArmed = "0"; // local only: never travels
+        mine.picturePath = "pictures/Anna.png";
+        SyncState state;
+        state.records = {record("a.vcf", "e1", base)};
+        const bool serverChanged = serverPhone != "1" || serverMail != "a@x";
+        const std::string serverLines =
+            annaLines("TEL:" + serverPhone.toStdString() + "\r\nEMAIL:" + serverMail.toStdString() +
+                      "\r\nORG:Choir\r\n");
+        const auto plan = planSync(listOf({mine}), state,
+                                   {serverCard("a.vcf", serverChanged ? "e2" : "e1", serverLines)}, inputs());
+        QCOMPARE(plan.list.entryCount(), 1);
+        const BirthdayEntry &result = plan.list.entries[0];
+        QCOMPARE(QString::fromStdString(result.contactField1), phone);
+        QCOMPARE(QString::fromStdString(result.contactField2), mail);
+        QCOMPARE(result.remindArmed, std::string("0"));
+        QCOMPARE(result.picturePath, std::string("pictures/Anna.png"));
+        QCOMPARE(int(plan.conflicts.size()), conflicts);
+        if (conflicts) {
+            QCOMPARE(plan.conflicts[0].local, localPhone.toStdString());
+            QCOMPARE(plan.conflicts[0].server, serverPhone.toStdString());
+            QCOMPARE(plan.conflicts[0].name, std::string("Anna"));
+        }
+        QCOMPARE(plan.pushes.size(), std::size_t(push ? 1 : 0));
+        if (push) {
+            QCOMPARE(plan.pushes[0].ifMatch, std::string(serverChanged ? "e2" : "e1"));
+            QVERIFY(plan.pushes[0].vcard.find("ORG:Choir") != std::string::npos); // kept
+        }
+        // The base of the next merge is what the server holds now.
+        QCOMPARE(plan.state.records.at(0).etag, std::string(serverChanged ? "e2" : "e1"));
+    }
+
+    void birthdayGoneElsewhereLeavesTheList_data()
+    {
+        QTest::addColumn<bool>("cardDeleted");
+        QTest::addColumn<bool>("changedHere");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("pushes");
+        QTest::newRow("BDAY removed") << false << false << 0 << 0;
+        QTest::newRow("card deleted") << true << false << 0 << 0;
+        QTest::newRow("BDAY removed, changed here") << false << true << 1 << 1;
+        QTest::newRow("card deleted, changed here") << true << true << 1 << 1;
+    }
+    void birthdayGoneElsewhereLeavesTheList()
+    {
+        QFETCH(bool, cardDeleted);
+        QFETCH(bool, changedHere);
+        QFETCH(int, entries);
+        QFETCH(int, pushes);
+        BirthdayEntry mine = entry("Anna");
+        SyncState state;
+        state.records = {record("a.vcf", "e1", mine)};
+        if (changedHere)
+            mine.contactField1 = "555";
+        std::vector<ServerCard> server;
+        if (!cardDeleted)
+            server.push_back(serverCard("a.vcf", "e2", "UID:a\r\nFN:Anna\r\nORG:Choir\r\n"));
+        const auto plan = planSync(listOf({mine}), state, server, inputs());
+        QCOMPARE(plan.list.entryCount(), entries);
+        QCOMPARE(int(plan.pushes.size()), pushes);
+        if (pushes)
+            QCOMPARE(plan.pushes[0].kind, cardDeleted ? PushKind::Create : PushKind::Update);
+        QCOMPARE(plan.counts.removedHere, 1 - entries);
+    }
+
+    void entryMissingFromTheListIsPulledAgain()
+    {
+        SyncState state;
+        state.records = {record("a.vcf", "e1", entry("Anna"))};
+        const auto plan = planSync({}, state, {serverCard("a.vcf", "e1", annaLines())}, inputs());
+        QCOMPARE(plan.list.entryCount(), 1);
+        QVERIFY(plan.pushes.empty()); // never pushed as a deletion
+    }
+
+    void deletionKeepsThePerson_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<int>("kind");
+        const std::string ours = "PRODID:" + std::string(productId) + "\r\n";
+        QTest::newRow("someone's contact")
+            << QString::fromStdString(annaLines("ORG:Choir\r\n")) << int(PushKind::StripBirthday);
+        QTest::newRow("made by Gladwick")
+            << QString::fromStdString(annaLines(ours + "TEL:1\r\n")) << int(PushKind::Delete);
+        QTest::newRow("made by Gladwick, a phone added")
+            << QString::fromStdString(annaLines(ours + "TEL:1\r\nTEL;TYPE=work:2\r\n"))
+            << int(PushKind::StripBirthday);
+    }
+    void deletionKeepsThePerson()
+    {
+        QFETCH(QString, lines);
+        QFETCH(int, kind);
+        SyncState state;
+        state.deletions = {record("a.vcf", "e1", entry("Anna"))};
+        const std::string text = lines.toStdString() + "X-GLADWICK-GIFT-IDEAS:Scarf\r\n";
+        const auto plan = planSync({}, state, {serverCard("a.vcf", "e1", text)}, inputs());
+        QCOMPARE(plan.list.entryCount(), 0);
+        QCOMPARE(plan.pushes.size(), std::size_t(1));
+        QCOMPARE(int(plan.pushes[0].kind), kind);
+        QCOMPARE(plan.pushes[0].ifMatch, std::string("e1"));
+        if (kind == int(PushKind::StripBirthday)) {
+            const std::string &card = plan.pushes[0].vcard;
+            QVERIFY(card.find("BDAY") == std::string::npos);
+            QVERIFY(card.find("X-GLADWICK") == std::string::npos);
+            QVERIFY(card.find("FN:Anna") != std::string::npos);
+        }
+    }
+
+    void massRemovalGuard_data()
+    {
+        QTest::addColumn<int>("book");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<bool>("mass");
+        QTest::newRow("one of two") << 2 << 1 << false;
+        QTest::newRow("two of eight") << 8 << 2 << false;
+        QTest::newRow("three of eight") << 8 << 3 << true;
+        QTest::newRow("ten of forty") << 40 << 10 << false;
+        QTest::newRow("eleven of a hundred") << 100 << 11 << true;
+    }
+    void massRemovalGuard()
+    {
+        QFETCH(int, book);
+        QFETCH(int, removed);
+        QFETCH(bool, mass);
+        BirthdayList list;
+        SyncState state;
+        std::vector<ServerCard> server;
+        for (int i = 0; i < book; ++i) {
+            const std::string name = "P" + std::to_string(i);
+            const BirthdayEntry e = entry(name);
+            state.records.push_back(record(name + ".vcf", "e", e));
+            list.entries.push_back(e);
+            // The removed ones lost their birthday on the server.
+            const std::string bday = i < removed ? std::string() : "BDAY:1970-03-10\r\n";
+            server.push_back(
+                serverCard(name + ".vcf", i < removed ? "e2" : "e", "FN:" + name + "\r\n" + bday));
+        }
+        const auto plan = planSync(list, state, server, inputs());
+        QCOMPARE(plan.removals(), removed);
+        QCOMPARE(plan.isMassRemoval(), mass);
+    }
+
+    void pullStopsAtFiveHundred()
+    {
+        BirthdayList list;
+        SyncState state;
+        for (int i = 0; i < 498; ++i) {
+            list.entries.push_back(entry("L" + std::to_string(i)));
+            state.records.push_back(record("l" + std::to_string(i) + ".vcf", "e", list.entries.back()));
+        }
+        std::vector<ServerCard> server;
+        for (int i = 0; i < 498; ++i)
+            server.push_back({bookPath + "l" + std::to_string(i) + ".vcf", "e", std::nullopt, false});
+        for (int i = 0; i < 5; ++i)
+            server.push_back(serverCard("n" + std::to_string(i) + ".vcf", "e",
+                                        "FN:N" + std::to_string(i) + "\r\nBDAY:1990-01-01\r\n"));
+        const auto plan = planSync(list, state, server, inputs());
+        QCOMPARE(plan.list.entryCount(), 500);
+        QCOMPARE(plan.counts.pulledNew, 2);
+        QCOMPARE(plan.counts.leftOutFull, 3);
+    }
+
+    void pushDoneUpdatesTheState()
+    {
+        SyncState state;
+        const auto plan = planSync(listOf({entry("Anna")}), {}, {}, inputs());
+        applyPush(state, plan.pushes.at(0), "\"new\"");
+        QCOMPARE(state.records.size(), std::size_t(1));
+        QCOMPARE(state.records[0].etag, std::string("\"new\""));
+        // The next plan finds nothing to do.
+        const auto again = planSync(listOf({entry("Anna")}), state,
+                                    {{state.records[0].href, "\"new\"", std::nullopt, false}}, inputs());
+        QVERIFY(again.pushes.empty());
+        QCOMPARE(again.list.entryCount(), 1);
+    }
+};
+
+QTEST_APPLESS_MAIN(SyncEngineTest)
+#include "test_syncengine.moc"

@@ -1,0 +1,420 @@
+// Two profiles (two computers, each with its own list and sync state) syncing
+// with one address book on a real Radicale, and the faults on the way.
+
+#include "radicaleserver.h"
+#include "sync/syncrun.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gw;
+using namespace gw::sync;
+
+namespace {
+
+const QString user = QStringLiteral("anna");
+const QString password = QStringLiteral("secret");
+const CalendarDate today{24, 12, 2026};
+
+BirthdayEntry entry(const std::string &name, const std::string &day = "10", const std::string &month = "3",
+                    const std::string &year = "1970")
+{
+    BirthdayEntry e;
+    e.name = name;
+    e.birthDay = day;
+    e.birthMonth = month;
+    e.birthYear = year;
+    e.remindOn = "1";
+    e.remindArmed = "1";
+    return e;
+}
+
+class Profile {
+public:
+    explicit Profile(const QUrl &server, const QUrl &book) : server_(server), book_(book)
+    {
+        saveList(files().list, {});
+    }
+
+    ProfileFiles files() const
+    {
+        const std::string base = dir_.path().toStdString() + '/';
+        return {base + "list.txt", base + "sync-state.txt", base + "conflicts.txt"};
+    }
+    BirthdayList list() const { return *loadList(files().list); }
+    void setList(const BirthdayList &list) const { QVERIFY(saveList(files().list, list)); }
+    SyncState state() const { return loadSyncState(files().state); }
+    void setState(const SyncState &state) const { QVERIFY(saveSyncState(files().state, state)); }
+    QByteArray conflicts() const
+    {
+        QFile file(QString::fromStdString(files().conflicts));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // What the running Gladwick does when the user edits or deletes an entry.
+    void edit(int index, const BirthdayEntry &after) const
+    {
+        BirthdayList l = list();
+        SyncState s = state();
+        recordEdit(s, l, index, after);
+        replaceEntry(l, index, after);
+        setList(l);
+        setState(s);
+    }
+    void remove(int index) const
+    {
+        BirthdayList l = list();
+        SyncState s = state();
+        recordDeletion(s, l, index);
+        deleteEntry(l, index);
+        setList(l);
+        setState(s);
+    }
+    void removeAll() const
+    {
+        BirthdayList l = list();
+        SyncState s = state();
+        recordDeleteAll(s, l);
+        clearList(l);
+        setList(l);
+        setState(s);
+    }
+
+    SyncOutcome sync(bool allowMassRemoval = false, const QString &pass = password,
+                     std::function<void(const QByteArray &, const QUrl &)> beforeSend = {}) const
+    {
+        DavClient client({server_, user, pass, false});
+        client.setBeforeSend(std::move(beforeSend));
+        SyncRunOptions options;
+        options.today = today;
+        options.allowMassRemoval = allowMassRemoval;
+        return syncProfile(client, book_, files(), options, "2026-12-24 10:00");
+    }
+
+private:
+    QTemporaryDir dir_;
+    QUrl server_;
+    QUrl book_;
+};
+
+int cardCount(RadicaleServer &server, const QString &folder)
+{
+    return int(QDir(folder).entryList({"*.vcf"}, QDir::Files).size());
+    Q_UNUSED(server);
+}
+
+} // namespace
+
+class SyncTwoProfilesTest : public QObject {
+    Q_OBJECT
+
+    RadicaleServer server;
+    int books = 0;
+    QUrl book;
+    QString bookFolder;
+
+    // Each test gets a fresh, empty book.
+    void newBook()
+    {
+        const QString segment = QStringLiteral("book%1").arg(++books);
+        QVERIFY(server.makeBook(user, password, segment, segment));
+        book = server.url().resolved(QUrl(QStringLiteral("/%1/%2/").arg(user, segment)));
+        bookFolder = server.storageFolder() + QStringLiteral("/collection-root/%1/%2").arg(user, segment);
+    }
+
+    static void verifyDone(const SyncOutcome &outcome)
+    {
+        QVERIFY2(outcome.status == SyncOutcome::Status::Done && !outcome.error,
+                 qPrintable(describe(outcome.error)));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server.addUser(user, password);
+        QVERIFY2(server.start(), qPrintable(server.log()));
+    }
+
+    void init() { newBook(); }
+
+    void addedOnOneAppearsOnTheOther()
+    {
+        Profile laptop(server.url(), book), desktop(server.url(), book);
+        BirthdayEntry anna = entry("Anna");
+        anna.giftIdeas = "Scarf";
+        anna.contactField1 = "+49 30 123";
+        laptop.setList({{anna, entry("Bert", "1", "12", "1960")}});
+        auto out = laptop.sync();
+        verifyDone(out);
+        QCOMPARE(out.pushedNew, 2);
+
+        out = desktop.sync();
+        verifyDone(out);
+        QCOMPARE(out.counts.pulledNew, 2);
+        const BirthdayList got = desktop.list();
+        QCOMPARE(got.entryCount(), 2);
+        const auto annaAt = findEntryByName(got, "Anna");
+        QVERIFY(annaAt && findEntryByName(got, "Bert"));
+        QCOMPARE(got.entries[*annaAt].giftIdeas, std::string("Scarf"));
+        QCOMPARE(got.entries[*annaAt].contactField1, std::string("+49 30 123"));
+
+        // A second sync on each side changes nothing.
+        out = laptop.sync();
+        verifyDone(out);
+        QCOMPARE(out.pushedNew + out.pushedChanged + out.counts.pulledNew + out.counts.pulledChanged, 0);
+        QCOMPARE(cardCount(server, bookFolder), 2);
+    }
+
+    void firstSyncPairsRatherThanDuplicates()
+    {
+        Profile laptop(server.url(), book), desktop(server.url(), book);
+        laptop.setList({{entry("Anna")}});
+        desktop.setList({{entry("Anna")}});
+        verifyDone(laptop.sync());
+        verifyDone(desktop.sync());
+        QCOMPARE(desktop.list().entryCount(), 1);
+        QCOMPARE(cardCount(server, bookFolder), 1);
+    }
+
+    void changesOfDifferentFieldsMerge()
+    {
+        Profile laptop(server.url(), book), desktop(server.url(), book);
+        laptop.setList({{entry("Anna")}});
+        verifyDone(laptop.sync());
+        verifyDone(desktop.sync());
+
+        BirthdayEntry a = laptop.list().entries[0];
+        a.contactField1 = "111";
+        laptop.edit(0, a);
+        BirthdayEntry b = desktop.list().entries[0];
+        b.contactField2 = "anna@example.org";
+        b.remindArmed = "0";
+        desktop.edit(0, b);
+
+        verifyDone(laptop.sync());
+        verifyDone(desktop.sync());
+        verifyDone(laptop.sync());
+        for (const Profile *p : {&laptop, &desktop}) {
+            const BirthdayEntry got = p->list().entries.at(0);
+            QCOMPARE(got.contactField1, std::string("111"));
+            QCOMPARE(got.contactField2, std::string("anna@example.org"));
+        }
+        QCOMPARE(laptop.list().entries[0].remindArmed, std::string("1")); // local only
+        QVERIFY(laptop.conflicts().isEmpty());
+    }
+
+    void sameFieldTakesTheServersValueAndNotesTheOther()
+    {
+        Profile laptop(server.url(), book), desktop(server.url(), book);
+        laptop.setList({{entry("Anna")}});
+        verifyDone(laptop.sync());
+        verifyDone(desktop.sync());
+
+        BirthdayEntry a = laptop.list().entries[0];
+        a.giftIdeas = "Book";
+        laptop.edit(0, a);
+        BirthdayEntry b = desktop.list().entries[0];
+        b.giftIdeas = "Tea";
+        desktop.edit(0, b);
+
+        verifyDone(laptop.sync()); // the server now says Book
+        const auto out = desktop.sync();
+        verifyDone(out);
+        QCOMPARE(out.conflicts.size(), std::size_t(1));
+        QCOMPARE(desktop.list().entries[0].giftIdeas, std::string("Book"));
+        const QByteArray line = desktop.conflicts();
+        QVERIFY2(line.contains("Anna") && line.contains("Book") && line.contains("Tea") &&
+                     line.contains("2026-12-24"),
+                 line.constData());
+    }
+
+    void removedBirthdayGoesButThePersonStays()
+    {
+        Profile laptop(server.url(), book), desktop(server.url(), book);
+        // Nine birthdays, so that two removals stay below a quarter of the book.
+        BirthdayList nine{{entry("Anna"), entry("Bert")}};
+        for (const char *name : {"Carl", "Dora", "Emil", "Fritz", "Gerd", "Hans", "Ida"})
+            nine.entries.push_back(entry(name));
+        laptop.setList(nine);
+        verifyDone(laptop.sync());
+        verifyDone(desktop.sync());
+        // Someone adds a note to Anna's card on the phone.
+        const QString href = QString::fromStdString(laptop.state().records.at(0).href);
+        int status = 0;
+        QByteArray card = server.getCard(user, password, href, &status);
+        QCOMPARE(status, 200);
+        card.replace("END:VCARD", "NOTE:met at the choir\r\nEND:VCARD");
+        QVERIFY(!server.putCard(user, password, href, card).isEmpty());
+
+        laptop.remove(0); // Anna
+        laptop.remove(0); // Bert, a card Gladwick made and nobody changed
+        verifyDone(laptop.sync());
+        const auto out = desktop.sync();
+        verifyDone(out);
+        QCOMPARE(out.counts.removedHere, 2);
+        QCOMPARE(desktop.list().entryCount(), 7);
+        QVERIFY(!findEntryByName(desktop.list(), "Anna") && !findEntryByName(desktop.list(), "Bert"));
+
+        card = server.getCard(user, password, href, &status);
+        QCOMPARE(status, 200);
+        QVERIFY(card.contains("NOTE:met at the choir"));
+        QVERIFY(!card.contains("BDAY"));
+        QCOMPARE(cardCount(server, bookFolder), 8); // Bert's card went; Anna's stays
+    }
+
+    void entryMissingLocallyComesBack()
+    {
+        Profile laptop(server.url(), book);
+        laptop.setList({{entry("Anna"), entry("Bert")}});
+        verifyDone(laptop.sync());
+        laptop.setList({{entry("Bert")}}); // a hand edit, not a deletion in Gladwick
+        verifyDone(laptop.sync());
+        QCOMPARE(laptop.list().entryCount(), 2);
+        QCOMPARE(cardCount(server, bookFolder), 2);
+    }
+
+    void deleteAllIsAMassRemoval()
+    {
+        Profile laptop(server.url(), book);
+        laptop.setList({{entry("Anna"), entry("Bert"), entry("Carl")}});
+        verifyDone(laptop.sync());
+        laptop.removeAll();
+        auto out = laptop.sync();
+        QCOMPARE(out.status, SyncOutcome::Status::NeedsConfirmation);
+        QCOMPARE(out.removals, 3);
+        QCOMPARE(cardCount(server, bookFolder), 3);
+        out = laptop.sync(true);
+        verifyDone(out);
+        QCOMPARE(out.removedOnServer, 3);
+        QCOMPARE(cardCount(server, bookFolder), 0);
+    }
+
+    void faultsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("wrong password") << "password";
+        QTest::newRow("server stopped") << "stopped";
+        QTest::newRow("server stops before the pull is in") << "stops mid-pull";
+    }
+    void faultsChangeNothing()
+    {
+        QFETCH(QString, fault);
+        Profile laptop(server.url(), book), desktop(server.url(), book);
+        laptop.setList({{entry("Anna")}});
+        verifyDone(laptop.sync());
+        desktop.setList({{entry("Bert")}});
+        const QByteArray listBefore = QByteArray::fromStdString(formatList(desktop.list()));
+
+        SyncOutcome out;
+        if (fault == "password") {
+            out = desktop.sync(false, "wrong");
+            QCOMPARE(out.error.code, DavErrorCode::Unauthorized);
+        } else if (fault == "stopped") {
+            server.stop();
+            out = desktop.sync();
+            QVERIFY(server.start());
+            QCOMPARE(out.error.code, DavErrorCode::Unreachable);
+        } else {
+            out = desktop.sync(false, password, [&](const QByteArray &method, const QUrl &) {
+                if (method == "REPORT" && server.running())
+                    server.stop();
+            });
+            QVERIFY(server.start());
+            QCOMPARE(out.error.code, DavErrorCode::Unreachable);
+        }
+        QCOMPARE(out.status, SyncOutcome::Status::Failed);
+        QCOMPARE(QByteArray::fromStdString(formatList(desktop.list())), listBefore);
+        QVERIFY(desktop.state().records.empty());
+    }
+
+    void serverGoneDuringThePushKeepsTheWholePull()
+    {
+        Profile laptop(server.url(), book), desktop(server.url(), book);
+        laptop.setList({{entry("Anna"), entry("Bert")}});
+        verifyDone(laptop.sync());
+        desktop.setList({{entry("Carl"), entry("Dora")}});
+        int puts = 0;
+        const auto out = desktop.sync(false, password, [&](const QByteArray &method, const QUrl &) {
+            if (method == "PUT" && ++puts == 2)
+                server.stop();
+        });
+        QVERIFY(server.start());
+        QCOMPARE(out.status, SyncOutcome::Status::Done);
+        QCOMPARE(out.error.code, DavErrorCode::Unreachable);
+        QCOMPARE(out.pushedNew, 1);
+        QCOMPARE(desktop.list().entryCount(), 4); // the pull is applied whole
+        // The next sync pushes the rest and duplicates nothing.
+        verifyDone(desktop.sync());
+        verifyDone(laptop.sync());
+        QCOMPARE(laptop.list().entryCount(), 4);
+        QCOMPARE(cardCount(server, bookFolder), 4);
+    }
+
+    void brokenBirthdayIsSkippedAndCounted()
+    {
+        Profile laptop(server.url(), book);
+        const QString base = book.path();
+        QVERIFY(!server
+                     .putCard(user, password, base + "broken.vcf",
+                              "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:broken\r\nFN:Broken\r\nBDAY:1972-31-01\r\n"
+                              "END:VCARD\r\n")
+                     .isEmpty());
+        QVERIFY(!server
+                     .putCard(user, password, base + "good.vcf",
+                              "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:good\r\nFN:Good\r\nBDAY:1972-01-31\r\n"
+                              "END:VCARD\r\n")
+                     .isEmpty());
+        const auto out = laptop.sync();
+        verifyDone(out);
+        QCOMPARE(laptop.list().entryCount(), 1);
+        QCOMPARE(laptop.list().entries[0].name, std::string("Good"));
+    }
+
+    void concurrentWriterGetsMergedNotOverwritten()
+    {
+        Profile laptop(server.url(), book);
+        laptop.setList({{entry("Anna")}});
+        verifyDone(laptop.sync());
+        BirthdayEntry a = laptop.list().entries[0];
+        a.contactField1 = "111";
+        laptop.edit(0, a);
+        const QString href = QString::fromStdString(laptop.state().records.at(0).href);
+
+        // Between our fetch and our PUT, the phone adds an e-mail to the card.
+        bool done = false;
+        const auto out = laptop.sync(false, password, [&](const QByteArray &method, const QUrl &) {
+            if (method != "PUT" || done)
+                return;
+            done = true;
+            QByteArray card = server.getCard(user, password, href);
+            card.replace("END:VCARD", "EMAIL:anna@example.org\r\nEND:VCARD");
+            server.putCard(user, password, href, card);
+        });
+        verifyDone(out);
+        QVERIFY(done);
+        QCOMPARE(out.pushedChanged, 1);
+        const QByteArray card = server.getCard(user, password, href);
+        QVERIFY2(card.contains("TEL:111") && card.contains("EMAIL:anna@example.org"), card.constData());
+        QCOMPARE(laptop.list().entries[0].contactField2, std::string("anna@example.org"));
+    }
+
+    void expiredTokenMeansAFullResync()
+    {
+        Profile laptop(server.url(), book);
+        laptop.setList({{entry("Anna")}});
+        verifyDone(laptop.sync());
+        SyncState s = laptop.state();
+        QVERIFY(!s.syncToken.empty());
+        s.syncToken = "http://radicale.org/ns/sync/0000";
+        laptop.setState(s);
+        const auto out = laptop.sync();
+        verifyDone(out);
+        QCOMPARE(laptop.list().entryCount(), 1);
+        QCOMPARE(cardCount(server, bookFolder), 1);
+        QVERIFY(laptop.state().syncToken != "http://radicale.org/ns/sync/0000");
+    }
+};
+
+QTEST_GUILESS_MAIN(SyncTwoProfilesTest)
+#include "test_synctwoprofiles.moc"
