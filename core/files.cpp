@@ -163,15 +163,28 @@ void FileDescriptor::reset(int fd)
     fd_ = fd;
 }
 
+FileDescriptor FileDescriptor::openRegularFile(const std::filesystem::path &path)
+{
+    // Non-blocking, so that opening a FIFO returns at once; fstat then refuses it.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    // Reads of a regular file never block anyway; clear the flag for whoever reads it.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return {};
+    return fd;
+}
+
 Loaded<std::string> readFileBytes(const std::filesystem::path &path, std::size_t maxBytes)
 {
     const std::string shown = path.string();
-    // Non-blocking, so that opening a FIFO returns at once; fstat then refuses it.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor fd = FileDescriptor::openRegularFile(path);
     if (!fd)
         return Status{StatusCode::CannotOpen, shown};
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(fd.get(), &info) != 0)
         return Status{StatusCode::CannotOpen, shown};
     if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxBytes)
         return Status{StatusCode::CannotOpen, shown};

@@ -30,6 +30,11 @@ public:
     // Closes now; false when close reports an error (a write may have been lost).
     bool close();
     void reset(int fd = -1);
+    int release() { return std::exchange(fd_, -1); } // the caller closes it now
+
+    // Opens for reading only a regular file (a link is followed), without
+    // blocking on a pipe; invalid otherwise.
+    static FileDescriptor openRegularFile(const std::filesystem::path &path);
 
 private:
     int fd_ = -1;

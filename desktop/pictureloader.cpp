@@ -1,13 +1,19 @@
 #include "desktop/pictureloader.h"
 
+#include "core/files.h"
+
 #include <QFile>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <memory>
 
 #include <jpeglib.h>
 // jpeglib.h needs <cstdio> before it; jerror.h after it.
@@ -33,13 +39,30 @@ namespace {
 // A hostile header must not make us allocate gigabytes.
 constexpr qint64 maxSide = 16384;
 constexpr qint64 maxPixels = 100'000'000;
-// Larger files are no picture we would show; reading them whole would only
-// exhaust memory.
-constexpr qint64 maxFileSize = qint64(1) << 30;
 
+// The picture as the file declares it: sides within bounds.
 bool sizeAllowed(qint64 width, qint64 height)
 {
     return width > 0 && height > 0 && width <= maxSide && height <= maxSide && width * height <= maxPixels;
+}
+
+// The decoded picture, at 4 bytes a pixel, within the budget too.
+bool sizeAllowed(qint64 width, qint64 height, const PictureLimits &limits)
+{
+    return sizeAllowed(width, height) && width * height * 4 <= limits.maxPictureBytes;
+}
+
+// The largest power-of-two reduction, at most 2^maxSteps, that keeps the
+// shorter side at twice the display size or more; 0 for full resolution.
+int reductionSteps(qint64 width, qint64 height, const PictureLimits &limits, int maxSteps)
+{
+    if (limits.displaySide <= 0)
+        return 0;
+    const qint64 shorter = std::min(width, height);
+    int steps = 0;
+    while (steps < maxSteps && (shorter >> (steps + 1)) >= 2 * qint64(limits.displaySide))
+        ++steps;
+    return steps;
 }
 
 quint16 le16(const uchar *p)
@@ -82,6 +105,30 @@ struct MemorySource {
     size_t pos = 0;
 };
 
+quint32 be32(const uchar *p)
+{
+    return qFromBigEndian<quint32>(p);
+}
+
+// Every chunk fits in the bytes left and the file reaches its end chunk; a
+// length beyond the data is a lie that libpng would allocate for.
+bool pngChunksComplete(const uchar *data, size_t size)
+{
+    size_t pos = 8;
+    while (size - pos >= 12) {
+        const quint32 length = be32(data + pos);
+        if (length > 0x7fffffffu || length > size - pos - 12)
+            return false;
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0)
+            return true;
+        pos += size_t(length) + 12;
+    }
+    return false;
+}
+
+// libpng's allowance for one ancillary chunk (text, colour profile), inflated.
+constexpr png_alloc_size_t pngChunkLimit = png_alloc_size_t(8) << 20;
+
 struct PngReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -105,7 +152,7 @@ void pngWarning(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp into this function: everything that needs
 // cleaning up lives in the caller's objects.
-bool readPng(PngReader &reader, MemorySource &source, QImage &image)
+bool readPng(PngReader &reader, MemorySource &source, QImage &image, const PictureLimits &limits)
 {
     reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!reader.png)
@@ -120,10 +167,13 @@ bool readPng(PngReader &reader, MemorySource &source, QImage &image)
     png_infop info = reader.info;
     png_set_read_fn(png, &source, pngRead);
     png_set_user_limits(png, png_uint_32(maxSide), png_uint_32(maxSide));
+    png_set_chunk_malloc_max(
+        png, std::min<png_alloc_size_t>(pngChunkLimit, png_alloc_size_t(limits.maxLibraryBytes)));
+    png_set_chunk_cache_max(png, 1000);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (!sizeAllowed(width, height))
+    if (!sizeAllowed(width, height, limits))
         return false;
 
     // Everything becomes 8-bit RGBA.
@@ -148,12 +198,14 @@ bool readPng(PngReader &reader, MemorySource &source, QImage &image)
     return true;
 }
 
-QImage decodePng(const QByteArray &bytes)
+QImage decodePng(const QByteArray &bytes, const PictureLimits &limits)
 {
     MemorySource source{reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size())};
+    if (!pngChunksComplete(source.data, source.size))
+        return {};
     PngReader reader;
     QImage image;
-    if (!readPng(reader, source, image))
+    if (!readPng(reader, source, image, limits))
         return {};
     return image;
 }
@@ -185,10 +237,15 @@ struct JpegReader {
 
 void jpegEmitMessage(j_common_ptr cinfo, int level)
 {
-    // libjpeg pads a file that ends early with an end marker and goes on
-    // with grey; we want no half picture.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<JpegErrors *>(cinfo->err)->truncated = true;
+    // libjpeg pads data that ends early (the file's end, or a marker in the
+    // middle of a scan) and goes on with grey; we want no half picture, and
+    // no time spent decoding the grey.
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
+        auto *errors = reinterpret_cast<JpegErrors *>(cinfo->err);
+        errors->truncated = true;
+        std::longjmp(errors->jump, 1);
+    }
 }
 
 void jpegOutputMessage(j_common_ptr) {}
@@ -211,7 +268,7 @@ void cmykToRgb(uchar *line, int width, bool inverted)
 }
 
 // libjpeg reports errors by longjmp into this function (see readPng).
-bool readJpeg(JpegReader &reader, const QByteArray &bytes, QImage &image)
+bool readJpeg(JpegReader &reader, const QByteArray &bytes, QImage &image, const PictureLimits &limits)
 {
     jpeg_decompress_struct &cinfo = reader.cinfo;
     cinfo.err = jpeg_std_error(&reader.errors.manager);
@@ -223,12 +280,18 @@ bool readJpeg(JpegReader &reader, const QByteArray &bytes, QImage &image)
 
     jpeg_create_decompress(&cinfo);
     reader.created = true;
+    // Without a backing store libjpeg fails rather than go past this, e.g. for
+    // the coefficients a progressive picture holds in full.
+    cinfo.mem->max_memory_to_use = long(std::min<qint64>(limits.maxLibraryBytes, LONG_MAX));
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
         return false;
     if (!sizeAllowed(cinfo.image_width, cinfo.image_height))
         return false;
+    // libjpeg scales by 1/2, 1/4 or 1/8 while decoding.
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1u << reductionSteps(cinfo.image_width, cinfo.image_height, limits, 3);
 
     QImage::Format format = QImage::Format_RGB888;
     int components = 3;
@@ -249,9 +312,11 @@ bool readJpeg(JpegReader &reader, const QByteArray &bytes, QImage &image)
         cinfo.out_color_space = JCS_RGB;
         break;
     }
+    jpeg_calc_output_dimensions(&cinfo);
+    if (!sizeAllowed(cinfo.output_width, cinfo.output_height, limits))
+        return false;
     jpeg_start_decompress(&cinfo);
-    if (cinfo.output_components != components || cinfo.output_width != cinfo.image_width ||
-        cinfo.output_height != cinfo.image_height)
+    if (cinfo.output_components != components)
         return false;
 
     image = QImage(int(cinfo.output_width), int(cinfo.output_height), format);
@@ -268,11 +333,11 @@ bool readJpeg(JpegReader &reader, const QByteArray &bytes, QImage &image)
     return !reader.errors.truncated;
 }
 
-QImage decodeJpeg(const QByteArray &bytes)
+QImage decodeJpeg(const QByteArray &bytes, const PictureLimits &limits)
 {
     JpegReader reader;
     QImage image;
-    if (!readJpeg(reader, bytes, image))
+    if (!readJpeg(reader, bytes, image, limits))
         return {};
     return image;
 }
@@ -332,35 +397,41 @@ int tiffQuiet(TIFF *, void *, const char *, const char *, va_list)
     return 1;
 }
 
-QImage decodeTiff(const QByteArray &bytes)
+struct TiffCloser {
+    void operator()(TIFF *tiff) const { TIFFClose(tiff); }
+};
+struct TiffOptionsFreer {
+    void operator()(TIFFOpenOptions *options) const { TIFFOpenOptionsFree(options); }
+};
+
+QImage decodeTiff(const QByteArray &bytes, const PictureLimits &limits)
 {
     MemorySource source{reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size())};
-    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    const std::unique_ptr<TIFFOpenOptions, TiffOptionsFreer> options(TIFFOpenOptionsAlloc());
     if (!options)
         return {};
-    TIFFOpenOptionsSetErrorHandlerExtR(options, tiffQuiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, tiffQuiet, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(256) << 20);
-    TIFF *tiff = TIFFClientOpenExt("picture", "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose,
-                                   tiffSize, tiffMap, tiffUnmap, options);
-    TIFFOpenOptionsFree(options);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffQuiet, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(limits.maxLibraryBytes));
+    const std::unique_ptr<TIFF, TiffCloser> tiff(TIFFClientOpenExt("picture", "r", &source, tiffRead,
+                                                                   tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                                                   tiffMap, tiffUnmap, options.get()));
     if (!tiff)
         return {};
 
     QImage image;
     uint32_t width = 0;
     uint32_t height = 0;
-    if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) && TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) &&
-        sizeAllowed(width, height)) {
+    if (TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) &&
+        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) && sizeAllowed(width, height, limits)) {
         // The RGBA reader gives premultiplied pixels, R G B A in memory on
         // little-endian machines, rows as asked for.
         image = QImage(int(width), int(height), QImage::Format_RGBA8888_Premultiplied);
         if (!image.isNull() &&
-            !TIFFReadRGBAImageOriented(tiff, width, height, reinterpret_cast<uint32_t *>(image.bits()),
+            !TIFFReadRGBAImageOriented(tiff.get(), width, height, reinterpret_cast<uint32_t *>(image.bits()),
                                        ORIENTATION_TOPLEFT, 1))
             image = QImage();
     }
-    TIFFClose(tiff);
     if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
         if (!image.isNull()) {
             auto *pixel = reinterpret_cast<quint32 *>(image.bits());
@@ -454,43 +525,88 @@ QImage opjToImage(const opj_image_t &decoded, OPJ_UINT32 width, OPJ_UINT32 heigh
     return image;
 }
 
-QImage decodeJpeg2000(const QByteArray &bytes, OPJ_CODEC_FORMAT codecFormat)
+struct OpjStreamDeleter {
+    void operator()(opj_stream_t *stream) const { opj_stream_destroy(stream); }
+};
+struct OpjCodecDeleter {
+    void operator()(opj_codec_t *codec) const { opj_destroy_codec(codec); }
+};
+struct OpjImageDeleter {
+    void operator()(opj_image_t *image) const { opj_image_destroy(image); }
+};
+using OpjImage = std::unique_ptr<opj_image_t, OpjImageDeleter>;
+
+// The fewest resolution levels any component of the default tile has: the
+// most the decode can be reduced by is one less.
+OPJ_UINT32 opjResolutionLevels(opj_codec_t *codec, OPJ_UINT32 components)
+{
+    opj_codestream_info_v2_t *info = opj_get_cstr_info(codec);
+    if (!info)
+        return 1;
+    OPJ_UINT32 levels = 33;
+    if (info->m_default_tile_info.tccp_info) {
+        for (OPJ_UINT32 i = 0; i < std::min(components, info->nbcomps); ++i)
+            levels = std::min(levels, info->m_default_tile_info.tccp_info[i].numresolutions);
+    }
+    opj_destroy_cstr_info(&info);
+    return levels == 33 || levels == 0 ? 1 : levels;
+}
+
+OPJ_UINT32 ceilShift(OPJ_UINT32 value, int steps)
+{
+    return OPJ_UINT32((quint64(value) + (quint64(1) << steps) - 1) >> steps);
+}
+
+QImage decodeJpeg2000(const QByteArray &bytes, OPJ_CODEC_FORMAT codecFormat, const PictureLimits &limits)
 {
     MemorySource source{reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size())};
-    opj_stream_t *stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
+    const std::unique_ptr<opj_stream_t, OpjStreamDeleter> stream(
+        opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
     if (!stream)
         return {};
-    opj_stream_set_user_data(stream, &source, nullptr);
-    opj_stream_set_user_data_length(stream, source.size);
-    opj_stream_set_read_function(stream, opjRead);
-    opj_stream_set_skip_function(stream, opjSkip);
-    opj_stream_set_seek_function(stream, opjSeek);
+    opj_stream_set_user_data(stream.get(), &source, nullptr);
+    opj_stream_set_user_data_length(stream.get(), source.size);
+    opj_stream_set_read_function(stream.get(), opjRead);
+    opj_stream_set_skip_function(stream.get(), opjSkip);
+    opj_stream_set_seek_function(stream.get(), opjSeek);
 
-    QImage image;
-    opj_image_t *decoded = nullptr;
-    opj_codec_t *codec = opj_create_decompress(codecFormat);
-    if (codec) {
-        opj_set_info_handler(codec, opjQuiet, nullptr);
-        opj_set_warning_handler(codec, opjQuiet, nullptr);
-        opj_set_error_handler(codec, opjQuiet, nullptr);
-        opj_dparameters_t parameters;
-        opj_set_default_decoder_parameters(&parameters);
-        // Strict: a codestream that ends early is an error, not a blurred picture.
-        if (opj_setup_decoder(codec, &parameters) && opj_decoder_set_strict_mode(codec, OPJ_TRUE) &&
-            opj_read_header(stream, codec, &decoded) && decoded->x1 > decoded->x0 &&
-            decoded->y1 > decoded->y0) {
-            const OPJ_UINT32 width = decoded->x1 - decoded->x0;
-            const OPJ_UINT32 height = decoded->y1 - decoded->y0;
-            if (sizeAllowed(width, height) && decoded->numcomps >= 1 && decoded->numcomps <= 4 &&
-                opj_decode(codec, stream, decoded) && opj_end_decompress(codec, stream))
-                image = opjToImage(*decoded, width, height);
-        }
-        opj_destroy_codec(codec);
-    }
-    if (decoded)
-        opj_image_destroy(decoded);
-    opj_stream_destroy(stream);
-    return image;
+    const std::unique_ptr<opj_codec_t, OpjCodecDeleter> codec(opj_create_decompress(codecFormat));
+    if (!codec)
+        return {};
+    opj_set_info_handler(codec.get(), opjQuiet, nullptr);
+    opj_set_warning_handler(codec.get(), opjQuiet, nullptr);
+    opj_set_error_handler(codec.get(), opjQuiet, nullptr);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    // Strict: a codestream that ends early is an error, not a blurred picture.
+    if (!opj_setup_decoder(codec.get(), &parameters) || !opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE))
+        return {};
+    opj_image_t *header = nullptr;
+    const bool read = opj_read_header(stream.get(), codec.get(), &header);
+    const OpjImage decoded(header);
+    if (!read || !decoded || decoded->x1 <= decoded->x0 || decoded->y1 <= decoded->y0 ||
+        decoded->numcomps < 1 || decoded->numcomps > 4)
+        return {};
+    const OPJ_UINT32 fullWidth = decoded->x1 - decoded->x0;
+    const OPJ_UINT32 fullHeight = decoded->y1 - decoded->y0;
+    if (!sizeAllowed(fullWidth, fullHeight))
+        return {};
+
+    // Decode a picture far larger than its display at a lower resolution level.
+    const int maxSteps = int(opjResolutionLevels(codec.get(), decoded->numcomps)) - 1;
+    const int steps = reductionSteps(fullWidth, fullHeight, limits, std::min(maxSteps, 8));
+    if (steps > 0 && !opj_set_decoded_resolution_factor(codec.get(), OPJ_UINT32(steps)))
+        return {};
+    const OPJ_UINT32 width = ceilShift(fullWidth, steps);
+    const OPJ_UINT32 height = ceilShift(fullHeight, steps);
+    // The library keeps every sample as a 32-bit value before we see one.
+    const qint64 samples = qint64(width) * height * decoded->numcomps;
+    if (!sizeAllowed(width, height, limits) || samples * 4 > limits.maxLibraryBytes)
+        return {};
+    if (!opj_decode(codec.get(), stream.get(), decoded.get()) ||
+        !opj_end_decompress(codec.get(), stream.get()))
+        return {};
+    return opjToImage(*decoded, width, height);
 }
 
 // ---- BMP (Qt) --------------------------------------------------------------
@@ -520,7 +636,7 @@ bool bmpRleComplete(const uchar *data, size_t size, size_t pos, bool rle4)
 
 // Qt's reader shows a short file as a half-filled picture and allocates
 // before it looks at the data, so the header is checked here first.
-bool bmpAcceptable(const QByteArray &bytes)
+bool bmpAcceptable(const QByteArray &bytes, const PictureLimits &limits)
 {
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     const auto size = size_t(bytes.size());
@@ -545,7 +661,7 @@ bool bmpAcceptable(const QByteArray &bytes)
         return false;
     }
     height = std::abs(height); // negative: stored top-down
-    if (!sizeAllowed(width, height) || pixelsAt >= size)
+    if (!sizeAllowed(width, height, limits) || pixelsAt >= size)
         return false;
     switch (compression) {
     case 0: // BI_RGB
@@ -564,9 +680,9 @@ bool bmpAcceptable(const QByteArray &bytes)
     }
 }
 
-QImage decodeBmp(const QByteArray &bytes)
+QImage decodeBmp(const QByteArray &bytes, const PictureLimits &limits)
 {
-    if (!bmpAcceptable(bytes))
+    if (!bmpAcceptable(bytes, limits))
         return {};
     return QImage::fromData(bytes, "BMP");
 }
@@ -575,7 +691,7 @@ QImage decodeBmp(const QByteArray &bytes)
 
 // stb reads past the end of a short file as zeros (or leaves memory
 // unwritten), so the data must be complete before it is handed over.
-bool tgaComplete(const QByteArray &bytes)
+bool tgaComplete(const QByteArray &bytes, const PictureLimits &limits)
 {
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     const auto size = size_t(bytes.size());
@@ -589,7 +705,7 @@ bool tgaComplete(const QByteArray &bytes)
     const quint16 width = le16(data + 12);
     const quint16 height = le16(data + 14);
     const uchar pixelBits = data[16];
-    if (!sizeAllowed(width, height) || mapType > 1)
+    if (!sizeAllowed(width, height, limits) || mapType > 1)
         return false;
     const bool rle = type >= 9;
     if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11)
@@ -614,9 +730,9 @@ bool tgaComplete(const QByteArray &bytes)
     return true;
 }
 
-QImage decodeTga(const QByteArray &bytes)
+QImage decodeTga(const QByteArray &bytes, const PictureLimits &limits)
 {
-    if (!tgaComplete(bytes))
+    if (!tgaComplete(bytes, limits))
         return {};
     int width = 0;
     int height = 0;
@@ -635,34 +751,49 @@ QImage decodeTga(const QByteArray &bytes)
 
 } // namespace
 
-QImage decodePicture(const QByteArray &bytes)
+QImage decodePicture(const QByteArray &bytes, const PictureLimits &limits)
 {
     switch (formatOf(bytes)) {
     case Format::Png:
-        return decodePng(bytes);
+        return decodePng(bytes, limits);
     case Format::Jpeg:
-        return decodeJpeg(bytes);
+        return decodeJpeg(bytes, limits);
     case Format::Jp2:
-        return decodeJpeg2000(bytes, OPJ_CODEC_JP2);
+        return decodeJpeg2000(bytes, OPJ_CODEC_JP2, limits);
     case Format::J2k:
-        return decodeJpeg2000(bytes, OPJ_CODEC_J2K);
+        return decodeJpeg2000(bytes, OPJ_CODEC_J2K, limits);
     case Format::Tiff:
-        return decodeTiff(bytes);
+        return decodeTiff(bytes, limits);
     case Format::Bmp:
-        return decodeBmp(bytes);
+        return decodeBmp(bytes, limits);
     case Format::Other:
         break;
     }
     // TGA has no magic number, so it is what is left.
-    return decodeTga(bytes);
+    return decodeTga(bytes, limits);
 }
 
-QImage loadPicture(const QString &path)
+QImage loadPicture(const QString &path, const PictureLimits &limits)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileSize)
+    // A regular file only: a device or a pipe is refused at once.
+    const Loaded<std::string> bytes = readFileBytes(QFile::encodeName(path).toStdString(), pictureFileLimit);
+    if (!bytes)
         return {};
-    return decodePicture(file.readAll());
+    // Every decoder makes a picture of its own; none keeps pointing into the bytes.
+    return decodePicture(QByteArray::fromRawData(bytes->data(), qsizetype(bytes->size())), limits);
+}
+
+std::optional<QImage> loadPictureWithin(const QString &path, std::chrono::milliseconds deadline,
+                                        const PictureLimits &limits)
+{
+    // The worker may outlive this call; it then drops its result.
+    auto promise = std::make_shared<std::promise<QImage>>();
+    std::future<QImage> result = promise->get_future();
+    QThreadPool::globalInstance()->start(
+        [promise, path, limits] { promise->set_value(loadPicture(path, limits)); });
+    if (result.wait_for(deadline) != std::future_status::ready)
+        return std::nullopt;
+    return result.get();
 }
 
 QImage scaledSquare(const QImage &image, int size)

@@ -1,16 +1,42 @@
 #pragma once
 // Decodes BMP, PNG, JPEG, JPEG 2000, TGA and TIFF pictures, chosen by the
 // file's content rather than its name. Never crashes on bad bytes: a file
-// that cannot be decoded gives a null image.
+// that cannot be decoded, is cut short or would need more memory than its
+// budget gives a null image.
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
+#include <chrono>
+#include <optional>
+
 namespace gw {
 
-QImage decodePicture(const QByteArray &bytes);
-QImage loadPicture(const QString &path); // null when missing or undecodable
+// What one decode may use, so that a small hostile file cannot make the
+// program allocate gigabytes.
+struct PictureLimits {
+    qint64 maxPictureBytes = qint64(128) << 20; // the decoded picture, 4 bytes a pixel
+    qint64 maxLibraryBytes = qint64(64) << 20;  // a decoder's own working memory
+    // Above zero: the picture is shown about this many pixels wide, so one far
+    // larger may be decoded at a reduced resolution (JPEG, JPEG 2000).
+    int displaySide = 0;
+};
+
+// The size pictures are shown at, and how long a decode for showing may take.
+inline constexpr int pictureDisplaySide = 180;
+inline constexpr std::chrono::milliseconds pictureDisplayDeadline{2000};
+
+QImage decodePicture(const QByteArray &bytes, const PictureLimits &limits = {});
+// Null when missing, no regular file, larger than 256 MiB or undecodable.
+QImage loadPicture(const QString &path, const PictureLimits &limits = {});
+
+// Decodes for showing on a worker thread, so a window never waits longer than
+// the deadline: nothing when the decode did not finish in time (its result is
+// then dropped), else the picture (null when it cannot be decoded).
+std::optional<QImage> loadPictureWithin(const QString &path,
+                                        std::chrono::milliseconds deadline = pictureDisplayDeadline,
+                                        const PictureLimits &limits = {.displaySide = pictureDisplaySide});
 
 // Smooth scaling to exactly size x size (aspect ratio not kept).
 QImage scaledSquare(const QImage &image, int size);

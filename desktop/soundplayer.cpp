@@ -1,5 +1,7 @@
 #include "desktop/soundplayer.h"
 
+#include "core/files.h"
+
 #include <QFile>
 
 #include <SDL.h>
@@ -59,9 +61,14 @@ struct AudioStream {
 // cannot be read.
 std::vector<float> decodeForOutput(const QString &path)
 {
+    // A regular file only: a pipe would hold the program, a device never end.
+    // The descriptor outlives the sound file, which leaves it open.
+    const FileDescriptor fd = FileDescriptor::openRegularFile(QFile::encodeName(path).toStdString());
+    if (!fd)
+        return {};
     SF_INFO info{};
     SndFile sound;
-    sound.file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    sound.file = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
     if (!sound.file || info.channels <= 0 || info.frames <= 0 || info.samplerate < minRate ||
         info.samplerate > maxRate)
         return {};

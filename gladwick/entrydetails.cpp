@@ -55,9 +55,10 @@ QImage entryPicture(const std::string &picturePath, const std::string &programFo
     const bool listed = !picturePath.empty() && fileListedExactly(picturePath);
     const PictureChoice choice = choosePicture(picturePath, listed);
     if (choice == PictureChoice::Own) {
-        const QImage picture = loadPicture(pathText(picturePath));
-        if (!picture.isNull())
-            return picture;
+        // Decoded off the GUI thread; one that takes too long counts as missing.
+        const std::optional<QImage> picture = loadPictureWithin(pathText(picturePath));
+        if (picture && !picture->isNull())
+            return *picture;
     }
     // A file that does not decode shows as missing.
     const PictureChoice shown = choice == PictureChoice::Own ? PictureChoice::NotExisting : choice;

@@ -227,10 +227,15 @@ void ReminderProgram::remind(int i, int daysLeft, int age)
 
 QImage ReminderProgram::pictureFor(const BirthdayEntry &entry)
 {
-    const std::string path = entryPictureFile(entry.picturePath, DataLayout{settings_[Settings::DataFolder]});
+    const DataLayout data{settings_[Settings::DataFolder]};
+    const std::string path = entryPictureFile(entry.picturePath, data);
 
-    // When nothing loads, the picture of the window before stays.
-    const QImage loaded = loadPicture(pathText(path));
+    // When nothing loads, the picture of the window before stays; one that
+    // does not decode in time is shown as missing.
+    std::optional<QImage> decoded = loadPictureWithin(pathText(path), setup_.pictureDeadline);
+    if (!decoded)
+        decoded = loadPicture(pathText(data.missingPicture()));
+    const QImage &loaded = *decoded;
     if (!loaded.isNull())
         lastPicture_ = scaledSquare(loaded, pictureSize);
     return lastPicture_;

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "desktop/hoverhighlight.h"
 #include "desktop/pacing.h"
+#include "desktop/pictureloader.h"
 #include "reminder/remindersound.h"
 #include "reminder/reminderwindow.h"
 
@@ -41,6 +42,9 @@ struct ReminderSetup {
     // Runs when a reminder window is on screen, before the wait for the
     // user: tests answer the window here.
     std::function<void(ReminderWindow &)> windowShown;
+    // How long an entry's picture may take to decode before notexisting.png
+    // is shown instead: the window appears on time whatever the picture.
+    std::chrono::milliseconds pictureDeadline = pictureDisplayDeadline;
 };
 
 // A change Reminder makes to one entry's remindArmed.

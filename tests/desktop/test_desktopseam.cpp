@@ -8,11 +8,14 @@
 #include "desktop/userfolders.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestDesktopSeam : public QObject {
     Q_OBJECT
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void storedTexts_data();
     void storedTexts();
     void fileFilters();
+    void saveFileChooser_data();
+    void saveFileChooser();
     void addresses_data();
     void addresses();
     void giftSearch_data();
@@ -151,6 +156,51 @@ void TestDesktopSeam::fileFilters()
 {
     QCOMPARE(gw::toQtFileFilters("Sounds (*.wav,*.ogg)|*.wav;*.ogg|FLAC(*.flac)|*.flac"),
              QString("Sounds (*.wav,*.ogg) (*.wav *.ogg);;FLAC(*.flac) (*.flac)"));
+}
+
+void TestDesktopSeam::saveFileChooser_data()
+{
+    QTest::addColumn<QString>("suggested"); // "%D" stands for the documents folder
+    QTest::addColumn<QString>("startsAt");
+    QTest::newRow("a name lands in the documents folder") << "birthdays.ics"
+                                                          << "%Dbirthdays.ics";
+    QTest::newRow("a path stays") << "%Dsub/b.ics"
+                                  << "%Dsub/b.ics";
+}
+
+void TestDesktopSeam::saveFileChooser()
+{
+    QFETCH(QString, suggested);
+    QFETCH(QString, startsAt);
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString documents = gw::documentsFolder();
+    QVERIFY(QDir().mkpath(documents + "sub"));
+    suggested.replace("%D", documents);
+    startsAt.replace("%D", documents);
+
+    QString seenTitle, seenStart;
+    QStringList seenFilters;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        seenTitle = dialog->windowTitle();
+        seenFilters = dialog->nameFilters();
+        seenStart = dialog->selectedFiles().value(0);
+        static_cast<QDialog *>(dialog)->accept(); // runs QFileDialog::accept
+    });
+    poll.start(20);
+    gw::QtDesktopServices desktop;
+    const QString chosen =
+        desktop.chooseSaveFile(nullptr, "Export", {"iCalendar (*.ics)", "All files (*)"}, suggested);
+    QCOMPARE(chosen, startsAt); // accepted as suggested
+    QCOMPARE(seenTitle, QString("Export"));
+    QCOMPARE(seenFilters, (QStringList{"iCalendar (*.ics)", "All files (*)"}));
+    QCOMPARE(seenStart, startsAt);
+    QDir(documents).removeRecursively();
 }
 
 void TestDesktopSeam::addresses_data()

@@ -3,9 +3,12 @@
 #include "testsupport.h"
 
 #include <QColor>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +55,9 @@ private Q_SLOTS:
     void refusesBadBytes();
     void survivesCorruptedBytes();
     void scalesToSquare();
+    void reducedForDisplay_data();
+    void reducedForDisplay();
+    void deadline();
 };
 
 void TestPictureLoader::decodes_data()
@@ -142,6 +148,14 @@ void TestPictureLoader::missingFileIsNull()
     QTemporaryDir folder;
     QVERIFY(gw::loadPicture(folder.filePath("nothing-here.png")).isNull());
     QVERIFY(gw::loadPicture(folder.path()).isNull()); // a folder, not a file
+    // Refused at once: neither an endless read nor a wait for a writer.
+    QVERIFY(gw::loadPicture("/dev/zero").isNull());
+    const QString link = folder.filePath("zero.png");
+    QVERIFY(QFile::link("/dev/zero", link));
+    QVERIFY(gw::loadPicture(link).isNull());
+    const QString fifo = folder.filePath("fifo.png");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(gw::loadPicture(fifo).isNull());
 }
 
 void TestPictureLoader::refusesBadBytes_data()
@@ -191,6 +205,16 @@ void TestPictureLoader::refusesBadBytes_data()
     hugeTga[13] = hugeTga[15] = 0x40;
     hugeTga[16] = 32;
     QTest::newRow("tga header of 16384 x 16384") << hugeTga + QByteArray(64, '\x7f');
+
+    // Headers that promise gigabytes (their memory is measured in test_picturememory).
+    for (const char *file : {"bomb-text-chunk.png", "bomb-10000.jp2", "bomb-progressive.jpg",
+                             "bomb-short-scan.jpg", "bomb-cut.jpg"})
+        QTest::newRow(file) << fixtureBytes(file);
+    // A picture whose scan ends at a marker long before its last line.
+    const QByteArray jpeg = fixtureBytes("picture.jpg");
+    const qsizetype scan = jpeg.indexOf("\xff\xda");
+    QTest::newRow("picture.jpg scan cut, end marker kept")
+        << jpeg.left(scan + 16) + QByteArray("\xff\xd9", 2);
 }
 
 void TestPictureLoader::refusesBadBytes()
@@ -230,6 +254,45 @@ void TestPictureLoader::scalesToSquare()
     QCOMPARE(square.pixelColor(116, 0), QColor(0, 0, 255));
 
     QVERIFY(gw::scaledSquare(QImage(), 117).isNull());
+}
+
+// Far larger than its display: JPEG and JPEG 2000 decode a reduced picture
+// whose shorter side stays at twice the display size or more.
+void TestPictureLoader::reducedForDisplay_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("displaySide");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("JPEG 2000 at 180") << "bomb-10000.jp2" << 180 << QSize(625, 625);
+    QTest::newRow("JPEG 2000 at 500") << "bomb-10000.jp2" << 500 << QSize(1250, 1250);
+    QTest::newRow("small JPEG as it is") << "picture.jpg" << 180 << QSize(4, 3);
+}
+
+void TestPictureLoader::reducedForDisplay()
+{
+    QFETCH(QString, file);
+    QFETCH(int, displaySide);
+    gw::PictureLimits limits;
+    limits.displaySide = displaySide;
+    const QImage image = gw::decodePicture(fixtureBytes(file), limits);
+    QTEST(image.size(), "size");
+    QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2).lightness() > 200,
+             file.startsWith("bomb"));
+}
+
+// A decode that takes longer than its deadline gives nothing at the deadline.
+void TestPictureLoader::deadline()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("large.png");
+    QImage large(3000, 3000, QImage::Format_RGB32);
+    large.fill(Qt::green);
+    QVERIFY(large.save(path));
+    QVERIFY(!gw::loadPictureWithin(path, std::chrono::milliseconds(0)));
+    const std::optional<QImage> inTime = gw::loadPictureWithin(path, std::chrono::seconds(30));
+    QVERIFY(inTime);
+    QCOMPARE(inTime->size(), QSize(3000, 3000));
+    QVERIFY(gw::loadPictureWithin(folder.filePath("missing.png"))->isNull());
 }
 
 QTEST_MAIN(TestPictureLoader)

@@ -7,7 +7,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QThread>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -109,6 +111,9 @@ void TestSoundPlayer::load_data()
     QTest::newRow("random bytes") << "noise.wav" << garbage << false;
     QTest::newRow("ogg cut after its headers")
         << "cut.ogg" << testsupport::readBytes(fixture("tone.ogg")).left(64) << false;
+    // Refused at once, never read without end or waited on.
+    QTest::newRow("endless device") << "/dev/zero" << QByteArray() << false;
+    QTest::newRow("pipe") << "fifo:sound.ogg" << QByteArray() << false;
 }
 
 void TestSoundPlayer::load()
@@ -119,7 +124,10 @@ void TestSoundPlayer::load()
 
     QTemporaryDir folder;
     QString path = file;
-    if (QFileInfo(file).isRelative()) {
+    if (file.startsWith("fifo:")) {
+        path = folder.filePath(file.mid(5));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (QFileInfo(file).isRelative()) {
         path = folder.filePath(file);
         QVERIFY(testsupport::writeBytes(path, content));
     }

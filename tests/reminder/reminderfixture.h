@@ -122,6 +122,7 @@ struct Run {
     gw::Settings settings;
     // What each shown window does; by default OK without the tick.
     std::function<void(gw::ReminderWindow &)> answer = [](gw::ReminderWindow &w) { pressOk(w, false); };
+    std::chrono::milliseconds pictureDeadline = gw::pictureDisplayDeadline;
     gw::FontFactory makeFont;
     gw::ReminderSoundFactory makeSound; // the recording sound when empty
 
@@ -180,6 +181,7 @@ struct Run {
         setup.desktop = &desktop;
         setup.clock = [d = day] { return gw::CalendarDate{d.day(), d.month(), d.year()}; };
         setup.pacing.enabled = false;
+        setup.pictureDeadline = pictureDeadline;
         setup.settingsPath = settingsPath().toStdString();
         setup.listPath = listPath().toStdString();
         setup.makeSound = makeSound;

@@ -387,6 +387,21 @@ void TestReminderPass::picture()
     QCOMPARE(shown[1].pixelColor(58, 58), QColor(Qt::green));
     QCOMPARE(shown[2].pixelColor(58, 58), QColor(Qt::green));
     QCOMPARE(shown[3].pixelColor(58, 58), QColor(Qt::green));
+
+    // A picture that is not decoded by the deadline is shown as missing, and
+    // the window does not wait for it.
+    Run slow;
+    slow.pictureDeadline = std::chrono::milliseconds(0);
+    const QString large = slow.dir.path() + "/large.png";
+    QImage big(3000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::green);
+    QVERIFY(big.save(large));
+    slow.write(reminderfixture::listOf({withPicture("own", large)}));
+    shown.clear();
+    slow.answer = run.answer;
+    slow.run();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].pixelColor(58, 58), QColor(Qt::blue));
 }
 
 void TestReminderPass::fatal_data()
