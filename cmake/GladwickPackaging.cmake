@@ -29,6 +29,11 @@ file(CREATE_LINK "${command_target}" "${CMAKE_BINARY_DIR}/packaging/bin/gladwick
 install(FILES "${CMAKE_BINARY_DIR}/packaging/bin/gladwick" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${pkg}/${GLADWICK_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 
+# The help address of the metainfo: the help site when the build names one.
+set(GLADWICK_METAINFO_HELP "")
+if(GLADWICK_HELP_SITE)
+  set(GLADWICK_METAINFO_HELP "\n  <url type=\"help\">${GLADWICK_HELP_SITE}/help-introduction.html</url>")
+endif()
 configure_file("${pkg}/${GLADWICK_APP_ID}.metainfo.xml.in"
                "${CMAKE_BINARY_DIR}/packaging/${GLADWICK_APP_ID}.metainfo.xml" @ONLY)
 install(FILES "${CMAKE_BINARY_DIR}/packaging/${GLADWICK_APP_ID}.metainfo.xml"

@@ -6,11 +6,17 @@ function(gladwick_stage_program target subdir)
   add_dependencies(${target} gladwick_stage_data)
 endfunction()
 
-# The shipped data folder is copied whole into stage/data on every build.
+# The shipped data folder is copied whole into stage/data on every build, the
+# user guide (docs/help, one folder per language file, and the screenshots)
+# into stage/help.
 add_custom_target(gladwick_stage_data ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory
           "${CMAKE_SOURCE_DIR}/data" "${GLADWICK_STAGE_DIR}/data"
-  COMMENT "Staging the data folder")
+  COMMAND ${CMAKE_COMMAND} -E copy_directory
+          "${CMAKE_SOURCE_DIR}/docs/help" "${GLADWICK_STAGE_DIR}/help"
+  COMMAND ${CMAKE_COMMAND} -E copy_directory
+          "${CMAKE_SOURCE_DIR}/docs/screenshots" "${GLADWICK_STAGE_DIR}/help/pictures"
+  COMMENT "Staging the data folder and the user guide")
 
 # A program of Gladwick's kind: every .cpp of the folder but main.cpp in a
 # static library the tests drive, main.cpp as the staged executable.

@@ -158,6 +158,7 @@ enum class Text : int {
     RestoreBackupAction = 220 - 1,
     UndoAction = 221 - 1,
     // Lines 240 to 259: messages of the safety and new-user fixes. 260 on: free.
+    AddressNotOpened = 259 - 1, // followed by the address that no program opened
 };
 
 // The slot of a text, and the text of list column c (0 the name, 1 to 6) or tab t (0 to 12).

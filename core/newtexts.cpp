@@ -48,6 +48,7 @@ constexpr NewText compiledTexts[] = {
     {Text::SyncAction, "Address book sync…"},
     {Text::RestoreBackupAction, "Restore a backup…"},
     {Text::UndoAction, "Undo"},
+    {Text::AddressNotOpened, "No program could open this address. Is a web browser set up? The address:"},
 };
 
 struct CompiledTable {

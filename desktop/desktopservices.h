@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -26,11 +27,19 @@ public:
     // name (placed in the documents folder) or a path. Empty when cancelled.
     virtual QString chooseSaveFile(QWidget *parent, const QString &title, const QStringList &filters,
                                    const QString &suggestedName) = 0;
-    // Hands an address to the desktop (never through a shell); the result says nothing.
+    // Hands a web address to the desktop through xdg-open, never a shell. A local
+    // file (a file: address or a path) is not opened: the installed user guide
+    // is the one local page handed to the desktop, through openHelpPage.
+    // When nothing opens the address, openFailed is called with it.
     virtual void openAddress(const QString &url) = 0;
+    virtual void openHelpPage(const QString &file) = 0;
     // Starts a program detached, with an argument list; false when it cannot start.
     virtual bool startProgram(const QString &program, const QStringList &arguments,
                               const QString &workingFolder) = 0;
+
+    // Set by a program once its texts are loaded; may run after the call that
+    // opened the address has returned.
+    std::function<void(const QString &address)> openFailed;
 };
 
 } // namespace gw

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -79,9 +78,51 @@ QString QtDesktopServices::chooseSaveFile(QWidget *parent, const QString &title,
     return QFileDialog::getSaveFileName(parent, title, start, filters.join(QStringLiteral(";;")));
 }
 
-void QtDesktopServices::openAddress(const QString &url)
+void QtDesktopServices::openAddress(const QString &address)
 {
-    QDesktopServices::openUrl(addressToUrl(url));
+    const QUrl url = addressToUrl(address);
+    if (!url.isValid() || url.isLocalFile() || url.scheme().isEmpty()) {
+        if (openFailed)
+            openFailed(address.trimmed());
+        return;
+    }
+    runOpener(url, address.trimmed());
+}
+
+void QtDesktopServices::openHelpPage(const QString &file)
+{
+    const QUrl url = QUrl::fromLocalFile(file);
+    runOpener(url, url.toString());
+}
+
+// QDesktopServices::openUrl reports success when nothing opened; xdg-open's
+// exit status tells. It is not waited for: with some browsers it runs until
+// the browser closes, and it outlives the program when that ends first.
+void QtDesktopServices::runOpener(const QUrl &url, const QString &shown)
+{
+    auto *opener = new QProcess;
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({url.toString(QUrl::FullyEncoded)});
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto failed = [report = openFailed, shown] {
+        if (report)
+            report(shown);
+    };
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, failed](int code, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if (status != QProcess::NormalExit || code != 0)
+                             failed();
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         opener->deleteLater();
+                         failed();
+                     });
+    opener->start();
 }
 
 bool QtDesktopServices::startProgram(const QString &program, const QStringList &arguments,

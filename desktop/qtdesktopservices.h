@@ -16,8 +16,12 @@ public:
     QString chooseSaveFile(QWidget *parent, const QString &title, const QStringList &filters,
                            const QString &suggestedName) override;
     void openAddress(const QString &url) override;
+    void openHelpPage(const QString &file) override;
     bool startProgram(const QString &program, const QStringList &arguments,
                       const QString &workingFolder) override;
+
+private:
+    void runOpener(const QUrl &url, const QString &shown);
 };
 
 // The address as the desktop gets it: "www.example.org/x" as typed into a

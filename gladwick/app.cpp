@@ -24,7 +24,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
+#include <QPointer>
 #include <algorithm>
 
 namespace gw {
@@ -38,6 +41,18 @@ std::string withTrailingSlash(std::string folder)
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;
+}
+
+// The installed user guide in the language of the interface, else in English:
+// help/<language>/help-introduction.html in the program folder.
+QString helpPagePath(const std::string &programFolder, const std::string &languageName)
+{
+    const QString help = toQt(programFolder) + QStringLiteral("help/");
+    const QString page = QStringLiteral("/help-introduction.html");
+    const QString own = help + toQt(languageName) + page;
+    if (isPlainFileName(languageName) && QFileInfo::exists(own))
+        return own;
+    return help + QStringLiteral("English") + page;
 }
 
 } // namespace
@@ -155,6 +170,12 @@ bool GladwickApp::startUp()
         return false;
     }
     language_ = *loadedLanguage;
+    desktop.openFailed = [self = QPointer<GladwickApp>(this)](const QString &address) {
+        if (self)
+            self->options_.desktop->message(self->window_.get(), self->text(Text::ErrorTitle),
+                                            self->text(Text::AddressNotOpened) + QStringLiteral("\n\n") +
+                                                address);
+    };
 
     const auto ask = [&desktop](const std::string &title, const std::string &question) {
         return desktop.askYesNo(nullptr, toQt(title), toQt(question));
@@ -217,6 +238,14 @@ bool GladwickApp::startUp()
     connect(window_.get(), &MainWindow::closeRequested, this, &GladwickApp::closePath);
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &GladwickApp::commitSession);
+    if (QAction *undoAction = window_->findChild<QAction *>(QStringLiteral("undoAction"))) {
+        // Ctrl+Z works in the whole window, not only while the pop-up menu is open.
+        undoAction->setShortcut(QKeySequence::Undo);
+        undoAction->setShortcutContext(Qt::WindowShortcut);
+        window_->addAction(undoAction);
+        undoAction->setVisible(true);
+    }
+    updateUndoAction();
     if (options_.instance)
         options_.instance->setHandler([this](const QByteArray &command, const SingleInstance::Reply &reply) {
             handleCommand(command, reply);
@@ -483,6 +512,7 @@ void GladwickApp::deleteSelectedEntry()
     if (!row)
         return;
     if (const std::optional<int> index = window_->entryOfRow(*row)) {
+        pushUndo({{{*index, list_.entries[static_cast<std::size_t>(*index)]}}});
         deleteEntry(list_, *index);
         if (*index < static_cast<int>(origins_.size()))
             origins_.erase(origins_.begin() + *index);
@@ -494,6 +524,12 @@ void GladwickApp::deleteSelectedEntry()
 
 void GladwickApp::deleteAllEntries()
 {
+    if (list_.entryCount() > 0) {
+        UndoStep step;
+        for (int i = 0; i < list_.entryCount(); ++i)
+            step.removed.emplace_back(i, list_.entries[static_cast<std::size_t>(i)]);
+        pushUndo(std::move(step));
+    }
     clearList(list_);
     origins_.clear();
     window_->refillVisibleList();
@@ -573,7 +609,12 @@ void GladwickApp::launchVersionChecker(bool automatic)
 
 void GladwickApp::openHelp()
 {
-    options_.desktop->openAddress(QStringLiteral(GLADWICK_HELP_SITE "/help-introduction.html"));
+    const QString site = QStringLiteral(GLADWICK_HELP_SITE);
+    if (!site.isEmpty()) {
+        options_.desktop->openAddress(site + QStringLiteral("/help-introduction.html"));
+        return;
+    }
+    options_.desktop->openHelpPage(helpPagePath(options_.programFolder, settings_[Settings::LanguageName]));
 }
 
 void GladwickApp::showAbout()
@@ -634,7 +675,53 @@ void GladwickApp::restoreBackup() {}
 
 void GladwickApp::toggleBelatedReminders() {}
 
-void GladwickApp::undo() {}
+void GladwickApp::pushUndo(UndoStep step)
+{
+    if (undoSteps_.size() >= undoDepth)
+        undoSteps_.erase(undoSteps_.begin());
+    undoSteps_.push_back(std::move(step));
+    updateUndoAction();
+}
+
+void GladwickApp::updateUndoAction()
+{
+    if (!window_)
+        return;
+    if (QAction *action = window_->findChild<QAction *>(QStringLiteral("undoAction")))
+        action->setEnabled(!undoSteps_.empty());
+}
+
+void GladwickApp::undo()
+{
+    if (ended_ || undoSteps_.empty())
+        return;
+    const UndoStep &step = undoSteps_.back();
+    if (list_.entryCount() + static_cast<int>(step.removed.size()) > BirthdayList::capacity) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListFull));
+        return;
+    }
+    // Back at their old places, the lowest first, so each lands where it was.
+    std::optional<int> firstRestored;
+    for (const auto &[index, entry] : step.removed) {
+        const int at = std::min(index, list_.entryCount());
+        if (!firstRestored)
+            firstRestored = at;
+        list_.entries.insert(list_.entries.begin() + at, entry);
+        origins_.insert(origins_.begin() +
+                            std::min<std::size_t>(static_cast<std::size_t>(at), origins_.size()),
+                        std::nullopt);
+    }
+    undoSteps_.pop_back();
+    updateUndoAction();
+    listChanged();
+
+    // The restored row (the first of several) selected and shown, on the All tab
+    // when the tab on screen does not list it.
+    window_->refillVisibleList();
+    if (firstRestored)
+        window_->selectEntry(*firstRestored);
+}
 
 void GladwickApp::registerAutostart()
 {

@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gw {
 
@@ -118,6 +120,15 @@ private:
     EntryOrigins origins_;  // where each entry of list_ stands in base_
     Settings settingsBase_; // the settings as last read or written
     bool writeFailureTold_ = false;
+    // What the deletions removed, the latest last: each entry with its index
+    // in the list as it was, in ascending order.
+    struct UndoStep {
+        std::vector<std::pair<int, BirthdayEntry>> removed;
+    };
+    std::vector<UndoStep> undoSteps_;
+    static constexpr std::size_t undoDepth = 100;
+    void pushUndo(UndoStep step);
+    void updateUndoAction();
     bool ended_ = false;
     bool inMainLoop_ = false;
 };

@@ -782,6 +782,34 @@ void MainWindow::selectInAllList(int index)
     showSelectedEntry(0);
 }
 
+void MainWindow::selectEntry(int index)
+{
+    if (index < 0 || index >= d->list.entryCount())
+        return;
+    const QString name = toQt(d->list.entries[static_cast<std::size_t>(index)].name);
+    const auto rowOf = [&name](QTreeWidget *rows) -> QTreeWidgetItem * {
+        for (int r = 0; r < rows->topLevelItemCount(); ++r) {
+            if (rows->topLevelItem(r)->text(nameColumn) == name)
+                return rows->topLevelItem(r);
+        }
+        return nullptr;
+    };
+    QTreeWidget *view = d->visibleList();
+    QTreeWidgetItem *row = rowOf(view);
+    if (!row) {
+        setCurrentTab(0);
+        fillAllList();
+        view = d->visibleList();
+        row = rowOf(view);
+    }
+    if (row) {
+        view->setCurrentItem(row);
+        view->scrollToItem(row);
+    }
+    showSelectedEntry(currentTab());
+    view->setFocus();
+}
+
 void MainWindow::focusAllList()
 {
     ensureList(0);

@@ -95,6 +95,10 @@ public:
     // scrolled to and shown.
     void selectInAllList(int index);
     void focusAllList();
+    // The entry's row selected, scrolled to and shown, in the visible list or,
+    // when that does not list it, in the All list brought to the front and
+    // refilled; the list takes the keyboard focus.
+    void selectEntry(int index);
 
     // The details panel: the entry's texts, links and picture, or an empty
     // panel with the default picture for nothing. The panel shows a copy:

@@ -118,6 +118,11 @@ bool ReminderProgram::start()
         return false;
     }
     language_ = std::move(*language);
+    setup_.desktop->openFailed = [this](const QString &address) {
+        setup_.desktop->message(nullptr, toQt(language_.text(Text::ErrorTitle)),
+                                toQt(language_.text(Text::AddressNotOpened)) + QStringLiteral("\n\n") +
+                                    address);
+    };
 
     struct FontRequest {
         const char *face;

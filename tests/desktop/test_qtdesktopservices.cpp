@@ -5,20 +5,120 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 class TestQtDesktopServices : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void opening_data();
+    void opening();
     void questionAnsweredByItsButtonsOnly_data();
     void questionAnsweredByItsButtonsOnly();
     void fileChooserShowsTheLabelsAsGiven();
+
+private:
+    QTemporaryDir browserFolder_;
 };
+
+void TestQtDesktopServices::initTestCase()
+{
+    // xdg-open as on a desktop it does not know: it hands web addresses and
+    // pages to $BROWSER, here a script that notes what it got.
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                             "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        qunsetenv(name);
+    QVERIFY(browserFolder_.isValid());
+    const QString browser = browserFolder_.filePath(QStringLiteral("browser"));
+    QVERIFY(testsupport::writeBytes(browser, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.log\"\n"));
+    QVERIFY(QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void TestQtDesktopServices::opening_data()
+{
+    QTest::addColumn<QString>("browser"); // "" the recording script
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("helpPage");
+    QTest::addColumn<QString>("handed"); // what the browser got; "" nothing
+    QTest::addColumn<QString>("failed"); // the address reported as not opened; "" none
+
+    QTest::newRow("web address") << ""
+                                 << "https://social.example/anna" << false << "https://social.example/anna"
+                                 << "";
+    QTest::newRow("typed without scheme") << ""
+                                          << "www.example.org/x" << false << "http://www.example.org/x"
+                                          << "";
+    QTest::newRow("no browser") << "/bin/false"
+                                << "https://social.example/anna" << false << ""
+                                << "https://social.example/anna";
+    QTest::newRow("file address refused") << ""
+                                          << "file:///etc/passwd" << false << ""
+                                          << "file:///etc/passwd";
+    QTest::newRow("path refused") << ""
+                                  << "/etc/passwd" << false << ""
+                                  << "/etc/passwd";
+    // Pages: "PAGE" is a page in a folder with a blank in its name, "GONE" one that is missing.
+    QTest::newRow("help page") << ""
+                               << "PAGE" << true << "PAGE"
+                               << "";
+    QTest::newRow("help page, no browser") << "/bin/false"
+                                           << "PAGE" << true << ""
+                                           << "PAGE";
+    QTest::newRow("help page missing") << ""
+                                       << "GONE" << true << ""
+                                       << "GONE";
+}
+
+void TestQtDesktopServices::opening()
+{
+    QFETCH(QString, browser);
+    QFETCH(QString, address);
+    QFETCH(bool, helpPage);
+    QFETCH(QString, handed);
+    QFETCH(QString, failed);
+    const QString script = browserFolder_.filePath(QStringLiteral("browser"));
+    QFile::remove(script + QStringLiteral(".log"));
+    qputenv("BROWSER", (browser.isEmpty() ? script : browser).toUtf8());
+
+    const QString page =
+        browserFolder_.filePath(QStringLiteral("my guide/help/English/help-introduction.html"));
+    QVERIFY(testsupport::writeBytes(page, "<html>"));
+    const QString pageUrl = QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded);
+    const QString gone = browserFolder_.filePath(QStringLiteral("gone/help-introduction.html"));
+    if (helpPage) {
+        const QString file = address == QLatin1String("PAGE") ? page : gone;
+        address = file;
+        handed.replace(QStringLiteral("PAGE"), pageUrl);
+        if (!failed.isEmpty())
+            failed = QUrl::fromLocalFile(file).toString(); // as the message shows it
+    }
+
+    gw::QtDesktopServices desktop;
+    QStringList reported;
+    desktop.openFailed = [&reported](const QString &shown) { reported << shown; };
+    if (helpPage)
+        desktop.openHelpPage(address);
+    else
+        desktop.openAddress(address);
+
+    if (!failed.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(reported, QStringList{failed}, 10000);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(script + QStringLiteral(".log")), 10000);
+        QTest::qWait(200); // xdg-open has ended
+        QVERIFY(reported.isEmpty());
+    }
+    const QByteArray log = testsupport::readBytes(script + QStringLiteral(".log"));
+    QCOMPARE(QString::fromUtf8(log), handed.isEmpty() ? QString() : handed + u'\n');
+}
 
 void TestQtDesktopServices::questionAnsweredByItsButtonsOnly_data()
 {

@@ -92,6 +92,9 @@ private Q_SLOTS:
     void giftSearch_data();
     void giftSearch();
     void profileLinks();
+    void helpOpensTheInstalledGuide_data();
+    void helpOpensTheInstalledGuide();
+    void addressNotOpenedIsShown();
     void switchLanguage_data();
     void switchLanguage();
     void aboutWindow();
@@ -338,6 +341,52 @@ void TestCommands::profileLinks()
     Q_EMIT run.window().profileLinkActivated(3);
     QCOMPARE(run.desktop.openedAddresses,
              (QStringList{"https://social.example/anna", "https://birds.example/anna"}));
+}
+
+void TestCommands::helpOpensTheInstalledGuide_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("withOwnPage");
+    QTest::addColumn<QString>("opened"); // below the program folder
+    QTest::newRow("English") << "English" << true << "help/English/help-introduction.html";
+    QTest::newRow("Deutsch") << "Deutsch" << true << "help/Deutsch/help-introduction.html";
+    QTest::newRow("a language without a page") << "Deutsch" << false << "help/English/help-introduction.html";
+}
+
+void TestCommands::helpOpensTheInstalledGuide()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, withOwnPage);
+    QFETCH(QString, opened);
+    Running run({}, {{gw::Settings::LanguageName, language.toStdString()}});
+    const QString page = QStringLiteral("/help-introduction.html");
+    QVERIFY(testsupport::writeBytes(run.program.qpath() + "help/English" + page, "<html>"));
+    if (withOwnPage)
+        QVERIFY(testsupport::writeBytes(run.program.qpath() + "help/" + language + page, "<html>"));
+    Q_EMIT run.window().commandRequested(gw::MainWindow::Command::Help);
+    if (!QStringLiteral(GLADWICK_HELP_SITE).isEmpty()) {
+        // A build that names a help site opens the site instead.
+        QCOMPARE(run.desktop.openedAddresses, QStringList{QStringLiteral(GLADWICK_HELP_SITE) + page});
+        return;
+    }
+    QVERIFY(run.desktop.openedAddresses.isEmpty());
+    QCOMPARE(run.desktop.openedHelpPages, QStringList{run.program.qpath() + opened});
+}
+
+void TestCommands::addressNotOpenedIsShown()
+{
+    gw::BirthdayList list;
+    list.entries.push_back(person("Anna", 1, 1, 1990));
+    list.entries[0].facebookLink = "https://social.example/anna";
+    Running run(list);
+    run.window().showEntry(0);
+    run.desktop.openSucceeds = false;
+    Q_EMIT run.window().profileLinkActivated(1);
+    QCOMPARE(run.desktop.messages.size(), 1);
+    QCOMPARE(run.desktop.messages[0].title, QStringLiteral("Gladwick"));
+    QCOMPARE(run.desktop.messages[0].text,
+             QStringLiteral("No program could open this address. Is a web browser set up? The address:\n\n"
+                            "https://social.example/anna"));
 }
 
 void TestCommands::switchLanguage_data()

@@ -216,6 +216,7 @@ private Q_SLOTS:
     void linkedListStaysLinked();
     void longFieldKept();
     void reminderEndedBySignal();
+    void deleteAllUndone();
 };
 
 void XTestEditSafe::secondStartRaisesFirst()
@@ -448,6 +449,31 @@ void XTestEditSafe::reminderEndedBySignal()
     QCOMPARE(after.entryCount(), 2);
     QCOMPARE(after.entries[0].remindArmed, std::string("1")); // armed again by the pass
     QCOMPARE(after.entries[1].remindArmed, std::string("1")); // shown, not dismissed
+}
+
+void XTestEditSafe::deleteAllUndone()
+{
+    Session s;
+    gw::BirthdayList list;
+    // Enough people that the rows fill the list where the pointer clicks.
+    for (int i = 0; i < 30; ++i)
+        list.entries.push_back(person("Person " + std::to_string(i), 1 + i % 28, 1 + i % 12));
+    s.prepare(list);
+    const QByteArray before = testsupport::readBytes(s.listPath());
+    QProcess &gladwick = s.startGladwick();
+    const QString window = findWindow(mainTitle);
+    QVERIFY2(!window.isEmpty(), "the main window did not appear");
+    QThread::msleep(300);
+
+    popupItem(window, 3); // a right-click on a row, then "Delete all"
+    QThread::msleep(300);
+    QCOMPARE(s.list().entryCount(), 0);
+    run("xdotool", {"windowactivate", "--sync", window});
+    keys({"ctrl+z"});
+    QThread::msleep(300);
+    run("wmctrl", {"-c", mainTitle});
+    QVERIFY(gladwick.waitForFinished(20000));
+    QCOMPARE(testsupport::readBytes(s.listPath()), before);
 }
 
 QTEST_GUILESS_MAIN(XTestEditSafe)

@@ -47,6 +47,15 @@ QString FakeDesktopServices::chooseSaveFile(QWidget *, const QString &title, con
 void FakeDesktopServices::openAddress(const QString &url)
 {
     openedAddresses.append(url);
+    if (!openSucceeds && openFailed)
+        openFailed(url);
+}
+
+void FakeDesktopServices::openHelpPage(const QString &file)
+{
+    openedHelpPages.append(file);
+    if (!openSucceeds && openFailed)
+        openFailed(file);
 }
 
 bool FakeDesktopServices::startProgram(const QString &program, const QStringList &arguments,

@@ -38,6 +38,7 @@ public:
     QQueue<QString> fileAnswers;
     QQueue<QString> saveAnswers;
     bool startSucceeds = true;
+    bool openSucceeds = true; // false: every address and page fails to open
     // Runs when a box or question is shown, e.g. to look at the files then.
     std::function<void(const Box &)> onBox;
 
@@ -48,6 +49,7 @@ public:
     QStringList fileDialogs; // "title\nfilters" of each file dialog
     QList<SaveDialog> saveDialogs;
     QStringList openedAddresses;
+    QStringList openedHelpPages;
     QList<Started> startedPrograms;
 
     void errorBeep() override;
@@ -58,6 +60,7 @@ public:
     QString chooseSaveFile(QWidget *parent, const QString &title, const QStringList &filters,
                            const QString &suggestedName) override;
     void openAddress(const QString &url) override;
+    void openHelpPage(const QString &file) override;
     bool startProgram(const QString &program, const QStringList &arguments,
                       const QString &workingFolder) override;
 
