@@ -52,7 +52,7 @@ int main(int argc, char **argv)
         std::fputs(gw::cli::versionText().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     case gw::cli::Action::Error:
-        return failWith(request.error + " (see gladwick --help)");
+        return failWith(request.error + ". See gladwick --help.");
     case gw::cli::Action::Upcoming: {
         gw::cli::UpcomingRun run;
         run.env = gw::processEnvironment();

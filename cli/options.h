@@ -30,6 +30,11 @@ inline constexpr OptionSpec optionTable[] = {
     {"--format", "tsv", false, Handler::Command,
      "with --upcoming: days left, date, name and age separated by tabs, for scripts"},
     // Options of the window program go here, with Handler::Window.
+    {"--import-vcard", "FILE", false, Handler::Window,
+     "show the birthdays of a vCard address book, ask, and add the new ones to the list"},
+    {"--yes", "", false, Handler::Window, "with --import-vcard: add them without asking"},
+    {"--export-ics", "FILE", false, Handler::Window,
+     "write the birthdays to FILE as an iCalendar calendar of yearly events"},
     {"--help", "", false, Handler::Command, "show this help and end"},
     {"--version", "", false, Handler::Command, "show the version and end"},
 };

@@ -152,9 +152,24 @@ std::vector<BackupInfo> namedBackups(const std::string &listFile, bool readThem)
         info.path = joinPath(folder, name);
         info.kind = parsed->first;
         info.time = parsed->second;
+        struct stat st {};
+        const bool regular = ::lstat(info.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (info.kind == BackupKind::Daily)
+            info.timeKnown = false;
+        if (regular && info.kind == BackupKind::Daily) {
+            // The name holds only the day: the time is when the copy was made that day.
+            std::tm made{};
+            const std::time_t mtime = st.st_mtime;
+            if (::localtime_r(&mtime, &made) && made.tm_year + 1900 == info.time.year &&
+                made.tm_mon + 1 == info.time.month && made.tm_mday == info.time.day) {
+                info.time.hour = made.tm_hour;
+                info.time.minute = made.tm_min;
+                info.time.second = made.tm_sec;
+                info.timeKnown = true;
+            }
+        }
         if (readThem) {
-            struct stat st {};
-            if (::lstat(info.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (regular) {
                 if (const auto bytes = readFileBytes(info.path)) {
                     if (const Loaded<BirthdayList> list = parseList(*bytes))
                         info.entryCount = list->entryCount();

@@ -55,6 +55,7 @@ struct BackupInfo {
     std::string path;
     BackupKind kind = BackupKind::Daily;
     LocalTime time;                // from the name; a daily one at 00:00:00
+    bool timeKnown = true;         // false for a daily one copied on another day
     std::optional<int> entryCount; // none when the file cannot be read as a list
 };
 

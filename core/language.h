@@ -127,6 +127,36 @@ enum class Text : int {
     // Lines 108 to 139: import and export.
     ImportContactsAction = 108 - 1,
     ExportCalendarAction = 109 - 1,
+    // "%1", "%2", "%3": the numbers and names put in, in that order.
+    ImportOpenTitle = 110 - 1,
+    ImportFileFilter = 111 - 1,
+    AllFilesFilter = 112 - 1,
+    ImportPreviewTitle = 113 - 1,
+    ImportColumnDate = 114 - 1,
+    ImportColumnOutcome = 115 - 1,
+    ImportStatusNew = 116 - 1,
+    ImportStatusAlready = 117 - 1,
+    ImportStatusNoYear = 118 - 1,
+    ImportStatusNoDate = 119 - 1,
+    ImportStatusListFull = 120 - 1,
+    ImportStatusUnreadable = 121 - 1,
+    ImportSummary = 122 - 1,
+    ImportButton = 123 - 1,
+    ImportDone = 124 - 1,
+    ImportPicturesFailed = 125 - 1,
+    ImportNotVCard = 126 - 1,
+    ImportUnreadable = 127 - 1,
+    ImportEmpty = 128 - 1,
+    ImportTooLarge = 129 - 1,
+    ImportNoBirthdays = 130 - 1,
+    ImportQuestion = 131 - 1,
+    ImportRefusedWhileOpen = 132 - 1,
+    ExportSaveTitle = 133 - 1,
+    ExportFileFilter = 134 - 1,
+    ExportEventSummary = 135 - 1,
+    ExportDone = 136 - 1,
+    ExportSkipped = 137 - 1,
+    ExportFailed = 138 - 1,
     // Lines 140 to 169: the command line and belated reminders.
     BelatedRemindersAction = 140 - 1,
     UpcomingToday = 141 - 1, // gladwick --upcoming: the days column
@@ -157,6 +187,16 @@ enum class Text : int {
     // Lines 220 to 239: undo and backups.
     RestoreBackupAction = 220 - 1,
     UndoAction = 221 - 1,
+    RestoreWindowTitle = 222 - 1,
+    BackupDateColumn = 223 - 1,
+    BackupTimeColumn = 224 - 1,
+    BackupPeopleColumn = 225 - 1,
+    BackupUnreadable = 226 - 1,
+    RestoreButton = 227 - 1,
+    BackupRestored = 228 - 1,
+    RestoreOffer = 229 - 1,
+    NoBackups = 230 - 1,
+    BackupNotRead = 231 - 1,
     // Lines 240 to 259: messages of the safety and new-user fixes. 260 on: free.
     AddressNotOpened = 259 - 1, // followed by the address that no program opened
 };

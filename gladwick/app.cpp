@@ -1,6 +1,7 @@
 #include "gladwick/app.h"
 
 #include "core/backups.h"
+#include "core/duerule.h"
 #include "core/files.h"
 #include "core/giftkeywords.h"
 #include "core/languagefiles.h"
@@ -19,11 +20,16 @@
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
 #include "gladwick/aboutwindow.h"
+#include "gladwick/contactimport.h"
 #include "gladwick/entrycommands.h"
+#include "gladwick/entrydetails.h"
+#include "gladwick/importpreview.h"
+#include "gladwick/restorewindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -198,6 +204,7 @@ bool GladwickApp::startUp()
     Loaded<BirthdayList> loadedList = loadList(listPath());
     if (!loadedList) {
         fatalSlot(Text::ListUnreadable);
+        offerRestoreAtStart();
         return false;
     }
     list_ = std::move(*loadedList);
@@ -231,6 +238,8 @@ bool GladwickApp::startUp()
     window_->show();
 
     connect(window_.get(), &MainWindow::commandRequested, this, &GladwickApp::dispatch);
+    window_->commandAction(MainWindow::Command::ImportContacts)->setVisible(true);
+    window_->commandAction(MainWindow::Command::ExportCalendar)->setVisible(true);
     connect(window_.get(), &MainWindow::leadTimeChosen, this, &GladwickApp::setLeadTime);
     connect(window_.get(), &MainWindow::languageChosen, this, &GladwickApp::switchLanguage);
     connect(window_.get(), &MainWindow::profileLinkActivated, this, &GladwickApp::openProfileLink);
@@ -245,6 +254,8 @@ bool GladwickApp::startUp()
         window_->addAction(undoAction);
         undoAction->setVisible(true);
     }
+    if (QAction *restoreAction = window_->findChild<QAction *>(QStringLiteral("restoreBackupAction")))
+        restoreAction->setVisible(true);
     updateUndoAction();
     if (options_.instance)
         options_.instance->setHandler([this](const QByteArray &command, const SingleInstance::Reply &reply) {
@@ -665,13 +676,140 @@ void GladwickApp::openProfileLink(int k)
         options_.desktop->openAddress(toQt(link));
 }
 
-void GladwickApp::importContacts() {}
+void GladwickApp::importContacts()
+{
+    const QString chosen =
+        options_.desktop->chooseOpenFile(window_.get(), text(Text::ImportOpenTitle),
+                                         text(Text::ImportFileFilter) + QStringLiteral("|*.vcf;*.vcard|") +
+                                             text(Text::AllFilesFilter) + QStringLiteral("|*"));
+    if (chosen.isEmpty())
+        return;
+    const ContactFile file = readContactFile(pathBytes(chosen));
+    if (file.error) {
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(*file.error));
+        return;
+    }
+    const vcard::ImportPlan plan = planImport(file.parsed, list_, options_.clock());
+    if (plan.rows.empty()) {
+        options_.desktop->message(window_.get(), text(Text::ImportPreviewTitle),
+                                  text(Text::ImportNoBirthdays));
+        return;
+    }
+    std::vector<int> rows;
+    {
+        ImportPreview preview(window_.get(), language_, plan);
+        if (preview.exec() != QDialog::Accepted)
+            return;
+        rows = vcard::rowsToImport(plan, preview.ticked(), BirthdayList::capacity - list_.entryCount());
+    }
+    if (rows.empty())
+        return;
 
-void GladwickApp::exportCalendar() {}
+    makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow());
+    const ImportOutcome outcome = applyImport(list_, plan, rows, listPath());
+    window_->setCurrentTab(0);
+    window_->fillAllList();
+    listChanged();
+    options_.desktop->message(window_.get(), text(Text::ImportPreviewTitle),
+                              importDoneText(language_, outcome));
+}
+
+void GladwickApp::exportCalendar()
+{
+    const QString chosen =
+        options_.desktop->chooseSaveFile(window_.get(), text(Text::ExportSaveTitle),
+                                         {text(Text::ExportFileFilter) + QStringLiteral(" (*.ics)"),
+                                          text(Text::AllFilesFilter) + QStringLiteral(" (*)")},
+                                         QStringLiteral("Birthdays.ics"));
+    if (chosen.isEmpty())
+        return;
+    const CalendarExport result = exportCalendarFile(pathBytes(chosen), list_, language_,
+                                                     leadTimeDays(settings_[Settings::LeadTimeIndex]));
+    if (!result.written)
+        options_.desktop->errorBeep();
+    options_.desktop->message(window_.get(),
+                              result.written ? text(Text::ExportSaveTitle) : text(Text::ErrorTitle),
+                              exportDoneText(language_, result, chosen));
+}
 
 void GladwickApp::syncAddressBook() {}
 
-void GladwickApp::restoreBackup() {}
+std::optional<std::string> GladwickApp::chooseBackup(QWidget *parent)
+{
+    RestoreWindow chooser(language_, listBackups(listPath()), parent);
+    if (window_ && parent == window_.get()) {
+        window_->setEnabled(false);
+        chooser.setEnabled(true); // disabling a window disables the windows it owns as well
+    }
+    const bool accepted = chooser.exec() == QDialog::Accepted;
+    if (window_)
+        window_->setEnabled(true);
+    return accepted ? chooser.chosen() : std::nullopt;
+}
+
+std::optional<std::string> GladwickApp::readBackupForRestore(const std::string &backup)
+{
+    Loaded<std::string> bytes = readFileBytes(backup);
+    if (!bytes || !parseList(*bytes)) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::BackupNotRead));
+        return std::nullopt;
+    }
+    // The list as it is now stays as a backup of its own.
+    if (makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow()).status == BackupStatus::Failed) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListNotWritten));
+        return std::nullopt;
+    }
+    return std::move(*bytes);
+}
+
+void GladwickApp::restoreBackup()
+{
+    if (ended_)
+        return;
+    const std::optional<std::string> chosen = chooseBackup(window_.get());
+    if (!chosen)
+        return;
+    const std::optional<std::string> bytes = readBackupForRestore(*chosen);
+    if (!bytes)
+        return;
+    BirthdayList restored = *parseList(*bytes);
+    const int count = restored.entryCount();
+    list_ = std::move(restored);
+    // Every entry is the restore's own: none stands for an entry read before.
+    origins_.assign(list_.entries.size(), std::nullopt);
+    undoSteps_.clear();
+    updateUndoAction();
+    listChanged();
+    window_->refillVisibleList();
+    window_->showEntry(window_->selectedEntryIndex());
+    options_.desktop->message(window_.get(), toQt(language_.text(Text::RestoreWindowTitle)),
+                              text(Text::BackupRestored).arg(count));
+}
+
+void GladwickApp::offerRestoreAtStart()
+{
+    const std::vector<BackupInfo> backups = listBackups(listPath());
+    const bool readable = std::any_of(backups.begin(), backups.end(),
+                                      [](const BackupInfo &b) { return b.entryCount.has_value(); });
+    if (!readable ||
+        !options_.desktop->askYesNo(nullptr, text(Text::RestoreWindowTitle), text(Text::RestoreOffer)))
+        return;
+    const std::optional<std::string> chosen = chooseBackup(nullptr);
+    if (!chosen)
+        return;
+    const std::optional<std::string> bytes = readBackupForRestore(*chosen);
+    if (!bytes)
+        return;
+    if (!writeFileAtomically(listPath(), *bytes)) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(nullptr, text(Text::ErrorTitle), text(Text::ListNotWritten));
+        return;
+    }
+    options_.desktop->message(nullptr, text(Text::RestoreWindowTitle),
+                              text(Text::BackupRestored).arg(parseList(*bytes)->entryCount()));
+}
 
 void GladwickApp::toggleBelatedReminders() {}
 

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +129,13 @@ private:
     std::vector<UndoStep> undoSteps_;
     static constexpr std::size_t undoDepth = 100;
     void pushUndo(UndoStep step);
+    // The chosen backup read, the current list backed up first; nothing
+    // (the reason told) when either fails.
+    std::optional<std::string> readBackupForRestore(const std::string &backup);
+    // After the list could not be read at start: the offer to restore a backup.
+    void offerRestoreAtStart();
+    // The restore window over parent; the chosen backup.
+    std::optional<std::string> chooseBackup(QWidget *parent);
     void updateUndoAction();
     bool ended_ = false;
     bool inMainLoop_ = false;

@@ -1,3 +1,4 @@
+#include "desktop/displaycheck.h"
 #include "desktop/endsignals.h"
 #include "desktop/qtdesktopservices.h"
 #include "desktop/userfolders.h"
@@ -6,10 +7,19 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // Started at logon without a desktop there is nothing to show: say so and end as a run ends.
+    const gw::DisplayChoice display = gw::chooseDisplay(std::vector<std::string>(argv + 1, argv + argc),
+                                                        gw::processEnvironment(), gw::systemDisplayProbes());
+    if (!display.usable) {
+        std::fprintf(stderr, "%s\n", gw::noDisplayLine("Reminder", display).c_str());
+        return 0;
+    }
+    gw::ProgramArguments qtArguments(argc, argv, display.extraArguments);
+    QApplication app(qtArguments.argc(), qtArguments.argv());
     // The windows of dismissed reminders stay open and the run ends by itself.
     QApplication::setQuitOnLastWindowClosed(false);
 

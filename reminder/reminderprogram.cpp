@@ -162,16 +162,6 @@ bool ReminderProgram::start()
     }
     list_ = std::move(*loaded);
 
-    if (settings_.number(Settings::SoundOn) == 1) {
-        std::unique_ptr<ReminderSound> sound = setup_.makeSound();
-        if (sound && sound->initialise()) {
-            sound_ = std::move(sound);
-        } else {
-            // Without sound output the birthdays are still worth showing: say so and go on silently.
-            failWithSlot(Text::SoundOutputFailed);
-        }
-    }
-
     leadTime_ = leadTimeDays(settings_[Settings::LeadTimeIndex]);
 
     setup_.pacing.pause(20);
@@ -220,8 +210,27 @@ void ReminderProgram::pass()
     }
 }
 
+// The sound output opens when the first reminder window is about to show, so
+// that a run with nothing due says nothing about a machine without sound.
+void ReminderProgram::openSound()
+{
+    if (soundTried_)
+        return;
+    soundTried_ = true;
+    if (settings_.number(Settings::SoundOn) != 1)
+        return;
+    std::unique_ptr<ReminderSound> sound = setup_.makeSound();
+    if (sound && sound->initialise()) {
+        sound_ = std::move(sound);
+    } else {
+        // Without sound output the birthdays are still worth showing: say so and go on silently.
+        failWithSlot(Text::SoundOutputFailed);
+    }
+}
+
 void ReminderProgram::remind(int i, int daysLeft, int age)
 {
+    openSound();
     const bool playing = sound_ && sound_->load(pathText(settings_[Settings::SoundFile]));
     if (playing)
         sound_->playLoop();

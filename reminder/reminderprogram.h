@@ -84,6 +84,7 @@ private:
     bool start();
     void pass();
     void remind(int i, int daysLeft, int age);
+    void openSound();
     void finish();
     void fail(const QString &title, const QString &text);
     void failWithSlot(Text message);
@@ -97,6 +98,7 @@ private:
     ReminderLook look_;
     int leadTime_ = 0;
     std::unique_ptr<ReminderSound> sound_; // set when the output started
+    bool soundTried_ = false;              // the output is opened once, for the first window
     std::vector<ArmedChange> changes_;
     bool inPass_ = false;
     bool stopping_ = false;

@@ -10,13 +10,19 @@ packages=(
   libpng-dev zlib1g-dev libjpeg-dev libtiff-dev libopenjp2-7-dev libstb-dev
   libpcre2-dev libsndfile1-dev libvorbis-dev libflac-dev libsdl2-dev
   libcurl4-openssl-dev ca-certificates
-  libgtest-dev libbenchmark-dev libxcb-damage0-dev
+  # the display check before Qt starts
+  libxcb1-dev
+  libgtest-dev libbenchmark-dev
+  # the start-up measurement watches windows through X Damage
+  libxcb-damage0-dev
   # birthdays in and out: iCalendar
   libical-dev
   # address-book sync: the secret store through QtKeychain (libsecret is opened at run time)
   qtkeychain-qt6-dev libsecret-1-0
   # run
   fonts-liberation fonts-dejavu-core fontconfig
+  # Wayland desktops without XWayland
+  qt6-wayland
   # test: a real X server, a window manager, input and clock tools
   xvfb xauth xdotool x11-utils openbox wmctrl faketime imagemagick
   # test: an independent iCalendar parser for the exported calendars
@@ -25,6 +31,8 @@ packages=(
   radicale gnome-keyring dbus-daemon openssl
   # packaging checks
   desktop-file-utils appstream lintian dpkg-dev file
+  # benchmark: Debian's birthday(1) beside gladwick --upcoming
+  birthday
   # source checks: the format test
   clang-format
 )

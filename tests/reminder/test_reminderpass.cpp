@@ -25,6 +25,8 @@ private Q_SLOTS:
     void birthdayOnAnotherDay();
     void sound_data();
     void sound();
+    void soundOutputOpensForTheFirstWindow_data();
+    void soundOutputOpensForTheFirstWindow();
     void emptyList();
     void dismissal_data();
     void dismissal();
@@ -215,6 +217,49 @@ void TestReminderPass::sound()
     // With or without sound the reminder is shown and its answer kept.
     QCOMPARE(run.shownNames, QStringList{"Ada"});
     QCOMPARE(run.listAfter().entries.at(0).remindArmed, "0");
+}
+
+void TestReminderPass::soundOutputOpensForTheFirstWindow_data()
+{
+    QTest::addColumn<int>("due");
+    QTest::addColumn<bool>("outputStarts");
+    QTest::addColumn<int>("initialised");
+    QTest::addColumn<bool>("outputMessage");
+
+    QTest::newRow("nothing due, no output") << 0 << false << 0 << false;
+    QTest::newRow("nothing due") << 0 << true << 0 << false;
+    QTest::newRow("three due, no output") << 3 << false << 1 << true;
+    QTest::newRow("three due") << 3 << true << 1 << false;
+}
+
+void TestReminderPass::soundOutputOpensForTheFirstWindow()
+{
+    QFETCH(int, due);
+    QFETCH(bool, outputStarts);
+    QFETCH(int, initialised);
+    QFETCH(bool, outputMessage);
+
+    Run run;
+    run.settings[gw::Settings::SoundOn] = "1";
+    run.sound.initialiseSucceeds = outputStarts;
+    run.answer = [](gw::ReminderWindow &w) { reminderfixture::pressOk(w, false); };
+    QList<int> windowsBeforeMessage;
+    run.desktop.onBox = [&](const Box &) { windowsBeforeMessage << int(run.shownNames.size()); };
+    // One not due (100 days away) before the due ones.
+    gw::BirthdayList list = reminderfixture::listOf({person("Later", 100)});
+    for (int i = 0; i < due; ++i)
+        list.entries.push_back(person("Due" + std::to_string(i), 0));
+    run.write(list);
+    QCOMPARE(run.run(), 0);
+
+    QCOMPARE(run.shownNames.size(), due);
+    QCOMPARE(run.sound.made, initialised);
+    QCOMPARE(run.sound.initialised, initialised);
+    const QList<Box> expected = outputMessage ? QList<Box>{{slotText(0), slotText(84), true}} : QList<Box>{};
+    QCOMPARE(run.desktop.messages, expected);
+    if (outputMessage)
+        QCOMPARE(windowsBeforeMessage, QList<int>{0});
+    QCOMPARE(run.sound.plays, outputStarts ? due : 0);
 }
 
 void TestReminderPass::emptyList()

@@ -1,0 +1,187 @@
+#include "gladwick/contactcommands.h"
+
+#include "core/backups.h"
+#include "core/duerule.h"
+#include "core/files.h"
+#include "core/settings.h"
+#include "desktop/singleinstance.h"
+#include "desktop/textconv.h"
+#include "desktop/userfolders.h"
+#include "gladwick/contactimport.h"
+
+#include <istream>
+#include <ostream>
+
+namespace gw {
+
+namespace {
+
+struct Profile {
+    ProfileLayout layout;
+    Settings settings;
+    LanguageTable language;
+};
+
+QString textOf(const LanguageTable &language, Text t)
+{
+    return toQt(language.text(t));
+}
+
+std::string bytesOf(const QString &text)
+{
+    return text.toStdString();
+}
+
+// Settings and language as Gladwick would read them; the English file when the
+// settings name none that can be read, so messages are never empty.
+std::optional<Profile> loadProfile(const ContactCommand &command)
+{
+    Profile profile;
+    profile.layout = resolveProfile(command.programFolder);
+    const DataLayout data = DataLayout::ofProgramFolder(command.programFolder);
+    const auto settings = loadSettings(profile.layout.settingsFile());
+    std::optional<LanguageTable> language;
+    if (settings) {
+        profile.settings = *settings;
+        const std::string &name = profile.settings[Settings::LanguageName];
+        if (isPlainFileName(name))
+            language = loadLanguage(data.languageFile(name));
+    }
+    if (!language)
+        language = loadLanguage(data.languageFile("English"));
+    if (language)
+        profile.language = *language;
+    if (!settings) {
+        *command.err << "gladwick: "
+                     << bytesOf(textOf(profile.language, Text::CommandNoSettings)
+                                    .arg(pathText(profile.layout.settingsFile())))
+                     << '\n';
+        return std::nullopt;
+    }
+    return profile;
+}
+
+std::optional<BirthdayList> loadProfileList(const ContactCommand &command, const Profile &profile)
+{
+    const std::string path = profile.layout.listFile();
+    if (!fileListedExactly(path)) {
+        *command.err << "gladwick: "
+                     << bytesOf(textOf(profile.language, Text::CommandNoList).arg(pathText(path))) << '\n';
+        return std::nullopt;
+    }
+    Loaded<BirthdayList> list = loadList(path);
+    if (!list) {
+        *command.err << "gladwick: "
+                     << bytesOf(textOf(profile.language, Text::CommandListUnreadable).arg(pathText(path)))
+                     << '\n';
+        return std::nullopt;
+    }
+    return *list;
+}
+
+void printPreview(std::ostream &out, const LanguageTable &language, const vcard::ImportPlan &plan)
+{
+    std::size_t nameWidth = 0;
+    std::size_t dateWidth = 0;
+    for (const vcard::ImportRow &row : plan.rows) {
+        nameWidth = std::max<std::size_t>(nameWidth, toQt(row.entry.name).size());
+        dateWidth = std::max<std::size_t>(dateWidth, previewDate(language, row.date).size());
+    }
+    for (const vcard::ImportRow &row : plan.rows) {
+        const bool ticked = row.status == vcard::ImportStatus::New;
+        out << (ticked ? "[x] " : "[ ] ")
+            << bytesOf(toQt(row.entry.name).leftJustified(qsizetype(nameWidth)) + QStringLiteral("  ") +
+                       previewDate(language, row.date).leftJustified(qsizetype(dateWidth)) +
+                       QStringLiteral("  ") + textOf(language, statusText(row.status)))
+            << '\n';
+    }
+    out << bytesOf(previewSummary(language, plan, plan.count(vcard::ImportStatus::New))) << '\n';
+}
+
+bool saidYes(std::string answer)
+{
+    while (!answer.empty() && (answer.back() == '\r' || answer.back() == ' '))
+        answer.pop_back();
+    const QString a = QString::fromStdString(answer).trimmed().toLower();
+    return a == u"y" || a == u"yes" || a == u"j" || a == u"ja";
+}
+
+} // namespace
+
+int runImportCommand(const ContactCommand &command)
+{
+    std::optional<Profile> profile = loadProfile(command);
+    if (!profile)
+        return 1;
+    // The window holds the list in memory and would write over the import:
+    // the instance lock is held while importing, so none starts meanwhile.
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Claim::Running) {
+        *command.err << "gladwick: " << bytesOf(textOf(profile->language, Text::ImportRefusedWhileOpen))
+                     << '\n';
+        return 1;
+    }
+
+    const ContactFile file = readContactFile(pathBytes(command.file));
+    if (file.error) {
+        *command.err << "gladwick: " << bytesOf(textOf(profile->language, *file.error)) << '\n';
+        return 1;
+    }
+    std::optional<BirthdayList> list = loadProfileList(command, *profile);
+    if (!list)
+        return 1;
+    const CalendarDate day = today();
+    vcard::ImportPlan plan = vcard::planImport(file.parsed, *list, day);
+    if (plan.rows.empty()) {
+        *command.out << bytesOf(textOf(profile->language, Text::ImportNoBirthdays)) << '\n';
+        return 0;
+    }
+    printPreview(*command.out, profile->language, plan);
+    if (plan.count(vcard::ImportStatus::New) == 0)
+        return 0;
+    if (!command.yes) {
+        *command.out << bytesOf(textOf(profile->language, Text::ImportQuestion)) << ' ' << std::flush;
+        std::string answer;
+        if (!command.in || !std::getline(*command.in, answer) || !saidYes(answer))
+            return 0;
+        // Reminder may have written the list while the question waited.
+        list = loadProfileList(command, *profile);
+        if (!list)
+            return 1;
+        plan = vcard::planImport(file.parsed, *list, day);
+    }
+
+    const std::string listFile = profile->layout.listFile();
+    makeBackup(listFile, BackupKind::BeforeChange, localTimeNow());
+    const std::vector<int> rows = vcard::rowsToImport(plan, std::vector<bool>(plan.rows.size(), true),
+                                                      BirthdayList::capacity - list->entryCount());
+    const ImportOutcome outcome = applyImport(*list, plan, rows, listFile);
+    if (!saveList(listFile, *list)) {
+        *command.err << "gladwick: " << bytesOf(textOf(profile->language, Text::ListNotWritten)) << '\n';
+        return 1;
+    }
+    *command.out << bytesOf(importDoneText(profile->language, outcome)) << '\n';
+    return 0;
+}
+
+int runExportCommand(const ContactCommand &command)
+{
+    std::optional<Profile> profile = loadProfile(command);
+    if (!profile)
+        return 1;
+    const std::optional<BirthdayList> list = loadProfileList(command, *profile);
+    if (!list)
+        return 1;
+    const CalendarExport result =
+        exportCalendarFile(pathBytes(command.file), *list, profile->language,
+                           leadTimeDays(profile->settings[Settings::LeadTimeIndex]));
+    const std::string text = bytesOf(exportDoneText(profile->language, result, command.file));
+    if (!result.written) {
+        *command.err << "gladwick: " << text << '\n';
+        return 1;
+    }
+    *command.out << text << '\n';
+    return 0;
+}
+
+} // namespace gw

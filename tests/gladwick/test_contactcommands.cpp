@@ -1,0 +1,150 @@
+// gladwick --import-vcard and --export-ics without a window, over a prepared profile.
+#include "appfixture.h"
+#include "desktop/singleinstance.h"
+#include "gladwick/contactcommands.h"
+
+#include <QTest>
+#include <sstream>
+
+using namespace appfixture;
+
+namespace {
+
+QString fixture(const char *name)
+{
+    return testsupport::sourceDir() + "/tests/formats/fixtures/" + name;
+}
+
+struct Command {
+    Profile profile;
+    ProgramFolder program;
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+
+    explicit Command(const gw::BirthdayList &list = {}, const std::string &language = "English")
+    {
+        prepareProfile(profile, program, list, {{gw::Settings::LanguageName, language}});
+    }
+    gw::ContactCommand make(const QString &file, bool yes, const std::string &answer = {})
+    {
+        in.str(answer);
+        return gw::ContactCommand{program.path(), file, yes, &in, &out, &err};
+    }
+    static gw::BirthdayList listOf(std::vector<gw::BirthdayEntry> entries)
+    {
+        gw::BirthdayList list;
+        list.entries = std::move(entries);
+        return list;
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        const auto list = gw::parseList(testsupport::readBytes(profile.list()).toStdString());
+        for (const gw::BirthdayEntry &e : list->entries)
+            out << QString::fromStdString(e.name);
+        return out;
+    }
+};
+
+} // namespace
+
+class TestContactCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void importWithYes()
+    {
+        Command c(Command::listOf({person("Ada", 1, 1, 1990)}));
+        QCOMPARE(gw::runImportCommand(c.make(fixture("google-3.0.vcf"), true)), 0);
+        QCOMPARE(QString::fromStdString(c.out.str()),
+                 QString("[x] Anna Schmidt    10 Mar 1970  new\n"
+                         "[ ] Bernd Ohneyahr  17 May       no year of birth\n"
+                         "3 cards, 2 with a birthday: 1 ticked for import.\n"
+                         "1 birthdays imported, 1 left out.\n"));
+        QCOMPARE(c.err.str(), std::string());
+        QCOMPARE(c.names(), (QStringList{"Ada", "Anna Schmidt"}));
+    }
+
+    void importAsks_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("no answer") << "English" << QByteArray() << false;
+        QTest::newRow("n") << "English" << QByteArray("n\n") << false;
+        QTest::newRow("y") << "English" << QByteArray("y\n") << true;
+        QTest::newRow("YES") << "English" << QByteArray("YES\n") << true;
+        QTest::newRow("German j") << "Deutsch" << QByteArray("j\n") << true;
+    }
+    void importAsks()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, imported);
+        Command c({}, language.toStdString());
+        const QByteArray before = testsupport::readBytes(c.profile.list());
+        QCOMPARE(gw::runImportCommand(c.make(fixture("nextcloud-4.0.vcf"), false, answer.toStdString())), 0);
+        QVERIFY(c.out.str().find(language == "English"
+                                     ? "Import the ticked birthdays? [y/N]"
+                                     : "Die angehakten Geburtstage importieren? [j/N]") != std::string::npos);
+        if (imported)
+            QCOMPARE(c.names(), QStringList{"David Kowalski"});
+        else
+            QCOMPARE(testsupport::readBytes(c.profile.list()), before);
+    }
+
+    void refusedWhileAWindowRuns()
+    {
+        Command c;
+        gw::SingleInstance window;
+        QCOMPARE(window.claim(), gw::SingleInstance::Claim::Ours);
+        const QByteArray before = testsupport::readBytes(c.profile.list());
+        QCOMPARE(gw::runImportCommand(c.make(fixture("google-3.0.vcf"), true)), 1);
+        QCOMPARE(c.err.str(),
+                 std::string("gladwick: Gladwick is open: close its window first, then import.\n"));
+        QCOMPARE(testsupport::readBytes(c.profile.list()), before);
+        window.release();
+        QCOMPARE(gw::runImportCommand(c.make(fixture("google-3.0.vcf"), true)), 0);
+    }
+
+    void importFailures_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("not a vCard") << QByteArray("hello\n")
+                                     << "gladwick: The file is not a vCard address book.\n";
+        QTest::newRow("missing") << QByteArray("<missing>") << "gladwick: The file cannot be read.\n";
+    }
+    void importFailures()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        Command c;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("x.vcf");
+        if (content != "<missing>")
+            testsupport::writeBytes(path, content);
+        const auto before = snapshot(c.profile.dir.path());
+        QCOMPARE(gw::runImportCommand(c.make(path, true)), 1);
+        QCOMPARE(QString::fromStdString(c.err.str()), error);
+        QCOMPARE(snapshot(c.profile.dir.path()), before);
+    }
+
+    void export_()
+    {
+        Command c(Command::listOf({person("Ada", 29, 2, 1992), person("Bad", 31, 4, 1990)}), "Deutsch");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("b.ics");
+        QCOMPARE(gw::runExportCommand(c.make(path, false)), 0);
+        QCOMPARE(QString::fromStdString(c.out.str()),
+                 "1 Geburtstage nach " + path +
+                     " exportiert.\n"
+                     "1 Einträge ausgelassen: ihr Datum ist kein echtes Datum.\n");
+        QVERIFY(testsupport::readBytes(path).contains("RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2\r\n"));
+        QCOMPARE(gw::runExportCommand(c.make(dir.filePath("no/such/folder.ics"), false)), 1);
+        QVERIFY(c.err.str().starts_with("gladwick: Der Kalender konnte nicht"));
+    }
+};
+
+QTEST_MAIN(TestContactCommands)
+#include "test_contactcommands.moc"

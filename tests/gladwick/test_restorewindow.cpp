@@ -1,0 +1,206 @@
+// The restore window on its own, in both shipped languages, and the restore
+// through Gladwick: from the menu and offered when the list cannot be read.
+#include "appfixture.h"
+#include "core/backups.h"
+#include "desktop/textconv.h"
+#include "entryfixture.h"
+#include "gladwick/restorewindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace appfixture;
+using testsupport::FakeDesktopServices;
+
+namespace {
+
+gw::LanguageTable shippedLanguage(const QString &name)
+{
+    return *gw::loadLanguage(
+        QString(testsupport::stageDir() + "/data/language/" + name + ".txt").toStdString());
+}
+
+gw::BirthdayList people(int count, const std::string &prefix = "P")
+{
+    gw::BirthdayList list;
+    for (int i = 0; i < count; ++i)
+        list.entries.push_back(person(prefix + std::to_string(i), 1 + i % 28, 1 + i % 12, 1970 + i));
+    return list;
+}
+
+// Answers the restore window when it opens: restores the row, or closes it (-1).
+void answerRestoreWindow(int row)
+{
+    QTimer::singleShot(0, [row] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *window = qobject_cast<gw::RestoreWindow *>(w);
+            if (!window || !window->isVisible())
+                continue;
+            if (row < 0) {
+                QTest::mouseClick(window->closeButton(), Qt::LeftButton);
+                return;
+            }
+            window->backupList()->setCurrentItem(window->backupList()->topLevelItem(row));
+            QTest::mouseClick(window->restoreButton(), Qt::LeftButton);
+            return;
+        }
+        answerRestoreWindow(row); // not open yet
+    });
+}
+
+} // namespace
+
+class TestRestoreWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rendersInBothLanguages_data();
+    void rendersInBothLanguages();
+    void unreadableCannotBeChosen();
+    void noBackups();
+    void restoreFromMenu();
+    void offeredWhenListUnreadable();
+};
+
+void TestRestoreWindow::rendersInBothLanguages_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "English";
+    QTest::newRow("German") << "Deutsch";
+}
+
+void TestRestoreWindow::rendersInBothLanguages()
+{
+    QFETCH(QString, language);
+    QTemporaryDir dir;
+    const std::string list = QString(dir.path() + "/list.txt").toStdString();
+    QVERIFY(testsupport::writeBytes(QString::fromStdString(list),
+                                    QByteArray::fromStdString(gw::formatList(people(12)))));
+    QCOMPARE(gw::makeBackup(list, gw::BackupKind::Daily, {2026, 12, 23, 0, 0, 0}).status,
+             gw::BackupStatus::Made);
+    QCOMPARE(gw::makeBackup(list, gw::BackupKind::BeforeChange, {2026, 12, 24, 23, 59, 59}).status,
+             gw::BackupStatus::Made);
+    QVERIFY(testsupport::writeBytes(dir.path() + "/backups/list-2026-12-22.txt", "9999\r\n"));
+    QCOMPARE(gw::makeBackup(list, gw::BackupKind::Daily, {2026, 12, 24, 0, 0, 0}).status,
+             gw::BackupStatus::Made);
+
+    const gw::LanguageTable table = shippedLanguage(language);
+    gw::RestoreWindow window(table, gw::listBackups(list));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), gw::toQt(table.text(gw::Text::RestoreWindowTitle)));
+    QTreeWidget *rows = window.backupList();
+    QCOMPARE(rows->topLevelItemCount(), 4);
+    // Newest first: the one before a change late on the 24th, that day's, the 23rd's, the unreadable one.
+    QCOMPARE(rows->topLevelItem(0)->text(0), QString("2026-12-24"));
+    QCOMPARE(rows->topLevelItem(0)->text(1), QString("23:59:59"));
+    QCOMPARE(rows->topLevelItem(0)->text(2), QString("12"));
+    QCOMPARE(rows->topLevelItem(1)->text(0), QString("2026-12-24"));
+    QCOMPARE(rows->topLevelItem(2)->text(0), QString("2026-12-23"));
+    QCOMPARE(rows->topLevelItem(3)->text(2), gw::toQt(table.text(gw::Text::BackupUnreadable)));
+
+    QDir().mkpath(QDir::homePath() + "/renders");
+    const QString png = QDir::homePath() + "/renders/restore-window-" + language + ".png";
+    QVERIFY(window.grab().save(png));
+    qInfo("rendered %s", qPrintable(png));
+}
+
+void TestRestoreWindow::unreadableCannotBeChosen()
+{
+    QTemporaryDir dir;
+    const std::string list = QString(dir.path() + "/list.txt").toStdString();
+    QVERIFY(testsupport::writeBytes(dir.path() + "/backups/list-2026-12-22.txt", "-1\r\n"));
+    gw::RestoreWindow window(shippedLanguage("English"), gw::listBackups(list));
+    window.show();
+    QTreeWidget *rows = window.backupList();
+    QCOMPARE(rows->topLevelItemCount(), 1);
+    rows->setCurrentItem(rows->topLevelItem(0));
+    QVERIFY(rows->selectedItems().isEmpty());
+    QVERIFY(!window.restoreButton()->isEnabled());
+    QTest::mouseClick(window.restoreButton(), Qt::LeftButton);
+    QVERIFY(!window.chosen());
+}
+
+void TestRestoreWindow::noBackups()
+{
+    gw::RestoreWindow window(shippedLanguage("English"), {});
+    window.show();
+    QVERIFY(window.findChild<QLabel *>("noBackups")->isVisible());
+    QVERIFY(!window.restoreButton()->isEnabled());
+}
+
+void TestRestoreWindow::restoreFromMenu()
+{
+    Profile profile;
+    ProgramFolder program;
+    FakeDesktopServices desktop;
+    prepareProfile(profile, program, people(7));
+    const QByteArray original = testsupport::readBytes(profile.list());
+    gw::GladwickApp app(optionsFor(program, desktop));
+    QVERIFY(app.startUp());
+    QVERIFY(app.mainWindow()->findChild<QAction *>("restoreBackupAction")->isVisible());
+
+    app.deleteAllEntries(); // backs up the seven first
+    const QByteArray emptied = testsupport::readBytes(profile.list());
+    QCOMPARE(emptied, QByteArray("0\r\n"));
+    const auto before = gw::listBackups(profile.list().toStdString());
+
+    // The newest backup that holds people is the one made before "Delete all".
+    int row = 0;
+    while (!before[static_cast<std::size_t>(row)].entryCount ||
+           *before[static_cast<std::size_t>(row)].entryCount != 7)
+        ++row;
+    answerRestoreWindow(row);
+    app.restoreBackup();
+
+    QCOMPARE(testsupport::readBytes(profile.list()), original);
+    QCOMPARE(app.list().entryCount(), 7);
+    QCOMPARE(entryfixture::visibleListOf(*app.mainWindow())->topLevelItemCount(), 7);
+    QCOMPARE(desktop.messages.last().text, gw::toQt(app.language().text(gw::Text::BackupRestored)).arg(7));
+    // The list as it was before the restore (empty) was backed up first.
+    const auto after = gw::listBackups(profile.list().toStdString());
+    QCOMPARE(after.size(), before.size() + 1);
+    QVERIFY(std::any_of(after.begin(), after.end(), [&](const gw::BackupInfo &b) {
+        return b.entryCount == 0 && testsupport::readBytes(QString::fromStdString(b.path)) == emptied;
+    }));
+
+    // Closed without a choice: nothing changes.
+    answerRestoreWindow(-1);
+    app.restoreBackup();
+    QCOMPARE(testsupport::readBytes(profile.list()), original);
+}
+
+void TestRestoreWindow::offeredWhenListUnreadable()
+{
+    Profile profile;
+    ProgramFolder program;
+    FakeDesktopServices desktop;
+    prepareProfile(profile, program, people(3));
+    const QByteArray good = testsupport::readBytes(profile.list());
+    QCOMPARE(
+        gw::makeBackup(profile.list().toStdString(), gw::BackupKind::Daily, {2026, 12, 20, 0, 0, 0}).status,
+        gw::BackupStatus::Made);
+    QVERIFY(testsupport::writeBytes(profile.list(), "-5\r\nbroken"));
+
+    desktop.yesNoAnswers.enqueue(true);
+    answerRestoreWindow(0);
+    gw::GladwickApp app(optionsFor(program, desktop));
+    QVERIFY(!app.startUp());
+
+    const gw::LanguageTable &language = app.language();
+    QCOMPARE(desktop.messages.first().text, gw::toQt(language.text(gw::Text::ListUnreadable)));
+    QCOMPARE(desktop.questions.size(), 1);
+    QCOMPARE(desktop.questions.first().text, gw::toQt(language.text(gw::Text::RestoreOffer)));
+    QCOMPARE(testsupport::readBytes(profile.list()), good);
+    QCOMPARE(desktop.messages.last().text, gw::toQt(language.text(gw::Text::BackupRestored)).arg(3));
+    // The unreadable file was kept as a backup of its own.
+    const auto backups = gw::listBackups(profile.list().toStdString());
+    QVERIFY(
+        std::any_of(backups.begin(), backups.end(), [](const gw::BackupInfo &b) { return !b.entryCount; }));
+}
+
+QTEST_MAIN(TestRestoreWindow)
+#include "test_restorewindow.moc"

@@ -1,0 +1,69 @@
+// The staged user guide: a page for every shipped language, and every link and
+// picture of a page found offline, inside the guide's own folder.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+
+class TestHelpPages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyLanguageHasAPage();
+    void linksResolveOffline_data();
+    void linksResolveOffline();
+};
+
+void TestHelpPages::everyLanguageHasAPage()
+{
+    const QStringList languages =
+        QDir(testsupport::stageDir() + "/data/language").entryList({"*.txt"}, QDir::Files, QDir::Name);
+    QVERIFY(!languages.isEmpty());
+    for (const QString &file : languages) {
+        const QString page = testsupport::stageDir() + "/help/" + QFileInfo(file).completeBaseName() +
+                             "/help-introduction.html";
+        QVERIFY2(QFileInfo::exists(page), qPrintable(page));
+    }
+}
+
+void TestHelpPages::linksResolveOffline_data()
+{
+    QTest::addColumn<QString>("page");
+    const QDir help(testsupport::stageDir() + "/help");
+    for (const QString &language : help.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFileInfo::exists(help.filePath(language + "/help-introduction.html")))
+            QTest::newRow(qPrintable(language)) << help.filePath(language + "/help-introduction.html");
+}
+
+void TestHelpPages::linksResolveOffline()
+{
+    QFETCH(QString, page);
+    const QString html = QString::fromUtf8(testsupport::readBytes(page));
+    QVERIFY(html.startsWith("<!DOCTYPE html>"));
+    QVERIFY(html.contains("<meta charset=\"utf-8\">"));
+    const QString guide = QDir::cleanPath(QFileInfo(page).absolutePath() + "/..");
+
+    static const QRegularExpression reference(QStringLiteral("\\b(?:href|src)=\"([^\"]*)\""));
+    static const QRegularExpression anchor(QStringLiteral("\\bid=\"([^\"]+)\""));
+    QStringList ids;
+    for (auto m = anchor.globalMatch(html); m.hasNext();)
+        ids << m.next().captured(1);
+    int pictures = 0;
+    for (auto m = reference.globalMatch(html); m.hasNext();) {
+        const QString target = m.next().captured(1);
+        if (target.startsWith(u'#')) {
+            QVERIFY2(ids.contains(target.mid(1)), qPrintable(target));
+            continue;
+        }
+        QVERIFY2(!target.contains(u':'), qPrintable(target + " leaves the installed guide"));
+        const QString file = QDir::cleanPath(QFileInfo(page).absolutePath() + u'/' + target);
+        QVERIFY2(file.startsWith(guide + u'/') && QFileInfo(file).isFile(), qPrintable(target));
+        if (target.endsWith(".png"))
+            ++pictures;
+    }
+    QCOMPARE(pictures, 4);
+}
+
+QTEST_APPLESS_MAIN(TestHelpPages)
+#include "test_helppages.moc"
