@@ -27,6 +27,7 @@
 #include "gladwick/restorewindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -348,11 +349,16 @@ bool GladwickApp::writeList(bool quiet)
     }
     if (!saveList(path, merged))
         return false;
-    base_ = merged;
-    origins_ = identityOrigins(merged);
-    if (!(merged == list_)) {
-        list_ = std::move(merged);
-        refillAfterMerge();
+    // An open editor holds an index into the list (the session's end may
+    // write meanwhile): the merge is taken in once no modal window is open.
+    // Until then the old base stays, and the next merge starts from it.
+    if (!QApplication::activeModalWidget()) {
+        base_ = merged;
+        origins_ = identityOrigins(merged);
+        if (!(merged == list_)) {
+            list_ = std::move(merged);
+            refillAfterMerge();
+        }
     }
     if (!leftOut.empty() && !quiet) {
         options_.desktop->errorBeep();

@@ -1,0 +1,169 @@
+// When Gladwick writes the list and the settings during a session: after
+// every change, merged with what other writers put on disk meanwhile, at the
+// session's end, and how a failed write is told.
+#include "appfixture.h"
+#include "desktop/textconv.h"
+#include "gladwick/mainwindow.h"
+
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace appfixture;
+using testsupport::FakeDesktopServices;
+
+namespace {
+
+struct Running {
+    Profile profile;
+    ProgramFolder program;
+    FakeDesktopServices desktop;
+    std::unique_ptr<gw::GladwickApp> app;
+
+    explicit Running(const gw::BirthdayList &list)
+    {
+        prepareProfile(profile, program, list);
+        app = std::make_unique<gw::GladwickApp>(optionsFor(program, desktop));
+        if (!app->startUp())
+            qFatal("start-up failed");
+    }
+    gw::BirthdayList onDisk() const
+    {
+        return *gw::parseList(testsupport::readBytes(profile.list()).toStdString());
+    }
+    void writeDisk(const gw::BirthdayList &list)
+    {
+        QVERIFY(testsupport::writeBytes(profile.list(), QByteArray::fromStdString(gw::formatList(list))));
+    }
+    void selectName(const QString &name)
+    {
+        QTreeWidget *view = app->mainWindow()->visibleList();
+        for (int r = 0; r < view->topLevelItemCount(); ++r) {
+            if (view->topLevelItem(r)->text(0) == name)
+                view->setCurrentItem(view->topLevelItem(r));
+        }
+    }
+    QString text(gw::Text t) const { return gw::toQt(app->language().text(t)); }
+};
+
+gw::BirthdayList threePeople()
+{
+    gw::BirthdayList list;
+    list.entries = {person("Ada", 1, 2, 1980), person("Ben", 3, 4, 1981), person("Cleo", 5, 6, 1982)};
+    return list;
+}
+
+} // namespace
+
+class TestListWrites : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writtenAfterEachChange();
+    void otherWritersKept();
+    void failedWriteToldOnce();
+    void sessionEndWritesWithoutBox();
+    void signalRunsClosePath();
+};
+
+void TestListWrites::writtenAfterEachChange()
+{
+    Running run(threePeople());
+    run.selectName("Ben");
+    run.app->deleteSelectedEntry();
+    QCOMPARE(run.onDisk().entryCount(), 2);
+    run.app->deleteAllEntries();
+    QCOMPARE(testsupport::readBytes(run.profile.list()), QByteArray("0\r\n"));
+    QVERIFY(run.desktop.messages.isEmpty());
+}
+
+void TestListWrites::otherWritersKept()
+{
+    Running run(threePeople());
+    // Meanwhile Reminder dismissed Cleo, and another writer added Dora.
+    gw::BirthdayList disk = threePeople();
+    disk.entries[2].remindArmed = "0";
+    disk.entries.push_back(person("Dora", 7, 8, 1983));
+    run.writeDisk(disk);
+
+    run.selectName("Ada");
+    run.app->deleteSelectedEntry();
+    gw::BirthdayList expected = disk;
+    expected.entries.erase(expected.entries.begin());
+    QCOMPARE(run.onDisk(), expected);
+    // The list on screen follows the file.
+    QCOMPARE(run.app->list(), expected);
+    QCOMPARE(run.app->mainWindow()->visibleList()->topLevelItemCount(), 3);
+}
+
+void TestListWrites::failedWriteToldOnce()
+{
+    if (::geteuid() == 0)
+        QSKIP("root writes into any folder");
+    Running run(threePeople());
+    const QString folder = run.profile.listFileFolder();
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    run.selectName("Ada");
+    run.app->deleteSelectedEntry();
+    run.selectName("Ben");
+    run.app->deleteSelectedEntry();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // One box for the two failed writes; the list stays in memory, the program runs.
+    QCOMPARE(run.desktop.messages.size(), 1);
+    QCOMPARE(run.desktop.messages[0].title, run.text(gw::Text::ErrorTitle));
+    QCOMPARE(run.desktop.messages[0].text, run.text(gw::Text::ListNotWritten));
+    QVERIFY(!run.app->hasEnded());
+    QCOMPARE(run.app->list().entryCount(), 1);
+    QCOMPARE(run.onDisk().entryCount(), 3);
+
+    // The next change writes them all.
+    run.app->deleteAllEntries();
+    QCOMPARE(testsupport::readBytes(run.profile.list()), QByteArray("0\r\n"));
+    QCOMPARE(run.desktop.messages.size(), 1);
+}
+
+void TestListWrites::sessionEndWritesWithoutBox()
+{
+    Running run(threePeople());
+    run.app->mainWindow()->resize(700, 500);
+    run.app->list().entries.pop_back(); // a change not written yet
+    gw::BirthdayList disk = threePeople();
+    disk.entries[0].remindArmed = "0";
+    run.writeDisk(disk);
+
+    run.app->commitSession();
+    QVERIFY(!run.app->hasEnded());
+    QVERIFY(run.desktop.messages.isEmpty());
+    const gw::BirthdayList written = run.onDisk();
+    QCOMPARE(written.entryCount(), 2);
+    QCOMPARE(written.entries[0].remindArmed, std::string("0"));
+    const QList<QByteArray> settings = settingsLines(run.profile.config());
+    QCOMPARE(settings.size(), 14);
+    QCOMPARE(settings[gw::Settings::MainWindowWidth], QByteArray("700\r"));
+}
+
+void TestListWrites::signalRunsClosePath()
+{
+    Profile profile;
+    ProgramFolder program;
+    FakeDesktopServices desktop;
+    prepareProfile(profile, program, threePeople());
+    gw::GladwickApp app(optionsFor(program, desktop));
+    // Outside the main loop a signal is not this path's to handle.
+    app.endBySignal();
+    QVERIFY(!app.hasEnded());
+
+    QTimer::singleShot(0, &app, [&app] {
+        app.list().entries.pop_back();
+        app.endBySignal();
+    });
+    QCOMPARE(app.run(), 0);
+    QVERIFY(app.hasEnded());
+    QCOMPARE(gw::parseList(testsupport::readBytes(profile.list()).toStdString())->entryCount(), 2);
+    QCOMPARE(settingsLines(profile.config()).size(), 14);
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+QTEST_MAIN(TestListWrites)
+#include "test_listwrites.moc"

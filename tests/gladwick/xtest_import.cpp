@@ -1,0 +1,131 @@
+// The real staged Gladwick on a real X server: a three-card address book
+// imported through the first menu, the file dialog and the preview window.
+#include "core/birthdaylist.h"
+#include "core/settings.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray threeCards =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna Schmidt\r\nBDAY:1970-03-10\r\n"
+    "TEL:+49 170 1234567\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada Lovelace\r\nBDAY:1815-12-10\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Chloé Dupont\r\nBDAY:19880229\r\nEND:VCARD\r\n";
+
+void saveScreen(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(GLADWICK_BUILD_DIR) + "/renders");
+    testsupport::runTool(
+        "/usr/bin/import",
+        {"-window", "root", QStringLiteral(GLADWICK_BUILD_DIR) + "/renders/" + name + ".png"});
+}
+
+void pressKeys(const QString &window, const QStringList &keys)
+{
+    testsupport::runTool("xdotool", {"windowactivate", "--sync", window});
+    for (const QString &key : keys) {
+        testsupport::runTool("xdotool", {"key", "--clearmodifiers", key});
+        QTest::qWait(80);
+    }
+}
+
+} // namespace
+
+class XTestImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void importThroughTheMenu();
+};
+
+void XTestImport::importThroughTheMenu()
+{
+    QTemporaryDir home;
+    const QString settingsFolder = home.path() + "/.config/Corvane/Gladwick/v.1.3";
+    const QString listFolder = home.path() + "/Documents/Corvane/Gladwick/v.1.3";
+    gw::Settings settings = *gw::parseSettings(
+        testsupport::readBytes(testsupport::stageDir() + "/data/config.txt").toStdString());
+    settings[gw::Settings::AutostartDone] = "1";
+    settings[gw::Settings::UpdateCheckMode] = "2";
+    settings[gw::Settings::MainWindowX] = "40";
+    settings[gw::Settings::MainWindowY] = "40";
+    testsupport::writeBytes(settingsFolder + "/config.txt",
+                            QByteArray::fromStdString(gw::formatSettingsReminder(settings)));
+    gw::BirthdayList list;
+    list.entries.push_back(
+        {"Ada Lovelace", "10", "12", "1815", "1", "1", "", "", "", "", "", "", "", "", "", ""});
+    testsupport::writeBytes(listFolder + "/list.txt", QByteArray::fromStdString(gw::formatList(list)));
+    const QString cards = home.path() + "/contacts.vcf";
+    testsupport::writeBytes(cards, threeCards);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+    env.remove("QT_QPA_PLATFORM");
+    QProcess gladwick;
+    gladwick.setProcessEnvironment(env);
+    gladwick.setProcessChannelMode(QProcess::ForwardedChannels);
+    gladwick.start(testsupport::stageDir() + "/Gladwick", {});
+    QVERIFY(gladwick.waitForStarted());
+
+    const QString main = testsupport::waitForWindow("^GLADWICK v\\.1\\.3$");
+    QVERIFY2(!main.isEmpty(), "the main window did not appear");
+    QTest::qWait(300);
+    // The first menu, then its seventh item: the six of the original design come first.
+    testsupport::runTool("xdotool", {"windowactivate", "--sync", main});
+    testsupport::runTool("xdotool", {"mousemove", "--window", main, "12", "10", "click", "1"});
+    QTest::qWait(400);
+    for (int i = 0; i < 7; ++i) {
+        testsupport::runTool("xdotool", {"key", "Down"});
+        QTest::qWait(60);
+    }
+    testsupport::runTool("xdotool", {"key", "Return"});
+
+    const QString chooser = testsupport::waitForWindow("^Choose an address book file$");
+    QVERIFY2(!chooser.isEmpty(), "the file dialog did not appear");
+    QTest::qWait(300);
+    testsupport::runTool("xdotool", {"windowactivate", "--sync", chooser});
+    testsupport::runTool("xdotool", {"type", "--delay", "5", cards});
+    QTest::qWait(200);
+    pressKeys(chooser, {"Return"});
+
+    const QString preview = testsupport::waitForWindow("^Import contacts$");
+    QVERIFY2(!preview.isEmpty(), "the preview did not appear");
+    QTest::qWait(400);
+    saveScreen("xtest-import-preview");
+    // Nothing written before "Import".
+    QCOMPARE(testsupport::readBytes(listFolder + "/list.txt"),
+             QByteArray::fromStdString(gw::formatList(list)));
+    pressKeys(preview, {"Return"}); // the default button: Import
+
+    QTest::qWait(500);
+    const QString done = testsupport::waitForWindow("^Import contacts$");
+    QVERIFY2(!done.isEmpty(), "no message after the import");
+    saveScreen("xtest-import-done");
+    pressKeys(done, {"Return"});
+    QTest::qWait(400);
+    saveScreen("xtest-import-tab0");
+
+    // Written at once, in file order, the one already there left out.
+    const auto written = gw::parseList(testsupport::readBytes(listFolder + "/list.txt").toStdString());
+    QVERIFY(written);
+    QCOMPARE(written->entryCount(), 3);
+    QCOMPARE(written->entries[1].name, std::string("Anna Schmidt"));
+    QCOMPARE(written->entries[1].contactField1, std::string("+49 170 1234567"));
+    QCOMPARE(written->entries[2].name, std::string("Chloé Dupont"));
+    QCOMPARE(written->entries[2].birthDay, std::string("29"));
+    QCOMPARE(written->entries[2].birthMonth, std::string("2"));
+    QCOMPARE(written->entries[2].birthYear, std::string("1988"));
+
+    testsupport::runTool("wmctrl", {"-c", "GLADWICK v.1.3"});
+    QVERIFY2(gladwick.waitForFinished(20000), "Gladwick did not end after its window was closed");
+    QCOMPARE(gladwick.exitCode(), 0);
+    QCOMPARE(gw::parseList(testsupport::readBytes(listFolder + "/list.txt").toStdString())->entryCount(), 3);
+}
+
+QTEST_GUILESS_MAIN(XTestImport)
+#include "xtest_import.moc"
