@@ -3,6 +3,7 @@
 // session's end, and how a failed write is told.
 #include "appfixture.h"
 #include "desktop/textconv.h"
+#include "entryfixture.h"
 #include "gladwick/mainwindow.h"
 
 #include <QFile>
@@ -38,7 +39,7 @@ struct Running {
     }
     void selectName(const QString &name)
     {
-        QTreeWidget *view = app->mainWindow()->visibleList();
+        QTreeWidget *view = entryfixture::visibleListOf(*app->mainWindow());
         for (int r = 0; r < view->topLevelItemCount(); ++r) {
             if (view->topLevelItem(r)->text(0) == name)
                 view->setCurrentItem(view->topLevelItem(r));
@@ -93,7 +94,7 @@ void TestListWrites::otherWritersKept()
     QCOMPARE(run.onDisk(), expected);
     // The list on screen follows the file.
     QCOMPARE(run.app->list(), expected);
-    QCOMPARE(run.app->mainWindow()->visibleList()->topLevelItemCount(), 3);
+    QCOMPARE(entryfixture::visibleListOf(*run.app->mainWindow())->topLevelItemCount(), 3);
 }
 
 void TestListWrites::failedWriteToldOnce()
