@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,10 +102,27 @@ private:
     SoundLog &log_;
 };
 
+// A widget of a reminder or contact window by its object name; the test ends
+// when there is none.
+template <class T> T *named(const QWidget &window, const char *name)
+{
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("%s has no %s", qPrintable(window.objectName()), name);
+    return found;
+}
+
+// The profile buttons of a contact window: Facebook, Google+, Twitter.
+inline QPushButton *linkButton(const QWidget &contact, int k)
+{
+    static const char *const names[] = {"facebookButton", "googlePlusButton", "twitterButton"};
+    return named<QPushButton>(contact, names[k]);
+}
+
 // A click on the check box's square, as a user ticks it.
 inline void tickBox(gw::ReminderWindow &w)
 {
-    QTest::mouseClick(w.dismissBox(), Qt::LeftButton, {}, QPoint(7, 10));
+    QTest::mouseClick(named<QCheckBox>(w, "dismissBox"), Qt::LeftButton, {}, QPoint(7, 10));
 }
 
 // Answers: dismiss with OK, the box ticked or not.
@@ -112,7 +130,7 @@ inline void pressOk(gw::ReminderWindow &w, bool tick)
 {
     if (tick)
         tickBox(w);
-    QTest::mouseClick(w.okButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(w, "okButton"), Qt::LeftButton);
 }
 
 struct Run {
@@ -193,8 +211,8 @@ struct Run {
         }
         setup.makeFont = makeFont;
         setup.windowShown = [this](gw::ReminderWindow &w) {
-            shownNames << w.nameLine()->text();
-            shownAgeLines << w.ageLine()->text();
+            shownNames << named<QLabel>(w, "nameLine")->text();
+            shownAgeLines << named<QLabel>(w, "ageLine")->text();
             playingWhenShown << sound.playing;
             answer(w);
         };

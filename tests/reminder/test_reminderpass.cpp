@@ -305,7 +305,7 @@ void TestReminderPass::dismissal()
         if (closeBox)
             w.close();
         else
-            QTest::mouseClick(w.okButton(), Qt::LeftButton);
+            QTest::mouseClick(reminderfixture::named<QPushButton>(w, "okButton"), Qt::LeftButton);
         stayedOnScreen = w.isVisible() && w.isDismissed();
     };
     run.write(reminderfixture::listOf({person("Ada", 2), person("Bert", 40, "0")}));
@@ -404,7 +404,7 @@ void TestReminderPass::picture()
     }));
     QList<QImage> shown;
     run.answer = [&](gw::ReminderWindow &w) {
-        shown << w.pictureBox()->pixmap().toImage();
+        shown << reminderfixture::named<QLabel>(w, "pictureBox")->pixmap().toImage();
         reminderfixture::pressOk(w, false);
     };
     run.run();
@@ -579,7 +579,7 @@ void TestReminderPass::mergeWithFilesSavedMeanwhile()
     gw::BirthdayList saved;
     gw::Settings savedSettings = run.settings;
     run.answer = [&](gw::ReminderWindow &w) {
-        if (w.nameLine()->text() == "Ada") {
+        if (reminderfixture::named<QLabel>(w, "nameLine")->text() == "Ada") {
             gw::BirthdayEntry ada = person("Ada", 0);
             ada.giftIdeas = "a kite";
             gw::BirthdayEntry cleo = person("Cleo", 3);
@@ -681,15 +681,15 @@ void TestReminderPass::hover()
     QColor left;
     run.answer = [&](gw::ReminderWindow &w) {
         // The link starts dark red with the pointer elsewhere.
-        shown = w.giftLink()->palette().color(QPalette::WindowText);
+        shown = reminderfixture::named<QLabel>(w, "giftLink")->palette().color(QPalette::WindowText);
         gw::HoverHighlight &hover = run.program->hover();
         hover.cursorPosition = [&] { return w.mapToGlobal(at); };
         QEnterEvent enter{QPointF(), QPointF(), QPointF()};
         QCoreApplication::sendEvent(w.windowHandle(), &enter);
-        colour = w.giftLink()->palette().color(QPalette::WindowText);
+        colour = reminderfixture::named<QLabel>(w, "giftLink")->palette().color(QPalette::WindowText);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(w.windowHandle(), &leave);
-        left = w.giftLink()->palette().color(QPalette::WindowText);
+        left = reminderfixture::named<QLabel>(w, "giftLink")->palette().color(QPalette::WindowText);
         reminderfixture::pressOk(w, false);
     };
     run.write(reminderfixture::listOf({person("Ada", 0)}));

@@ -110,23 +110,24 @@ void TestReminderWindow::lines()
     std::unique_ptr<gw::ContactWindow> contact;
     gw::ReminderWindow w(look, sample(), daysLeft, age, QImage(), desktop, contact);
 
-    QCOMPARE(w.daysLine()->text(), daysLine);
-    QCOMPARE(w.ageLine()->text(), ageLine);
+    QCOMPARE(reminderfixture::named<QLabel>(w, "daysLine")->text(), daysLine);
+    QCOMPARE(reminderfixture::named<QLabel>(w, "ageLine")->text(), ageLine);
     // The date as stored, not as a number.
-    QCOMPARE(w.birthDateLine()->text(), "S97 05.7.1990");
-    QCOMPARE(w.nameLine()->text(), "Ada Lovelace");
+    QCOMPARE(reminderfixture::named<QLabel>(w, "birthDateLine")->text(), "S97 05.7.1990");
+    QCOMPARE(reminderfixture::named<QLabel>(w, "nameLine")->text(), "Ada Lovelace");
     // The accent colour is stored as red + 256 green + 65536 blue.
-    QCOMPARE(w.nameLine()->palette().color(QPalette::WindowText), QColor(255, 150, 30));
+    QCOMPARE(reminderfixture::named<QLabel>(w, "nameLine")->palette().color(QPalette::WindowText),
+             QColor(255, 150, 30));
     QCOMPARE(w.windowTitle(), "S85");
     QCOMPARE(w.size(), QSize(452, 264));
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(!w.dismissBox()->isChecked());
-    QVERIFY(!w.contactButton()->isChecked());
-    QCOMPARE(w.contactButton()->text(), "S98 >>");
+    QVERIFY(!reminderfixture::named<QCheckBox>(w, "dismissBox")->isChecked());
+    QVERIFY(!reminderfixture::named<QPushButton>(w, "contactButton")->isChecked());
+    QCOMPARE(reminderfixture::named<QPushButton>(w, "contactButton")->text(), "S98 >>");
     // The link is W wide, centred on x 164.
-    QCOMPARE(w.giftLink()->geometry(), QRect(104, 200, 120, 15));
+    QCOMPARE(reminderfixture::named<QLabel>(w, "giftLink")->geometry(), QRect(104, 200, 120, 15));
 }
 
 void TestReminderWindow::giftSearch_data()
@@ -209,21 +210,21 @@ void TestReminderWindow::contactToggle()
     w.placeAt("100", "80");
     w.show();
 
-    QTest::mouseClick(w.contactButton(), Qt::LeftButton);
+    QTest::mouseClick(reminderfixture::named<QPushButton>(w, "contactButton"), Qt::LeftButton);
     gw::ContactWindow *open = w.contactWindow();
     QVERIFY(open);
     QVERIFY(open->isVisible());
-    QCOMPARE(w.contactButton()->text(), "<< S98");
+    QCOMPARE(reminderfixture::named<QPushButton>(w, "contactButton")->text(), "<< S98");
     QCOMPARE(open->windowTitle(), "CONTACT");
     QVERIFY(open->windowFlags() & Qt::Tool);
     QCOMPARE(open->size(), QSize(210, 265));
     QCOMPARE(open->frameGeometry().topLeft(), w.frameGeometry().topLeft() + QPoint(467, 0));
-    QCOMPARE(open->header()->text(), "S98");
+    QCOMPARE(reminderfixture::named<QLabel>(*open, "contactHeader")->text(), "S98");
     QCOMPARE(open->contactLines()->toPlainText(), "12 Garden Lane\nBristol\nBS1 4DJ");
     QVERIFY(open->contactLines()->isReadOnly());
-    QCOMPARE(open->contactField1()->text(), "0117 496 0000");
-    QCOMPARE(open->contactField2()->text(), "ada@example.org");
-    QVERIFY(open->contactField2()->isReadOnly());
+    QCOMPARE(reminderfixture::named<QLineEdit>(*open, "contactField1")->text(), "0117 496 0000");
+    QCOMPARE(reminderfixture::named<QLineEdit>(*open, "contactField2")->text(), "ada@example.org");
+    QVERIFY(reminderfixture::named<QLineEdit>(*open, "contactField2")->isReadOnly());
     const QStringList captions = {open->findChild<QGroupBox *>("linesFrame")->title(),
                                   open->findChild<QGroupBox *>("field1Frame")->title(),
                                   open->findChild<QGroupBox *>("field2Frame")->title(),
@@ -231,18 +232,18 @@ void TestReminderWindow::contactToggle()
     QCOMPARE(captions, (QStringList{"S60", "S62", "S66", "S68"}));
 
     // Released: the window goes.
-    QTest::mouseClick(w.contactButton(), Qt::LeftButton);
+    QTest::mouseClick(reminderfixture::named<QPushButton>(w, "contactButton"), Qt::LeftButton);
     QVERIFY(!w.contactWindow());
     QVERIFY(!open->isVisible());
-    QCOMPARE(w.contactButton()->text(), "S98 >>");
+    QCOMPARE(reminderfixture::named<QPushButton>(w, "contactButton")->text(), "S98 >>");
 
     // Its close box releases the toggle button.
-    QTest::mouseClick(w.contactButton(), Qt::LeftButton);
+    QTest::mouseClick(reminderfixture::named<QPushButton>(w, "contactButton"), Qt::LeftButton);
     open = w.contactWindow();
     QVERIFY(open);
     open->close();
-    QVERIFY(!w.contactButton()->isChecked());
-    QCOMPARE(w.contactButton()->text(), "S98 >>");
+    QVERIFY(!reminderfixture::named<QPushButton>(w, "contactButton")->isChecked());
+    QCOMPARE(reminderfixture::named<QPushButton>(w, "contactButton")->text(), "S98 >>");
     QVERIFY(!w.contactWindow());
     QVERIFY(!open->isVisible());
     QVERIFY(!w.isDismissed());
@@ -269,7 +270,7 @@ void TestReminderWindow::linkButtons()
     std::unique_ptr<gw::ContactWindow> contact;
     gw::ReminderWindow w(look, sample(), 3, 33, QImage(), desktop, contact);
     w.show();
-    w.contactButton()->click();
+    reminderfixture::named<QPushButton>(w, "contactButton")->click();
     QPushButton *link = w.contactWindow()->linkButton(button);
 
     QCOMPARE(link->isEnabled(), !opened.isEmpty());
@@ -285,22 +286,22 @@ void TestReminderWindow::dismissedWindowStaysInert()
     std::unique_ptr<gw::ContactWindow> contact;
     auto first = std::make_unique<gw::ReminderWindow>(look, sample(), 3, 33, QImage(), desktop, contact);
     first->show();
-    first->contactButton()->click();
+    reminderfixture::named<QPushButton>(*first, "contactButton")->click();
     QPointer<gw::ContactWindow> firstContact = first->contactWindow();
-    QTest::mouseClick(first->okButton(), Qt::LeftButton);
+    QTest::mouseClick(reminderfixture::named<QPushButton>(*first, "okButton"), Qt::LeftButton);
     QVERIFY(first->isDismissed());
     first->waitForDismissal(); // returns at once
 
     // Nothing reacts any more, and nothing closes.
-    QTest::mouseClick(first->contactButton(), Qt::LeftButton);
+    QTest::mouseClick(reminderfixture::named<QPushButton>(*first, "contactButton"), Qt::LeftButton);
     reminderfixture::tickBox(*first);
     clickAt(*first, QPoint(164, 207));
     first->close();
     firstContact->close();
-    QTest::mouseClick(firstContact->linkButton(0), Qt::LeftButton);
+    QTest::mouseClick(reminderfixture::linkButton(*firstContact, 0), Qt::LeftButton);
     QVERIFY(first->isVisible());
-    QVERIFY(first->contactButton()->isChecked());
-    QVERIFY(!first->dismissBox()->isChecked());
+    QVERIFY(reminderfixture::named<QPushButton>(*first, "contactButton")->isChecked());
+    QVERIFY(!reminderfixture::named<QCheckBox>(*first, "dismissBox")->isChecked());
     QVERIFY(!first->dismissedForThisBirthday());
     QVERIFY(firstContact->isVisible());
     QVERIFY(desktop.openedAddresses.isEmpty());
@@ -312,8 +313,8 @@ void TestReminderWindow::dismissedWindowStaysInert()
     first = std::make_unique<gw::ReminderWindow>(look, other, 1, 40, QImage(), desktop, contact);
     first->show();
     QVERIFY(firstContact);
-    QVERIFY(!first->contactButton()->isChecked());
-    first->contactButton()->click();
+    QVERIFY(!reminderfixture::named<QPushButton>(*first, "contactButton")->isChecked());
+    reminderfixture::named<QPushButton>(*first, "contactButton")->click();
     QVERIFY(!firstContact);
     QVERIFY(first->contactWindow());
 }
@@ -343,7 +344,7 @@ void TestReminderWindow::render()
     picture.fill(QColor(200, 170, 120));
     gw::ReminderWindow w(look, sample(), daysLeft, 33, picture, desktop, contact);
     w.show();
-    w.contactButton()->click();
+    reminderfixture::named<QPushButton>(w, "contactButton")->click();
 
     const QString folder = QDir::homePath() + "/renders";
     QDir().mkpath(folder);
