@@ -541,7 +541,8 @@ void GladwickApp::deleteSelectedEntry()
 
 void GladwickApp::deleteAllEntries()
 {
-    if (list_.entryCount() > 0) {
+    const bool hadEntries = list_.entryCount() > 0;
+    if (hadEntries) {
         UndoStep step;
         for (int i = 0; i < list_.entryCount(); ++i)
             step.removed.emplace_back(i, list_.entries[static_cast<std::size_t>(i)]);
@@ -551,8 +552,9 @@ void GladwickApp::deleteAllEntries()
     origins_.clear();
     window_->refillVisibleList();
     window_->showEntry(std::nullopt);
-    // Everyone at once: the file as it was is kept first.
-    makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow());
+    // Everyone at once: the file as it was is kept first (an empty list needs no copy).
+    if (hadEntries)
+        makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow());
     listChanged();
 }
 

@@ -20,7 +20,7 @@ packages=(
   # address-book sync: the secret store through QtKeychain (libsecret is opened at run time)
   qtkeychain-qt6-dev libsecret-1-0
   # run
-  fonts-liberation fonts-dejavu-core fontconfig
+  fonts-liberation fonts-dejavu-core fontconfig xdg-utils
   # Wayland desktops without XWayland
   qt6-wayland
   # test: a real X server, a window manager, input and clock tools

@@ -74,6 +74,17 @@ void TestNoDisplay::programs_data()
                               << "Reminder" + noDesktop;
     QTest::newRow("checker") << "data/revscout/Corv Revscout" << QStringList{"1", "English"} << 0 << ""
                              << "Corv Revscout" + noDesktop;
+    // The address-book commands go on to the window program, which needs no display for them.
+    QTest::newRow("export calendar") << "gladwick" << QStringList{"--export-ics", home_.path() + "/b.ics"}
+                                     << 0 << "1 birthdays exported to " + home_.path() + "/b.ics."
+                                     << "";
+    QTest::newRow("import contacts") << "gladwick"
+                                     << QStringList{"--import-vcard",
+                                                    testsupport::sourceDir() +
+                                                        "/tests/formats/fixtures/google-3.0.vcf",
+                                                    "--yes"}
+                                     << 0 << "[x] Anna Schmidt"
+                                     << "";
 }
 
 void TestNoDisplay::programs()

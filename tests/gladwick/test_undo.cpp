@@ -204,6 +204,10 @@ void TestUndo::backupBeforeDeleteAll()
         names.filter(QRegularExpression("^list-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.txt$")).value(0);
     QVERIFY2(!timed.isEmpty(), qPrintable(names.join(' ')));
     QCOMPARE(testsupport::readBytes(run.profile.listFileFolder() + "/backups/" + timed), before);
+
+    // Emptying an empty list keeps no copy: it would only push older backups out.
+    run.app->deleteAllEntries();
+    QCOMPARE(run.backups().size(), 2);
 }
 
 QTEST_MAIN(TestUndo)

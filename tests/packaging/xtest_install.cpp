@@ -184,6 +184,7 @@ void XTestInstall::debianPackage()
 
     const Result depends = run("dpkg-deb", {"-f", deb, "Depends"});
     QVERIFY2(depends.output.contains("libqt6widgets6"), depends.output.constData());
+    QVERIFY2(depends.output.contains("xdg-utils"), depends.output.constData()); // xdg-open opens addresses
 
     const Result lintian = run("lintian", {"--fail-on", "error", "--tag-display-limit", "0", deb}, 600000);
     QVERIFY2(lintian.exitCode == 0, lintian.output.constData());
