@@ -334,6 +334,11 @@ void TestCommands::profileLinks()
     list.entries.push_back(person("Anna", 1, 1, 1990, ""));
     list.entries[0].facebookLink = "https://social.example/anna";
     list.entries[0].twitterLink = "https://birds.example/anna";
+    gw::BirthdayEntry unsafe = person("Eve", 2, 2, 1990);
+    unsafe.facebookLink = "file:///etc/passwd";
+    unsafe.googlePlusLink = "/usr/bin/xterm";
+    unsafe.twitterLink = "javascript:alert(1)";
+    list.entries.push_back(unsafe);
     Running run(list);
     run.window().showEntry(0);
     Q_EMIT run.window().profileLinkActivated(1);
@@ -341,6 +346,13 @@ void TestCommands::profileLinks()
     Q_EMIT run.window().profileLinkActivated(3);
     QCOMPARE(run.desktop.openedAddresses,
              (QStringList{"https://social.example/anna", "https://birds.example/anna"}));
+
+    // Links to a file, a program or a script are not handed to the desktop.
+    run.desktop.openedAddresses.clear();
+    run.window().showEntry(1);
+    for (int k = 1; k <= 3; ++k)
+        Q_EMIT run.window().profileLinkActivated(k);
+    QVERIFY(run.desktop.openedAddresses.isEmpty());
 }
 
 void TestCommands::helpOpensTheInstalledGuide_data()
