@@ -275,10 +275,19 @@ private Q_SLOTS:
         std::string written;
         for (const CardResult &c : parse(bytes).cards)
             written += write(*c.card);
-        // The 2.1 photo's closing blank line carries nothing and is the one byte run not kept.
-        if (file.startsWith("outlook"))
-            bytes.replace(bytes.find("\r\n\r\nEND:VCARD"), 4, "\r\n");
         QCOMPARE(QByteArray::fromStdString(written), QByteArray::fromStdString(bytes));
+    }
+
+    void blankAndSoftBreakLinesSurviveAWriteBack()
+    {
+        // Found by the fuzzer: a quoted-printable soft break right before a blank line.
+        const std::string text = "BEGIN:VCARD\nVERSION:2.1\nNOTE;ENCODING=QUOTED-PRINTABLE:ab=\n\n"
+                                 "END:VCARDX\nFN:A\n\nEND:VCARD\n";
+        const Card card = onlyCard(text);
+        QCOMPARE(write(card), text);
+        QCOMPARE(textValue(*card.find("NOTE")), std::string("ab"));
+        QCOMPARE(card.find("END")->rawValue, std::string("VCARDX"));
+        QCOMPARE(onlyCard(write(card)).lines.size(), card.lines.size());
     }
 
     void changingOnePropertyKeepsTheOthers()
