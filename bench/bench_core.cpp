@@ -4,6 +4,7 @@
 #include "core/birthdaylist.h"
 #include "core/calendar.h"
 #include "core/files.h"
+#include "core/listmerge.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,6 +102,21 @@ void loadList(benchmark::State &state)
         benchmark::DoNotOptimize(gw::loadList(path));
 }
 BENCHMARK(loadList)->Unit(benchmark::kMicrosecond);
+
+// What every write after a change adds: the three-way merge of a full list
+// with one entry changed on each side.
+void mergeLists(benchmark::State &state)
+{
+    const gw::BirthdayList base = fullList();
+    gw::BirthdayList theirs = base;
+    theirs.entries[17].remindArmed = "0";
+    gw::BirthdayList mine = base;
+    mine.entries[300].giftIdeas = "a kite";
+    const gw::EntryOrigins origins = gw::identityOrigins(base);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gw::mergeLists(base, theirs, mine, origins));
+}
+BENCHMARK(mergeLists)->Unit(benchmark::kMicrosecond);
 
 void birthdayStatusOfAll(benchmark::State &state)
 {

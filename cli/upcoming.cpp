@@ -1,8 +1,8 @@
 #include "cli/upcoming.h"
 
 #include "cli/clitexts.h"
-#include "cli/profilepaths.h"
 #include "core/duerule.h"
+#include "core/profile.h"
 #include "core/settings.h"
 #include "core/textrules.h"
 
@@ -104,24 +104,28 @@ std::string formatUpcomingTsv(const std::vector<UpcomingBirthday> &rows)
 
 UpcomingResult runUpcoming(const UpcomingRun &run)
 {
-    const ProfilePaths paths = profilePaths(run.env);
+    const std::string documents = documentsFolder(run.env);
+    const ProfileLayout profile{settingsBaseFolder(run.env), documents, documents};
+    const std::string settingsFile = profile.settingsFile();
+    const std::string listFile = profile.listFile();
     // The settings come first: before them the language is not known.
     LanguageTable language;
-    const std::optional<Settings> settings = loadSettings(paths.settingsFile);
+    const std::optional<Settings> settings = loadSettings(settingsFile);
     if (!settings) {
         const UpcomingMessages english = upcomingMessages(language);
-        return failure(exists(paths.settingsFile) ? fill(english.settingsUnreadable, "%1", paths.settingsFile)
-                                                  : fill(english.noSettings, "%1", paths.settingsFile));
+        return failure(exists(settingsFile) ? fill(english.settingsUnreadable, "%1", settingsFile)
+                                            : fill(english.noSettings, "%1", settingsFile));
     }
-    if (std::optional<LanguageTable> loaded = loadLanguage(run.programFolder + "/data/language/" +
-                                                           (*settings)[Settings::LanguageName] + ".txt"))
+    const DataLayout data = DataLayout::ofProgramFolder(run.programFolder + "/");
+    if (std::optional<LanguageTable> loaded =
+            loadLanguage(data.languageFile((*settings)[Settings::LanguageName])))
         language = std::move(*loaded);
     const UpcomingMessages messages = upcomingMessages(language);
 
-    const Loaded<BirthdayList> loaded = loadList(paths.listFile);
+    const Loaded<BirthdayList> loaded = loadList(listFile);
     if (!loaded)
-        return failure(exists(paths.listFile) ? fill(messages.listUnreadable, "%1", paths.listFile)
-                                              : fill(messages.noList, "%1", paths.listFile));
+        return failure(exists(listFile) ? fill(messages.listUnreadable, "%1", listFile)
+                                        : fill(messages.noList, "%1", listFile));
 
     const int days = run.days ? *run.days : std::max(7, leadTimeDays((*settings)[Settings::LeadTimeIndex]));
     const std::vector<UpcomingBirthday> rows = upcomingBirthdays(*loaded, run.today, days);

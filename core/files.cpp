@@ -209,6 +209,20 @@ Loaded<std::string> readFileBytes(const std::filesystem::path &path, std::size_t
     return bytes;
 }
 
+namespace {
+
+void ignoreSignal(int) {}
+
+} // namespace
+
+void failWritesPastFileSizeLimit()
+{
+    struct sigaction action {};
+    action.sa_handler = ignoreSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 bool isPlainFileName(std::string_view name)
 {
     return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos;

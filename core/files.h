@@ -83,6 +83,11 @@ inline constexpr std::size_t pictureFileLimit = std::size_t(256) << 20; // pictu
 // followed to what it names.
 Loaded<std::string> readFileBytes(const std::filesystem::path &path, std::size_t maxBytes = textFileLimit);
 
+// A write past the file size limit (ulimit -f) fails with EFBIG instead of
+// ending the process, so the save reports it as any failed write. A handler
+// that does nothing, not SIG_IGN, so that programs started later get the default.
+void failWritesPastFileSizeLimit();
+
 // A plain file name: not empty, no "/" and no leading "." (so never "..").
 bool isPlainFileName(std::string_view name);
 

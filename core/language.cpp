@@ -1,5 +1,7 @@
 #include "language.h"
 
+#include <algorithm>
+
 #include "files.h"
 #include "textrules.h"
 
@@ -21,7 +23,8 @@ const std::string &LanguageTable::text(Text t) const
 
 std::int32_t LanguageTable::number(Text t) const
 {
-    return readInt32(text(t));
+    // Pixel widths, which layouts add to window sizes: kept where no sum can overflow.
+    return std::clamp<std::int32_t>(readInt32(text(t)), 0, maxWidth);
 }
 
 std::optional<LanguageTable> parseLanguage(std::string_view bytes)

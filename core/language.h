@@ -235,7 +235,9 @@ struct LanguageTable {
     // A slot of the original table beyond the file's end is empty; a later
     // slot that the file lacks or leaves empty is its English text.
     const std::string &text(Text t) const;
-    // The slot read by the number-reading rule as a 32-bit value (widths).
+    // A width slot: read by the number-reading rule as a 32-bit value, then
+    // taken into 0...maxWidth.
+    static constexpr std::int32_t maxWidth = 10000;
     std::int32_t number(Text t) const;
 };
 

@@ -80,12 +80,12 @@ bool AppConfig::setReminderLastRun(const QDate &day)
 
 bool AppConfig::belatedReminders() const
 {
-    return value(belatedKey, false).toBool();
+    return value(belatedKey, true).toBool();
 }
 
 bool AppConfig::setBelatedReminders(bool on)
 {
-    return change(belatedKey, on, false);
+    return change(belatedKey, on, true);
 }
 
 QString AppConfig::syncUrl() const

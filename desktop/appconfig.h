@@ -23,7 +23,7 @@ public:
     // [reminder]
     QDate reminderLastRun() const; // invalid when Reminder never ran with this file
     bool setReminderLastRun(const QDate &day);
-    bool belatedReminders() const; // default false
+    bool belatedReminders() const; // default true
     bool setBelatedReminders(bool on);
 
     // [sync]

@@ -1,3 +1,4 @@
+#include "core/files.h"
 #include "desktop/displaycheck.h"
 #include "desktop/endsignals.h"
 #include "desktop/qtdesktopservices.h"
@@ -16,6 +17,7 @@
 
 int main(int argc, char *argv[])
 {
+    gw::failWritesPastFileSizeLimit();
     const gw::GladwickCommandLine commandLine = gw::parseCommandLine(gw::argumentList(argc, argv));
     if (!commandLine.ok) {
         QString error = commandLine.error;

@@ -1,3 +1,4 @@
+#include "core/files.h"
 #include "desktop/displaycheck.h"
 #include "desktop/endsignals.h"
 #include "desktop/qtdesktopservices.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    gw::failWritesPastFileSizeLimit();
     // Started at logon without a desktop there is nothing to show: say so and end as a run ends.
     const gw::DisplayChoice display = gw::chooseDisplay(std::vector<std::string>(argv + 1, argv + argc),
                                                         gw::processEnvironment(), gw::systemDisplayProbes());
@@ -30,6 +32,7 @@ int main(int argc, char *argv[])
     const gw::ProfileLayout profile = gw::resolveProfile({});
     setup.settingsPath = profile.settingsFile();
     setup.listPath = profile.listFile();
+    setup.appConfigPath = profile.appConfigFile();
     gw::ReminderProgram program(std::move(setup));
     // Before the pass a signal ends the run without writing; during it the
     // run stops and writes what it has.

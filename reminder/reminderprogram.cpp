@@ -3,6 +3,7 @@
 #include "core/duerule.h"
 #include "core/files.h"
 #include "core/profile.h"
+#include "desktop/appconfig.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
 #include "desktop/desktopservices.h"
@@ -162,6 +163,13 @@ bool ReminderProgram::start()
     list_ = std::move(*loaded);
 
     leadTime_ = leadTimeDays(settings_[Settings::LeadTimeIndex]);
+    today_ = setup_.clock();
+    if (!setup_.appConfigPath.empty()) {
+        const AppConfig config(pathText(setup_.appConfigPath));
+        const QDate lastRun = config.reminderLastRun();
+        if (config.belatedReminders() && lastRun.isValid())
+            lastRun_ = CalendarDate{lastRun.day(), lastRun.month(), lastRun.year()};
+    }
 
     setup_.pacing.pause(20);
     hover_.start();
@@ -190,7 +198,13 @@ void ReminderProgram::pass()
     // From here a signal ends the run with the files written.
     inPass_ = true;
     EndSignals::setArmed(true);
-    const CalendarDate today = setup_.clock();
+    const CalendarDate &today = today_;
+    // Missed birthdays by the flags as read, before this pass re-arms them.
+    std::vector<std::pair<int, BelatedBirthday>> belated;
+    for (int i = 0; i < list_.entryCount(); ++i) {
+        if (const auto missed = belatedBirthday(list_.entries[static_cast<std::size_t>(i)], lastRun_, today))
+            belated.emplace_back(i, *missed);
+    }
     for (int i = 0; i < list_.entryCount() && !stopping_ && !EndSignals::pending(); ++i) {
         const BirthdayEntry &entry = list_.entries[static_cast<std::size_t>(i)];
         const BirthdayStatus status =
@@ -206,6 +220,14 @@ void ReminderProgram::pass()
             remind(i, status.daysLeft, status.age);
             break;
         }
+    }
+    for (const auto &[i, missed] : belated) {
+        if (stopping_ || EndSignals::pending())
+            break;
+        const BirthdayEntry &entry = list_.entries[static_cast<std::size_t>(i)];
+        const BirthdayStatus status =
+            birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, today);
+        remind(i, status.daysLeft, status.age, missed);
     }
 }
 
@@ -227,13 +249,13 @@ void ReminderProgram::openSound()
     }
 }
 
-void ReminderProgram::remind(int i, int daysLeft, int age)
+void ReminderProgram::remind(int i, int daysLeft, int age, std::optional<BelatedBirthday> belated)
 {
     openSound();
     const bool playing = sound_ && sound_->load(pathText(settings_[Settings::SoundFile]));
     if (playing)
         sound_->playLoop();
-    showReminderWindow(i, daysLeft, age);
+    showReminderWindow(i, daysLeft, age, belated);
     if (playing)
         sound_->stopAndRelease();
 }
@@ -260,13 +282,15 @@ QImage ReminderProgram::pictureFor(const BirthdayEntry &entry)
     return lastPicture_;
 }
 
-void ReminderProgram::showReminderWindow(int i, int daysLeft, int age)
+void ReminderProgram::showReminderWindow(int i, int daysLeft, int age, std::optional<BelatedBirthday> belated)
 {
     const BirthdayEntry &entry = list_.entries[static_cast<std::size_t>(i)];
     setup_.pacing.pause(100);
 
     auto window = std::make_unique<ReminderWindow>(look_, entry, daysLeft, age, pictureFor(entry),
                                                    *setup_.desktop, contact_);
+    if (belated)
+        window->showAsBelated(belated->daysAgo, belated->age);
     window->placeAt(settings_[Settings::ReminderWindowX], settings_[Settings::ReminderWindowY]);
     window->show();
     window->activateWindow();
@@ -305,6 +329,12 @@ void ReminderProgram::finish()
     }
     if (!saveSettingsReminder(setup_.settingsPath, settingsOut))
         failWithSlot(Text::SettingsNotWritten);
+
+    // The day of this run, from which the next one counts missed birthdays. The
+    // design has no message for it: a failed write only repeats a belated reminder.
+    if (!setup_.appConfigPath.empty())
+        AppConfig(pathText(setup_.appConfigPath))
+            .setReminderLastRun(QDate(today_.year, today_.month, today_.day));
 }
 
 } // namespace gw

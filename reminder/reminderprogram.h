@@ -8,6 +8,7 @@
 
 #include "core/birthdaylist.h"
 #include "core/calendar.h"
+#include "core/duerule.h"
 #include "core/language.h"
 #include "core/settings.h"
 #include "desktop/hoverhighlight.h"
@@ -37,6 +38,7 @@ struct ReminderSetup {
     Pacing pacing;
     std::string settingsPath;
     std::string listPath;
+    std::string appConfigPath; // gladwick.conf: the last run and the belated-reminder switch
     ReminderSoundFactory makeSound = makeSystemSound;
     FontFactory makeFont; // createFont when empty
     // Runs when a reminder window is on screen, before the wait for the
@@ -71,7 +73,8 @@ public:
 
     // The reminder window of entry i; returns when the user has dismissed
     // it, having set remindArmed "0" when the box was ticked.
-    void showReminderWindow(int i, int daysLeft, int age);
+    // A belated reminder is worded for the birthday that passed unseen.
+    void showReminderWindow(int i, int daysLeft, int age, std::optional<BelatedBirthday> belated = {});
 
     // A termination signal: during the pass the sound stops, the open window's
     // wait ends and the pass stops; the files are then written as usual.
@@ -83,7 +86,7 @@ public:
 private:
     bool start();
     void pass();
-    void remind(int i, int daysLeft, int age);
+    void remind(int i, int daysLeft, int age, std::optional<BelatedBirthday> belated = {});
     void openSound();
     void finish();
     void fail(const QString &title, const QString &text);
@@ -97,6 +100,8 @@ private:
     BirthdayList list_;
     ReminderLook look_;
     int leadTime_ = 0;
+    CalendarDate today_;
+    std::optional<CalendarDate> lastRun_;  // none on the first run or with belated reminders off
     std::unique_ptr<ReminderSound> sound_; // set when the output started
     bool soundTried_ = false;              // the output is opened once, for the first window
     std::vector<ArmedChange> changes_;

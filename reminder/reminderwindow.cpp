@@ -5,6 +5,7 @@
 #include "desktop/desktopservices.h"
 #include "desktop/giftsearch.h"
 #include "desktop/textconv.h"
+#include "desktop/weblinks.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -131,6 +132,18 @@ QString daysLineText(const LanguageTable &language, int daysLeft)
         return toQt(language.text(Text::BirthdayTomorrow));
     return toQt(language.text(Text::BirthdayInDaysBefore)) + u' ' + QString::number(daysLeft) + u' ' +
            toQt(language.text(Text::BirthdayInDaysAfter));
+}
+
+QString belatedDaysLineText(const LanguageTable &language, int daysAgo)
+{
+    if (daysAgo == 1)
+        return toQt(language.text(Text::BelatedYesterday));
+    return toQt(language.text(Text::BelatedDaysAgo)).replace(QLatin1String("%1"), QString::number(daysAgo));
+}
+
+QString belatedAgeLineText(const LanguageTable &language, int age)
+{
+    return toQt(language.text(Text::BelatedAgeLabel)) + u' ' + QString::number(age);
 }
 
 QString ageLineText(const LanguageTable &language, int daysLeft, int age)
@@ -373,8 +386,9 @@ void ReminderWindow::contactToggled(bool open)
         const std::array<const std::string *, 3> links = {&entry_.facebookLink, &entry_.googlePlusLink,
                                                           &entry_.twitterLink};
         const std::string &link = *links.at(static_cast<std::size_t>(k));
-        if (!link.empty())
-            desktop_.openAddress(toQt(link));
+        // Only a web page: a link to a file or a program does nothing.
+        if (const std::optional<QUrl> address = browserAddress(toQt(link)))
+            desktop_.openAddress(address->toString(QUrl::FullyEncoded));
     });
     const QRect outer = frameGeometry();
     contact->move(outer.left() + contactOffset, outer.top());
@@ -387,6 +401,12 @@ void ReminderWindow::contactToggled(bool open)
 void ReminderWindow::giftSearch()
 {
     desktop_.openAddress(giftSearchAddress(giftIdeas_->text()));
+}
+
+void ReminderWindow::showAsBelated(int daysAgo, int age)
+{
+    daysLine_->setText(belatedDaysLineText(*look_.language, daysAgo));
+    ageLine_->setText(belatedAgeLineText(*look_.language, age));
 }
 
 } // namespace gw

@@ -61,6 +61,9 @@ bool insideReminderGiftArea(QPoint clientPosition);
 // The days line and the age line of one reminder.
 QString daysLineText(const LanguageTable &language, int daysLeft);
 QString ageLineText(const LanguageTable &language, int daysLeft, int age);
+// A birthday that passed unseen: "The birthday was N days ago" and the age reached then.
+QString belatedDaysLineText(const LanguageTable &language, int daysAgo);
+QString belatedAgeLineText(const LanguageTable &language, int age);
 
 // Control 23: reports single left clicks only.
 class ClickArea : public QWidget {
@@ -121,6 +124,9 @@ public:
                    const QImage &picture, DesktopServices &desktop,
                    std::unique_ptr<ContactWindow> &contactSlot);
     ~ReminderWindow() override;
+
+    // Words the window for a birthday that was daysAgo days ago, when the person turned age.
+    void showAsBelated(int daysAgo, int age);
 
     // Stored position: outer top-left at (x, y); both "99999" centre it.
     void placeAt(std::string_view storedX, std::string_view storedY);

@@ -27,6 +27,9 @@ packages=(
   python3-icalendar python3-dateutil
   # test: a real CardDAV server, a real secret store, certificates
   radicale gnome-keyring dbus-daemon openssl
+  # fuzzing (scripts/fuzz.sh): clang recommends its runtime libraries only, and
+  # libFuzzer lives there
+  clang-14 libclang-rt-14-dev
   # packaging checks
   desktop-file-utils appstream lintian dpkg-dev file
   # benchmark: Debian's birthday(1) beside gladwick --upcoming

@@ -12,6 +12,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using gw::StatusCode;
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void readSizeLimit();
     void plainFileNames_data();
     void plainFileNames();
+    void fileSizeLimitFailsTheWrite();
     void ensureFolder_data();
     void ensureFolder();
     void seedFile_data();
@@ -142,6 +144,27 @@ void TestFiles::readSizeLimit()
     QVERIFY(gw::readFileBytes(path.toStdString(), 1000));
     QVERIFY(!gw::readFileBytes(path.toStdString(), 999));
     QVERIFY(gw::readFileBytes(path.toStdString()));
+}
+
+// Under ulimit -f the write fails and the program lives on to say so.
+void TestFiles::fileSizeLimitFailsTheWrite()
+{
+    QTemporaryDir dir;
+    const std::string path = QString(dir.path() + "/list.txt").toStdString();
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        gw::failWritesPastFileSizeLimit();
+        const rlimit small{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const bool written = gw::writeFileAtomically(path, std::string(5000, 'x'));
+        ::_exit(written ? 1 : 0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "ended by a signal");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(allEntries(dir.path()), QStringList());
 }
 
 void TestFiles::plainFileNames_data()

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void firstStart();
     void language_data();
     void language();
+    void languageWidths_data();
+    void languageWidths();
 };
 
 void TestSettings::gladwickWrite_data()
@@ -295,6 +297,31 @@ void TestSettings::language()
     QVERIFY(marked);
     QCOMPARE(marked->text(gw::Text::ErrorTitle), std::string("ERROR"));
     QCOMPARE(marked->text(gw::Text::FontArial15Missing), std::string("second"));
+}
+
+void TestSettings::languageWidths_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("width");
+    QTest::newRow("ordinary") << QByteArray("95") << 95;
+    QTest::newRow("10000 is the most") << QByteArray("10000") << 10000;
+    QTest::newRow("above") << QByteArray("10001") << 10000;
+    QTest::newRow("32-bit maximum") << QByteArray("2147483647") << 10000;
+    QTest::newRow("32-bit minimum") << QByteArray("-2147483648") << 0;
+    QTest::newRow("negative") << QByteArray("-5") << 0;
+    QTest::newRow("low 32 bits kept") << QByteArray("4294967396") << 100;
+    QTest::newRow("none") << QByteArray("wide") << 0;
+}
+
+void TestSettings::languageWidths()
+{
+    QFETCH(QByteArray, text);
+    QByteArray bytes;
+    for (int k = 0; k < 93; ++k)
+        bytes += "x\r\n";
+    const std::optional<gw::LanguageTable> table = gw::parseLanguage(QByteArray(bytes + text).toStdString());
+    QVERIFY(table);
+    QTEST(int(table->number(gw::Text::GiftHintWidth)), "width");
 }
 
 void TestSettings::reminderSlotsKept_data()

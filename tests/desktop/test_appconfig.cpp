@@ -30,22 +30,22 @@ void TestAppConfig::defaultsWhileAbsent()
     AppConfig config = AppConfig::ofProfile(profile);
     QCOMPARE(config.path(), gw::pathText(profile.settingsFolder()) + "/gladwick.conf");
     QVERIFY(!config.reminderLastRun().isValid());
-    QCOMPARE(config.belatedReminders(), false);
+    QCOMPARE(config.belatedReminders(), true);
     QCOMPARE(config.syncUrl(), QString());
     QCOMPARE(config.syncUser(), QString());
     QCOMPARE(config.syncBook(), QString());
     QCOMPARE(config.autoSync(), false);
     // Setting a default is no change: still no file.
-    QVERIFY(config.setBelatedReminders(false));
+    QVERIFY(config.setBelatedReminders(true));
     QVERIFY(config.setAutoSync(false));
     QVERIFY(config.setSyncUrl(QString()));
     const QDir folder(gw::pathText(profile.settingsFolder()));
     QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
-    QVERIFY(config.setBelatedReminders(true));
+    QVERIFY(config.setBelatedReminders(false));
     QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"gladwick.conf"});
     const QByteArray bytes = testsupport::readBytes(config.path());
-    QVERIFY2(bytes.contains("[reminder]\nbelated=true\n"), bytes.constData());
+    QVERIFY2(bytes.contains("[reminder]\nbelated=false\n"), bytes.constData());
 }
 
 void TestAppConfig::roundTrip_data()
@@ -65,7 +65,7 @@ void TestAppConfig::roundTrip()
     {
         AppConfig config(path);
         QVERIFY(config.setReminderLastRun(QDate(2026, 2, 28)));
-        QVERIFY(config.setBelatedReminders(true));
+        QVERIFY(config.setBelatedReminders(false));
         QVERIFY(config.setSyncUrl(text));
         QVERIFY(config.setSyncUser(text + "u"));
         QVERIFY(config.setSyncBook(text + "b"));
@@ -73,7 +73,7 @@ void TestAppConfig::roundTrip()
     }
     const AppConfig reread(path);
     QCOMPARE(reread.reminderLastRun(), QDate(2026, 2, 28));
-    QCOMPARE(reread.belatedReminders(), true);
+    QCOMPARE(reread.belatedReminders(), false);
     QCOMPARE(reread.syncUrl(), text);
     QCOMPARE(reread.syncUser(), text + "u");
     QCOMPARE(reread.syncBook(), text + "b");

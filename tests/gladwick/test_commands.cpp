@@ -331,6 +331,13 @@ void TestCommands::profileLinks()
     Q_EMIT run.window().profileLinkActivated(3);
     QCOMPARE(run.desktop.openedAddresses,
              (QStringList{"https://social.example/anna", "https://birds.example/anna"}));
+
+    // Links to a file, a program or a script are not handed to the desktop.
+    run.desktop.openedAddresses.clear();
+    run.window().details().keptLinks = {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)"};
+    for (int k = 1; k <= 3; ++k)
+        Q_EMIT run.window().profileLinkActivated(k);
+    QVERIFY(run.desktop.openedAddresses.isEmpty());
 }
 
 void TestCommands::helpOpensTheInstalledGuide_data()

@@ -2,11 +2,13 @@
 // every change, merged with what other writers put on disk meanwhile, at the
 // session's end, and how a failed write is told.
 #include "appfixture.h"
+#include "desktop/singleinstance.h"
 #include "desktop/textconv.h"
 #include "gladwick/mainwindow.h"
 
 #include <QFile>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void failedWriteToldOnce();
     void sessionEndWritesWithoutBox();
     void signalRunsClosePath();
+    void languageSwitchFreesTheLock();
+    void raisedOnCommand();
 };
 
 void TestListWrites::writtenAfterEachChange()
@@ -163,6 +167,63 @@ void TestListWrites::signalRunsClosePath()
     QCOMPARE(gw::parseList(testsupport::readBytes(profile.list()).toStdString())->entryCount(), 2);
     QCOMPARE(settingsLines(profile.config()).size(), 14);
     QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestListWrites::languageSwitchFreesTheLock()
+{
+    Profile profile;
+    ProgramFolder program;
+    FakeDesktopServices desktop;
+    prepareProfile(profile, program, threePeople());
+    gw::SingleInstance instance;
+    QCOMPARE(instance.claim(), gw::SingleInstance::Claim::Ours);
+    gw::GladwickOptions options = optionsFor(program, desktop);
+    options.instance = &instance;
+    gw::GladwickApp app(std::move(options));
+    QVERIFY(app.startUp());
+    app.list().entries.pop_back(); // not yet on disk
+
+    desktop.yesNoAnswers.enqueue(true);
+    app.switchLanguage("Deutsch");
+    QVERIFY(app.hasEnded());
+    QCOMPARE(desktop.startedPrograms.size(), 1);
+    QCOMPARE(gw::parseList(testsupport::readBytes(profile.list()).toStdString())->entryCount(), 2);
+    // The new instance finds the lock free and the socket gone.
+    QVERIFY(!instance.holdsLock());
+    QVERIFY(!gw::SingleInstance::isRunning());
+    gw::SingleInstance next;
+    QCOMPARE(next.claim(), gw::SingleInstance::Claim::Ours);
+}
+
+void TestListWrites::raisedOnCommand()
+{
+    Profile profile;
+    ProgramFolder program;
+    FakeDesktopServices desktop;
+    prepareProfile(profile, program, threePeople());
+    gw::SingleInstance instance;
+    QCOMPARE(instance.claim(), gw::SingleInstance::Claim::Ours);
+    QVERIFY(gw::SingleInstance::isRunning());
+    gw::GladwickOptions options = optionsFor(program, desktop);
+    options.instance = &instance;
+    gw::GladwickApp app(std::move(options));
+    QVERIFY(app.startUp());
+    app.mainWindow()->showMinimized();
+
+    // A second process would ask from its own thread of control; here a thread stands in.
+    std::optional<QByteArray> answer;
+    std::optional<QByteArray> unknown;
+    QThread *asker = QThread::create([&] {
+        answer = gw::SingleInstance::send("raise", 5000);
+        unknown = gw::SingleInstance::send("fly", 5000);
+    });
+    asker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(asker->isFinished(), 10000);
+    delete asker;
+    QCOMPARE(answer, std::optional<QByteArray>("ok\n"));
+    QCOMPARE(unknown, std::optional<QByteArray>("unknown\n"));
+    QVERIFY(!(app.mainWindow()->windowState() & Qt::WindowMinimized));
+    QVERIFY(app.mainWindow()->isVisible());
 }
 
 QTEST_MAIN(TestListWrites)

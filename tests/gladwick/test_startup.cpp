@@ -12,8 +12,11 @@
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <climits>
 #include <map>
 
 #include <sys/stat.h>
@@ -31,6 +34,10 @@ private Q_SLOTS:
     void fatalErrors();
     void listUnwritableAtClose();
     void byteOrderMarksKeepTheList();
+    void storedGeometryBroughtOnScreen_data();
+    void storedGeometryBroughtOnScreen();
+    void extremeNumbersLayOutCleanly_data();
+    void extremeNumbersLayOutCleanly();
     void hoverRule_data();
     void hoverRule();
 };
@@ -299,6 +306,115 @@ void TestStartup::byteOrderMarksKeepTheList()
     QCOMPARE(lines.size(), 14);
     QCOMPARE(lines[0], QByteArray("0\r"));
     QCOMPARE(lines[10], QByteArray("English\r"));
+}
+
+void TestStartup::storedGeometryBroughtOnScreen_data()
+{
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QString>("y");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QSize>("size"); // empty: the screen's
+
+    QTest::newRow("as stored") << "20"
+                               << "30"
+                               << "1100"
+                               << "760" << QSize(1100, 760);
+    QTest::newRow("32-bit maximum sizes") << "20"
+                                          << "30"
+                                          << "2147483647"
+                                          << "2147483647" << QSize();
+    QTest::newRow("width 0") << "20"
+                             << "30"
+                             << "0"
+                             << "760" << QSize(900, 760);
+    QTest::newRow("width -") << "20"
+                             << "30"
+                             << "-"
+                             << "760" << QSize(900, 760);
+    QTest::newRow("height NONE") << "20"
+                                 << "30"
+                                 << "1100"
+                                 << "NONE" << QSize(1100, 660);
+    QTest::newRow("top at the 32-bit maximum") << "20"
+                                               << "2147483647"
+                                               << "900"
+                                               << "660" << QSize(900, 660);
+}
+
+void TestStartup::storedGeometryBroughtOnScreen()
+{
+    QFETCH(QString, x);
+    QFETCH(QString, y);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QSize, size);
+
+    Profile profile;
+    ProgramFolder program;
+    prepareProfile(profile, program, {},
+                   {{gw::Settings::MainWindowX, x.toStdString()},
+                    {gw::Settings::MainWindowY, y.toStdString()},
+                    {gw::Settings::MainWindowWidth, width.toStdString()},
+                    {gw::Settings::MainWindowHeight, height.toStdString()}});
+    FakeDesktopServices desktop;
+    gw::GladwickApp app(optionsFor(program, desktop));
+    QVERIFY(app.startUp());
+    gw::MainWindow *window = app.mainWindow();
+    QVERIFY(window->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize expected = size.isValid() ? size : screen.size();
+    QCOMPARE(QSize(window->innerWidth(), window->innerHeight()), expected);
+    QVERIFY(window->frameGeometry().intersects(screen));
+
+    // What is written back is what was used.
+    const gw::MainWindowGeometry used = window->geometryForSettings();
+    app.closePath();
+    const QList<QByteArray> lines = settingsLines(profile.config());
+    QCOMPARE(lines[3], QByteArray::number(used.x) + "\r");
+    QCOMPARE(lines[4], QByteArray::number(used.y) + "\r");
+    QCOMPARE(lines[5], QByteArray::number(expected.width()) + "\r");
+    QCOMPARE(lines[6], QByteArray::number(expected.height()) + "\r");
+}
+
+// Widths near the 32-bit limits in the language file and a window at its
+// limits: the layout and the hover rule compute without a signed overflow
+// (the test build aborts on one).
+void TestStartup::extremeNumbersLayOutCleanly_data()
+{
+    QTest::addColumn<QByteArray>("width");
+    QTest::newRow("32-bit maximum") << QByteArray("2147483647");
+    QTest::newRow("32-bit minimum") << QByteArray("-2147483648");
+}
+
+void TestStartup::extremeNumbersLayOutCleanly()
+{
+    QFETCH(QByteArray, width);
+    Profile profile;
+    ProgramFolder program;
+    QList<QByteArray> lines =
+        testsupport::readBytes(program.qpath() + "data/language/English.txt").split('\n');
+    for (int slot : {93, 99, 100, 101, 102, 103, 104, 105})
+        lines[slot] = width + "\r";
+    QVERIFY(testsupport::writeBytes(program.qpath() + "data/language/Extreme.txt", lines.join('\n')));
+    prepareProfile(profile, program, {},
+                   {{gw::Settings::LanguageName, "Extreme"},
+                    {gw::Settings::MainWindowX, "2147483647"},
+                    {gw::Settings::MainWindowY, "2147483647"},
+                    {gw::Settings::MainWindowWidth, "2147483647"},
+                    {gw::Settings::MainWindowHeight, "-2147483648"}});
+    FakeDesktopServices desktop;
+    gw::GladwickApp app(optionsFor(program, desktop));
+    QVERIFY(app.startUp());
+    gw::MainWindow *window = app.mainWindow();
+    window->layoutMainWindow();
+    for (const QPoint pos : {QPoint(0, 0), QPoint(INT_MAX, INT_MAX), QPoint(INT_MIN, INT_MIN)})
+        gw::GladwickApp::hoverInside(pos, window->innerWidth(), window->innerHeight(),
+                                     app.language().number(gw::Text::GiftHintWidth));
+    // The true comparison, not a wrapped one: INT_MIN lies right of INT_MIN - INT_MAX - 62.
+    QVERIFY(gw::GladwickApp::hoverInside(QPoint(INT_MIN, 0), INT_MIN, INT_MIN, INT_MAX));
+    app.closePath();
+    QVERIFY(desktop.messages.isEmpty());
 }
 
 void TestStartup::hoverRule_data()

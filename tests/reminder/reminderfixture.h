@@ -147,6 +147,7 @@ struct Run {
     QDate day = today;                      // the clock's date
     QStringList shownNames;                 // the name line of every window shown
     QStringList shownAgeLines;              // and its age line
+    QStringList shownDaysLines;             // and its days line
     QList<bool> playingWhenShown;           // the sound's state while each window was open
     gw::ReminderProgram *program = nullptr; // during run()
 
@@ -185,6 +186,7 @@ struct Run {
     QString dataFolder() const { return dir.path() + "/data"; }
     QString settingsPath() const { return dir.path() + "/config/config.txt"; }
     QString listPath() const { return dir.path() + "/docs/list.txt"; }
+    QString appConfigPath() const { return dir.path() + "/config/gladwick.conf"; }
 
     void write(const gw::BirthdayList &list)
     {
@@ -202,6 +204,7 @@ struct Run {
         setup.pictureDeadline = pictureDeadline;
         setup.settingsPath = settingsPath().toStdString();
         setup.listPath = listPath().toStdString();
+        setup.appConfigPath = appConfigPath().toStdString();
         setup.makeSound = makeSound;
         if (!setup.makeSound) {
             setup.makeSound = [this] {
@@ -213,6 +216,7 @@ struct Run {
         setup.windowShown = [this](gw::ReminderWindow &w) {
             shownNames << named<QLabel>(w, "nameLine")->text();
             shownAgeLines << named<QLabel>(w, "ageLine")->text();
+            shownDaysLines << named<QLabel>(w, "daysLine")->text();
             playingWhenShown << sound.playing;
             answer(w);
         };

@@ -1,6 +1,7 @@
 // Reminder's whole run in-process: which birthdays are due, what is written
 // back, the sound, the messages, and the merge with what Gladwick saved
 // while the windows were open.
+#include "desktop/appconfig.h"
 #include "reminderfixture.h"
 
 #include <QDir>
@@ -22,6 +23,9 @@ private Q_SLOTS:
     void dueEntriesInTableOrder();
     void birthdayOnAnotherDay_data();
     void birthdayOnAnotherDay();
+    void belated_data();
+    void belated();
+    void belatedDismissal();
     void sound_data();
     void sound();
     void soundOutputOpensForTheFirstWindow_data();
@@ -172,6 +176,82 @@ void TestReminderPass::birthdayOnAnotherDay()
     run.write(reminderfixture::listOf({e}));
     QCOMPARE(run.run(), 0);
     QCOMPARE(run.shownAgeLines, QStringList{ageLine});
+}
+
+void TestReminderPass::belated_data()
+{
+    QTest::addColumn<int>("lastRunDaysAgo"); // 0: no run recorded
+    QTest::addColumn<bool>("belatedOn");
+    QTest::addColumn<QList<int>>("birthdays"); // days from today, one entry each ("P<days>")
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("daysLines");
+    QTest::addColumn<QStringList>("ageLines");
+
+    // Born in 1990; today is 15 June 2024, the lead time 10 days.
+    QTest::newRow("last run 3 days ago, birthday 2 days ago")
+        << 3 << true << QList<int>{-2} << QStringList{"P-2"} << QStringList{"The birthday was 2 days ago."}
+        << QStringList{"Turned 34"};
+    QTest::newRow("yesterday") << 2 << true << QList<int>{-1} << QStringList{"P-1"}
+                               << QStringList{"The birthday was yesterday."} << QStringList{"Turned 34"};
+    QTest::newRow("last run yesterday: none")
+        << 1 << true << QList<int>{-1, -2} << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("20 days off: only the last 14")
+        << 20 << true << QList<int>{-15, -14, -3} << QStringList{"P-14", "P-3"}
+        << QStringList{"The birthday was 14 days ago.", "The birthday was 3 days ago."}
+        << QStringList{"Turned 34", "Turned 34"};
+    QTest::newRow("first run: none") << 0 << true << QList<int>{-2} << QStringList{} << QStringList{}
+                                     << QStringList{};
+    QTest::newRow("the option off: none")
+        << 3 << false << QList<int>{-2} << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("after the due ones") << 5 << true << QList<int>{-2, 3, 0} << QStringList{"P3", "P0", "P-2"}
+                                        << QStringList{"S91 3 S92", "S89", "The birthday was 2 days ago."}
+                                        << QStringList{"S87 34", "S87 34", "Turned 34"};
+}
+
+void TestReminderPass::belated()
+{
+    QFETCH(int, lastRunDaysAgo);
+    QFETCH(bool, belatedOn);
+    QFETCH(QList<int>, birthdays);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, daysLines);
+    QFETCH(QStringList, ageLines);
+
+    Run run;
+    gw::BirthdayList list;
+    for (const int days : birthdays)
+        list.entries.push_back(person("P" + std::to_string(days), days));
+    run.write(list);
+    {
+        gw::AppConfig config(run.appConfigPath());
+        if (lastRunDaysAgo > 0)
+            QVERIFY(config.setReminderLastRun(reminderfixture::today.addDays(-lastRunDaysAgo)));
+        QVERIFY(config.setBelatedReminders(belatedOn));
+    }
+    QCOMPARE(run.run(), 0);
+    QCOMPARE(run.shownNames, shown);
+    QCOMPARE(run.shownDaysLines, daysLines);
+    QCOMPARE(run.shownAgeLines, ageLines);
+    QCOMPARE(gw::AppConfig(run.appConfigPath()).reminderLastRun(), reminderfixture::today);
+}
+
+void TestReminderPass::belatedDismissal()
+{
+    // Ticked on a belated reminder: dismissed like any; a dismissed entry is not belated.
+    Run run;
+    run.write(reminderfixture::listOf({person("Ada", -2), person("Bo", -2, "0")}));
+    QVERIFY(gw::AppConfig(run.appConfigPath()).setReminderLastRun(reminderfixture::today.addDays(-4)));
+    run.answer = [](gw::ReminderWindow &w) { reminderfixture::pressOk(w, true); };
+    QCOMPARE(run.run(), 0);
+    QCOMPARE(run.shownNames, QStringList{"Ada"});
+    QCOMPARE(run.listAfter().entries.at(0).remindArmed, "0");
+    // Outside the lead time the next run arms it again for the coming birthday, without a window.
+    Run next;
+    next.write(run.listAfter());
+    QVERIFY(gw::AppConfig(next.appConfigPath()).setReminderLastRun(reminderfixture::today));
+    QCOMPARE(next.run(), 0);
+    QCOMPARE(next.shownNames, QStringList{});
+    QCOMPARE(next.listAfter().entries.at(0).remindArmed, "1");
 }
 
 void TestReminderPass::sound_data()
@@ -340,6 +420,9 @@ void TestReminderPass::position_data()
     QTest::newRow("read as numbers") << " 60px"
                                      << "$28" << false << QPoint(60, 40) << "60"
                                      << "40";
+    QTest::newRow("32-bit extremes") << "-2147483648"
+                                     << "2147483647" << false << QPoint(-2147483648, 2147483647) << "0"
+                                     << "2147483647";
     QTest::newRow("minimised") << "-32000"
                                << "-32000" << false << QPoint(-32000, -32000) << "0"
                                << "0";

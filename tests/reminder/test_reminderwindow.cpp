@@ -252,29 +252,44 @@ void TestReminderWindow::contactToggle()
 void TestReminderWindow::linkButtons_data()
 {
     QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("link"); // empty: the sample's own
     QTest::addColumn<QString>("opened");
 
-    QTest::newRow("Facebook") << 0 << "https://facebook.example/ada";
-    QTest::newRow("Google+ empty") << 1 << "";
-    QTest::newRow("Twitter") << 2 << "https://twitter.example/ada";
+    QTest::newRow("Facebook") << 0 << ""
+                              << "https://facebook.example/ada";
+    QTest::newRow("Google+ empty") << 1 << ""
+                                   << "";
+    QTest::newRow("Twitter") << 2 << ""
+                             << "https://twitter.example/ada";
+    // Enabled, since the field is not empty, but never handed to the desktop.
+    QTest::newRow("a file") << 0 << "file:///etc/passwd"
+                            << "";
+    QTest::newRow("a program") << 1 << "/usr/bin/xterm"
+                               << "";
+    QTest::newRow("script") << 2 << "javascript:alert(1)"
+                            << "";
 }
 
 void TestReminderWindow::linkButtons()
 {
     QFETCH(int, button);
+    QFETCH(QString, link);
     QFETCH(QString, opened);
 
     const gw::LanguageTable language = testLanguage();
     const gw::ReminderLook look = lookWith(language);
     testsupport::FakeDesktopServices desktop;
     std::unique_ptr<gw::ContactWindow> contact;
-    gw::ReminderWindow w(look, sample(), 3, 33, QImage(), desktop, contact);
+    gw::BirthdayEntry entry = sample();
+    if (!link.isEmpty())
+        entry.field(12 + button) = link.toStdString();
+    gw::ReminderWindow w(look, entry, 3, 33, QImage(), desktop, contact);
     w.show();
     reminderfixture::named<QPushButton>(w, "contactButton")->click();
-    QPushButton *link = w.contactWindow()->linkButton(button);
+    QPushButton *linkButton = w.contactWindow()->linkButton(button);
 
-    QCOMPARE(link->isEnabled(), !opened.isEmpty());
-    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(linkButton->isEnabled(), !opened.isEmpty() || !link.isEmpty());
+    QTest::mouseClick(linkButton, Qt::LeftButton);
     QCOMPARE(desktop.openedAddresses, opened.isEmpty() ? QStringList{} : QStringList{opened});
 }
 
@@ -322,17 +337,23 @@ void TestReminderWindow::dismissedWindowStaysInert()
 void TestReminderWindow::render_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<int>("daysLeft");
+    QTest::addColumn<int>("daysLeft");     // below 0: a birthday that many days ago, missed
+    QTest::addColumn<QString>("daysLine"); // checked when given
 
     for (const char *language : {"English", "Deutsch"})
         for (int daysLeft : {0, 1, 7})
-            QTest::addRow("%s, %d days", language, daysLeft) << language << daysLeft;
+            QTest::addRow("%s, %d days", language, daysLeft) << language << daysLeft << QString();
+    QTest::newRow("English, missed yesterday") << "English" << -1 << "The birthday was yesterday.";
+    QTest::newRow("English, missed 3 days ago") << "English" << -3 << "The birthday was 3 days ago.";
+    QTest::newRow("Deutsch, missed yesterday") << "Deutsch" << -1 << "Der Geburtstag war gestern.";
+    QTest::newRow("Deutsch, missed 3 days ago") << "Deutsch" << -3 << "Der Geburtstag war vor 3 Tagen.";
 }
 
 void TestReminderWindow::render()
 {
     QFETCH(QString, language);
     QFETCH(int, daysLeft);
+    QFETCH(QString, daysLine);
 
     const QString path = testsupport::sourceDir() + "/data/language/" + language + ".txt";
     const std::optional<gw::LanguageTable> table = gw::loadLanguage(path.toStdString());
@@ -342,7 +363,13 @@ void TestReminderWindow::render()
     std::unique_ptr<gw::ContactWindow> contact;
     QImage picture(117, 117, QImage::Format_RGB32);
     picture.fill(QColor(200, 170, 120));
-    gw::ReminderWindow w(look, sample(), daysLeft, 33, picture, desktop, contact);
+    gw::ReminderWindow w(look, sample(), qMax(daysLeft, 0), 33, picture, desktop, contact);
+    if (daysLeft < 0) {
+        w.showAsBelated(-daysLeft, 34);
+        QCOMPARE(reminderfixture::named<QLabel>(w, "daysLine")->text(), daysLine);
+        QCOMPARE(reminderfixture::named<QLabel>(w, "ageLine")->text(),
+                 (language == "English" ? "Turned" : "Wurde") + QStringLiteral(" 34"));
+    }
     w.show();
     reminderfixture::named<QPushButton>(w, "contactButton")->click();
 
