@@ -634,7 +634,9 @@ ParseResult parse(std::string_view bytes)
         std::string logical(physical[i].text);
         const bool quotedPrintable = looksQuotedPrintable(physical[i].text);
         ++i;
-        while (i < physical.size()) {
+        // An empty line stands alone: folds after it start a line of their own, so a
+        // line's bytes never begin with a line end that could join the one before.
+        while (i < physical.size() && !physical[first].text.empty()) {
             const std::string_view next = physical[i].text;
             // A soft break before an empty line ends the value: the empty line stays out,
             // so the line's bytes never end in a line end of their own.

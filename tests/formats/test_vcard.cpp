@@ -288,6 +288,15 @@ private Q_SLOTS:
         QCOMPARE(textValue(*card.find("NOTE")), std::string("ab"));
         QCOMPARE(card.find("END")->rawValue, std::string("VCARDX"));
         QCOMPARE(onlyCard(write(card)).lines.size(), card.lines.size());
+
+        // An empty line ended by LF, then a folded-looking line, in a card whose own line end is CR.
+        const Card mixed = onlyCard("BEGIN:VCARD\r\nVERSION:3.0\rX:1\n\n FN:A\rEND:VCARD\r");
+        QCOMPARE(mixed.lineEnd, std::string("\r"));
+        QCOMPARE(textValue(*mixed.find("X")), std::string("1"));
+        QCOMPARE(textValue(*mixed.find("FN")), std::string("A"));
+        const Card again = onlyCard(write(mixed));
+        QCOMPARE(again.lines.size(), mixed.lines.size());
+        QCOMPARE(textValue(*again.find("X")), std::string("1"));
     }
 
     void changingOnePropertyKeepsTheOthers()
