@@ -26,6 +26,8 @@
 #include "gladwick/entryeditor.h"
 #include "gladwick/importpreview.h"
 #include "gladwick/restorewindow.h"
+#include "gladwick/syncwindow.h"
+#include "sync/syncstate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +39,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdint>
@@ -304,6 +307,12 @@ bool GladwickApp::startUp()
 
     window_->setCurrentTab(0);
     window_->fillAllList();
+    if (QAction *sync = window_->findChild<QAction *>(QStringLiteral("syncAction")))
+        sync->setVisible(true);
+    if (AppConfig::ofProfile(profile_).autoSync()) {
+        // After the window shows, in the background: the window stays usable.
+        QTimer::singleShot(0, this, [this] { startSync(); });
+    }
     return true;
 }
 
@@ -449,6 +458,7 @@ void GladwickApp::closePath()
     }
     if (!writeSettings())
         return;
+    syncAtClose();
     window_->closeForGood();
     endProgram();
 }
@@ -532,9 +542,21 @@ void GladwickApp::newEntry()
 void GladwickApp::editEntry()
 {
     // A changed entry keeps its place and so its origin.
-    if (openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop,
-                        options_.clock, options_.programFolder))
-        listChanged();
+    const BirthdayList before = list_;
+    if (!openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop,
+                         options_.clock, options_.programFolder))
+        return;
+    // A rename or a new date carries its address-book card along.
+    for (int i = 0; i < before.entryCount() && i < list_.entryCount(); ++i) {
+        const auto &was = before.entries[static_cast<std::size_t>(i)];
+        const auto &now = list_.entries[static_cast<std::size_t>(i)];
+        if (!(was == now)) {
+            if (!(sync::EntryKey::of(was) == sync::EntryKey::of(now)))
+                recordForSync([&](sync::SyncState &state) { sync::recordEdit(state, before, i, now); });
+            break;
+        }
+    }
+    listChanged();
 }
 
 void GladwickApp::deleteSelectedEntry()
@@ -550,6 +572,7 @@ void GladwickApp::deleteSelectedEntry()
     }
     const int r = view->indexOfTopLevelItem(selected);
     if (const auto index = findEntryForRow(list_, selected->text(nameColumn))) {
+        recordForSync([&](sync::SyncState &state) { sync::recordDeletion(state, list_, *index); });
         pushUndo({{{*index, list_.entries[static_cast<std::size_t>(*index)]}}});
         deleteEntry(list_, *index);
         if (*index < static_cast<int>(origins_.size()))
@@ -571,6 +594,7 @@ void GladwickApp::deleteSelectedEntry()
 
 void GladwickApp::deleteAllEntries()
 {
+    recordForSync([&](sync::SyncState &state) { sync::recordDeleteAll(state, list_); });
     const bool hadEntries = list_.entryCount() > 0;
     if (hadEntries) {
         UndoStep step;
@@ -792,7 +816,136 @@ void GladwickApp::exportCalendar()
                               exportDoneText(language_, result, chosen));
 }
 
-void GladwickApp::syncAddressBook() {}
+void GladwickApp::recordForSync(const std::function<void(sync::SyncState &)> &change)
+{
+    // Only a profile that has synced keeps a sync state.
+    const std::string path = syncStatePath();
+    if (!QFile::exists(pathText(path)))
+        return;
+    sync::SyncState state = sync::loadSyncState(path);
+    change(state);
+    sync::saveSyncState(path, state);
+}
+
+std::string GladwickApp::syncStatePath() const
+{
+    return profile_.settingsFolder() + "/" + std::string(sync::syncStateFileName);
+}
+
+QString GladwickApp::syncProgram() const
+{
+    return pathText(DataLayout::ofProgramFolder(options_.programFolder).folder + "/gladwick-sync");
+}
+
+bool GladwickApp::syncRunning() const
+{
+    return sync_ && sync_->busy();
+}
+
+void GladwickApp::syncAddressBook()
+{
+    AppConfig config = AppConfig::ofProfile(profile_);
+    SyncWindow::Hooks hooks;
+    hooks.sessionPassword = &syncPassword_;
+    hooks.syncNow = [this](const QString &) { startSync(); };
+    SyncWindow window(language_, config, syncProgram(), hooks, window_.get());
+    syncWindow_ = &window;
+    if (syncRunning())
+        window.showRunning();
+    window.exec();
+    syncWindow_ = nullptr;
+}
+
+bool GladwickApp::startSync(bool allowMassRemoval)
+{
+    if (ended_ || syncRunning())
+        return false;
+    const AppConfig config = AppConfig::ofProfile(profile_);
+    if (config.syncUrl().isEmpty() || config.syncUser().isEmpty())
+        return false;
+    // The program reads the list from the file: it gets everything typed so far.
+    writeList(true);
+    if (!sync_) {
+        sync_ = std::make_unique<SyncProcess>(syncProgram());
+        connect(sync_.get(), &SyncProcess::finished, this,
+                [this](int exitCode, const QByteArray &output, const QByteArray &) {
+                    syncFinished(parseSyncReport(output, exitCode));
+                });
+    }
+    QStringList arguments{QStringLiteral("--sync"), QStringLiteral("--report")};
+    if (config.syncBook().isEmpty()) {
+        // No book chosen yet: the first found is taken, or "Birthdays" made.
+        arguments = QStringList{QStringLiteral("--sync"), QStringLiteral("--setup"), config.syncUrl(),
+                                config.syncUser()};
+    }
+    if (allowMassRemoval)
+        arguments << QStringLiteral("--allow-mass-removal");
+    if (!syncPassword_.isEmpty())
+        arguments << QStringLiteral("--password-stdin");
+    if (!sync_->start(arguments, syncPassword_))
+        return false;
+    if (syncWindow_)
+        syncWindow_->showRunning();
+    titleBeforeSync_ = window_->windowTitle();
+    window_->setWindowTitle(titleBeforeSync_ + QStringLiteral(" \u2013 ") + text(Text::SyncTitleRunning));
+    return true;
+}
+
+void GladwickApp::syncFinished(const SyncReport &report)
+{
+    if (window_ && !titleBeforeSync_.isEmpty())
+        window_->setWindowTitle(titleBeforeSync_);
+    titleBeforeSync_.clear();
+    if (ended_)
+        return;
+    if (report.kind == SyncReport::Kind::Failed &&
+        report.detail.startsWith(QLatin1String("the sync program"))) {
+        // A --setup run reports only by its exit code: the sync itself follows.
+        const AppConfig config = AppConfig::ofProfile(profile_);
+        if (!config.syncBook().isEmpty() && !closing_) {
+            startSync();
+            return;
+        }
+    }
+    if (report.kind == SyncReport::Kind::Confirm) {
+        if (closing_)
+            return; // nothing removed unasked; the next sync asks
+        if (syncWindow_)
+            syncWindow_->showReport(report);
+        if (options_.desktop->askYesNo(syncWindow_ ? static_cast<QWidget *>(syncWindow_) : window_.get(),
+                                       text(Text::SyncWindowTitle), describeReport(language_, report)))
+            startSync(true);
+        return;
+    }
+    if (report.kind == SyncReport::Kind::Done)
+        applySyncWhenFree(report);
+    if (syncWindow_)
+        syncWindow_->showReport(report);
+}
+
+void GladwickApp::applySyncWhenFree(const SyncReport &report)
+{
+    // Never under an open editor or About window: it waits until they close.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!closing_ && modal && modal != syncWindow_) {
+        QTimer::singleShot(200, this, [this, report] { applySyncWhenFree(report); });
+        return;
+    }
+    // The program wrote the pulled list; the merge keeps what was typed meanwhile.
+    writeList(true);
+}
+
+void GladwickApp::syncAtClose()
+{
+    const AppConfig config = AppConfig::ofProfile(profile_);
+    if (!config.autoSync())
+        return;
+    closing_ = true;
+    if (!syncRunning() && !startSync())
+        return;
+    // At most 10 s: the rest is pushed next time. A pull that is in is merged now.
+    sync_->waitForEnd(10000);
+}
 
 std::optional<std::string> GladwickApp::chooseBackup(QWidget *parent)
 {
