@@ -3,6 +3,8 @@
 #include "core/backups.h"
 #include "core/duerule.h"
 #include "core/files.h"
+#include "core/giftkeywords.h"
+#include "core/languagefiles.h"
 #include "core/migration.h"
 #include "core/textrules.h"
 #include "desktop/appconfig.h"
@@ -22,10 +24,12 @@
 #include "desktop/windowplacement.h"
 #include "gladwick/aboutwindow.h"
 #include "gladwick/contactimport.h"
+#include "gladwick/entrycommands.h"
 #include "gladwick/entrydetails.h"
-#include "gladwick/entryeditor.h"
 #include "gladwick/importpreview.h"
 #include "gladwick/restorewindow.h"
+#include "gladwick/syncwindow.h"
+#include "sync/syncstate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,9 +39,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QLineEdit>
 #include <QPointer>
-#include <QTreeWidget>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -304,6 +307,12 @@ bool GladwickApp::startUp()
 
     window_->setCurrentTab(0);
     window_->fillAllList();
+    if (QAction *sync = window_->findChild<QAction *>(QStringLiteral("syncAction")))
+        sync->setVisible(true);
+    if (AppConfig::ofProfile(profile_).autoSync()) {
+        // After the window shows, in the background: the window stays usable.
+        QTimer::singleShot(0, this, [this] { startSync(); });
+    }
     return true;
 }
 
@@ -386,7 +395,7 @@ void GladwickApp::refillAfterMerge()
     if (!window_)
         return;
     window_->refillVisibleList();
-    showEntryDetails(*window_, window_->visibleList(), list_, options_.programFolder);
+    window_->showEntry(window_->selectedEntryIndex());
 }
 
 void GladwickApp::listChanged()
@@ -449,6 +458,7 @@ void GladwickApp::closePath()
     }
     if (!writeSettings())
         return;
+    syncAtClose();
     window_->closeForGood();
     endProgram();
 }
@@ -515,14 +525,14 @@ void GladwickApp::dispatch(MainWindow::Command command)
 
 void GladwickApp::showEntryDetailsFor(int tab)
 {
-    showEntryDetails(*window_, window_->list(tab), list_, options_.programFolder);
+    window_->showSelectedEntry(tab);
 }
 
 void GladwickApp::newEntry()
 {
     const int before = list_.entryCount();
     if (!openEntryEditor(*window_, list_, true, language_, settings_, fonts_, *options_.desktop,
-                         options_.clock, options_.programFolder))
+                         options_.clock))
         return;
     if (list_.entryCount() > before)
         origins_.push_back(std::nullopt);
@@ -532,45 +542,43 @@ void GladwickApp::newEntry()
 void GladwickApp::editEntry()
 {
     // A changed entry keeps its place and so its origin.
-    if (openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop,
-                        options_.clock, options_.programFolder))
-        listChanged();
+    const BirthdayList before = list_;
+    if (!openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop,
+                         options_.clock))
+        return;
+    // A rename or a new date carries its address-book card along.
+    for (int i = 0; i < before.entryCount() && i < list_.entryCount(); ++i) {
+        const auto &was = before.entries[static_cast<std::size_t>(i)];
+        const auto &now = list_.entries[static_cast<std::size_t>(i)];
+        if (!(was == now)) {
+            if (!(sync::EntryKey::of(was) == sync::EntryKey::of(now)))
+                recordForSync([&](sync::SyncState &state) { sync::recordEdit(state, before, i, now); });
+            break;
+        }
+    }
+    listChanged();
 }
 
 void GladwickApp::deleteSelectedEntry()
 {
-    QTreeWidget *view = window_->visibleList();
-    const int rows = view->topLevelItemCount();
-    if (rows == 0)
+    const std::optional<int> row = window_->commandRow();
+    if (!row)
         return;
-    QTreeWidgetItem *selected = view->currentItem();
-    if (!selected || !selected->isSelected()) {
-        selected = view->topLevelItem(rows - 1);
-        view->setCurrentItem(selected);
-    }
-    const int r = view->indexOfTopLevelItem(selected);
-    if (const auto index = findEntryForRow(list_, selected->text(nameColumn))) {
+    if (const std::optional<int> index = window_->entryOfRow(*row)) {
+        recordForSync([&](sync::SyncState &state) { sync::recordDeletion(state, list_, *index); });
         pushUndo({{{*index, list_.entries[static_cast<std::size_t>(*index)]}}});
         deleteEntry(list_, *index);
         if (*index < static_cast<int>(origins_.size()))
             origins_.erase(origins_.begin() + *index);
     }
-
     window_->refillVisibleList();
-    const int left = view->topLevelItemCount();
-    if (left == 1)
-        view->setCurrentItem(view->topLevelItem(0));
-    else if (left > 1)
-        view->setCurrentItem(view->topLevelItem(r < left ? r : r - 1));
-    else
-        view->setCurrentItem(nullptr);
-    showEntryDetails(*window_, view, list_, options_.programFolder);
-    view->setFocus();
+    window_->selectRowAfterDelete(*row);
     listChanged();
 }
 
 void GladwickApp::deleteAllEntries()
 {
+    recordForSync([&](sync::SyncState &state) { sync::recordDeleteAll(state, list_); });
     const bool hadEntries = list_.entryCount() > 0;
     if (hadEntries) {
         UndoStep step;
@@ -581,7 +589,7 @@ void GladwickApp::deleteAllEntries()
     clearList(list_);
     origins_.clear();
     window_->refillVisibleList();
-    showEntryDetails(*window_, window_->visibleList(), list_, options_.programFolder);
+    window_->showEntry(std::nullopt);
     // Everyone at once: the file as it was is kept first (an empty list needs no copy).
     if (hadEntries)
         makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow());
@@ -648,20 +656,9 @@ void GladwickApp::launchVersionChecker(bool automatic)
 {
     const std::string checkerFolder = DataLayout::ofProgramFolder(options_.programFolder).checkerFolder();
     const std::string &wanted = settings_[Settings::LanguageName];
-    std::string languageName = "English";
-    if (const auto names = listFolder(checkerFolder + "language")) {
-        for (const std::string &name : *names) {
-            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".txt") != 0)
-                continue;
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(checkerFolder + "language/" + name, ec))
-                continue;
-            if (name.substr(0, name.find('.')) == wanted) {
-                languageName = wanted;
-                break;
-            }
-        }
-    }
+    const std::vector<std::string> languages = listLanguages(checkerFolder + "language");
+    const bool offered = std::find(languages.begin(), languages.end(), wanted) != languages.end();
+    const std::string languageName = offered ? wanted : std::string("English");
     options_.desktop->startProgram(
         pathText(checkerFolder + "Corv Revscout"),
         {automatic ? QStringLiteral("1") : QStringLiteral("0"), toQt(languageName)}, pathText(checkerFolder));
@@ -680,10 +677,10 @@ void GladwickApp::openHelp()
 void GladwickApp::showAbout()
 {
     AboutWindow about(language_, colourFromSetting(settings_[Settings::ThemeColour]), fonts_, window_.get());
-    window_->setEnabled(false);
+    window_->holdForSecondaryWindow(true);
     about.setEnabled(true); // disabling a window disables the windows it owns as well
     const bool openSite = about.exec() == AboutWindow::OpenWebsite;
-    window_->setEnabled(true);
+    window_->holdForSecondaryWindow(false);
     if (openSite)
         options_.desktop->openAddress(QStringLiteral(GLADWICK_WEBSITE));
 }
@@ -712,17 +709,7 @@ void GladwickApp::switchLanguage(const QString &name)
 
 void GladwickApp::giftSearch()
 {
-    QString keywords = window_->details().giftIdeas->text();
-    if (keywords.isEmpty()) {
-        QStringList ideas;
-        for (const BirthdayEntry &entry : list_.entries) {
-            if (!entry.giftIdeas.empty())
-                ideas << toQt(entry.giftIdeas);
-            if (ideas.size() == 4)
-                break;
-        }
-        keywords = ideas.join(u' ');
-    }
+    const QString keywords = toQt(giftKeywords(window_->shownGiftIdeas(), list_));
     options_.desktop->openAddress(giftSearchAddress(keywords));
 }
 
@@ -730,7 +717,7 @@ void GladwickApp::openProfileLink(int k)
 {
     if (k < 1 || k > 3)
         return;
-    const std::string &link = window_->details().keptLinks[static_cast<std::size_t>(k - 1)];
+    const std::string &link = window_->shownLink(k);
     // Only a web page: a link to a file or a program does nothing.
     if (const std::optional<QUrl> address = browserAddress(toQt(link)))
         options_.desktop->openAddress(address->toString(QUrl::FullyEncoded));
@@ -792,7 +779,136 @@ void GladwickApp::exportCalendar()
                               exportDoneText(language_, result, chosen));
 }
 
-void GladwickApp::syncAddressBook() {}
+void GladwickApp::recordForSync(const std::function<void(sync::SyncState &)> &change)
+{
+    // Only a profile that has synced keeps a sync state.
+    const std::string path = syncStatePath();
+    if (!QFile::exists(pathText(path)))
+        return;
+    sync::SyncState state = sync::loadSyncState(path);
+    change(state);
+    sync::saveSyncState(path, state);
+}
+
+std::string GladwickApp::syncStatePath() const
+{
+    return profile_.settingsFolder() + "/" + std::string(sync::syncStateFileName);
+}
+
+QString GladwickApp::syncProgram() const
+{
+    return pathText(DataLayout::ofProgramFolder(options_.programFolder).folder + "/gladwick-sync");
+}
+
+bool GladwickApp::syncRunning() const
+{
+    return sync_ && sync_->busy();
+}
+
+void GladwickApp::syncAddressBook()
+{
+    AppConfig config = AppConfig::ofProfile(profile_);
+    SyncWindow::Hooks hooks;
+    hooks.sessionPassword = &syncPassword_;
+    hooks.syncNow = [this](const QString &) { startSync(); };
+    SyncWindow window(language_, config, syncProgram(), hooks, window_.get());
+    syncWindow_ = &window;
+    if (syncRunning())
+        window.showRunning();
+    window.exec();
+    syncWindow_ = nullptr;
+}
+
+bool GladwickApp::startSync(bool allowMassRemoval)
+{
+    if (ended_ || syncRunning())
+        return false;
+    const AppConfig config = AppConfig::ofProfile(profile_);
+    if (config.syncUrl().isEmpty() || config.syncUser().isEmpty())
+        return false;
+    // The program reads the list from the file: it gets everything typed so far.
+    writeList(true);
+    if (!sync_) {
+        sync_ = std::make_unique<SyncProcess>(syncProgram());
+        connect(sync_.get(), &SyncProcess::finished, this,
+                [this](int exitCode, const QByteArray &output, const QByteArray &) {
+                    syncFinished(parseSyncReport(output, exitCode));
+                });
+    }
+    QStringList arguments{QStringLiteral("--sync"), QStringLiteral("--report")};
+    if (config.syncBook().isEmpty()) {
+        // No book chosen yet: the first found is taken, or "Birthdays" made.
+        arguments = QStringList{QStringLiteral("--sync"), QStringLiteral("--setup"), config.syncUrl(),
+                                config.syncUser()};
+    }
+    if (allowMassRemoval)
+        arguments << QStringLiteral("--allow-mass-removal");
+    if (!syncPassword_.isEmpty())
+        arguments << QStringLiteral("--password-stdin");
+    if (!sync_->start(arguments, syncPassword_))
+        return false;
+    if (syncWindow_)
+        syncWindow_->showRunning();
+    titleBeforeSync_ = window_->windowTitle();
+    window_->setWindowTitle(titleBeforeSync_ + QStringLiteral(" \u2013 ") + text(Text::SyncTitleRunning));
+    return true;
+}
+
+void GladwickApp::syncFinished(const SyncReport &report)
+{
+    if (window_ && !titleBeforeSync_.isEmpty())
+        window_->setWindowTitle(titleBeforeSync_);
+    titleBeforeSync_.clear();
+    if (ended_)
+        return;
+    if (report.kind == SyncReport::Kind::Failed &&
+        report.detail.startsWith(QLatin1String("the sync program"))) {
+        // A --setup run reports only by its exit code: the sync itself follows.
+        const AppConfig config = AppConfig::ofProfile(profile_);
+        if (!config.syncBook().isEmpty() && !closing_) {
+            startSync();
+            return;
+        }
+    }
+    if (report.kind == SyncReport::Kind::Confirm) {
+        if (closing_)
+            return; // nothing removed unasked; the next sync asks
+        if (syncWindow_)
+            syncWindow_->showReport(report);
+        if (options_.desktop->askYesNo(syncWindow_ ? static_cast<QWidget *>(syncWindow_) : window_.get(),
+                                       text(Text::SyncWindowTitle), describeReport(language_, report)))
+            startSync(true);
+        return;
+    }
+    if (report.kind == SyncReport::Kind::Done)
+        applySyncWhenFree(report);
+    if (syncWindow_)
+        syncWindow_->showReport(report);
+}
+
+void GladwickApp::applySyncWhenFree(const SyncReport &report)
+{
+    // Never under an open editor or About window: it waits until they close.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!closing_ && modal && modal != syncWindow_) {
+        QTimer::singleShot(200, this, [this, report] { applySyncWhenFree(report); });
+        return;
+    }
+    // The program wrote the pulled list; the merge keeps what was typed meanwhile.
+    writeList(true);
+}
+
+void GladwickApp::syncAtClose()
+{
+    const AppConfig config = AppConfig::ofProfile(profile_);
+    if (!config.autoSync())
+        return;
+    closing_ = true;
+    if (!syncRunning() && !startSync())
+        return;
+    // At most 10 s: the rest is pushed next time. A pull that is in is merged now.
+    sync_->waitForEnd(10000);
+}
 
 std::optional<std::string> GladwickApp::chooseBackup(QWidget *parent)
 {
@@ -843,7 +959,7 @@ void GladwickApp::restoreBackup()
     updateUndoAction();
     listChanged();
     window_->refillVisibleList();
-    showEntryDetails(*window_, window_->visibleList(), list_, options_.programFolder);
+    window_->showEntry(window_->selectedEntryIndex());
     options_.desktop->message(window_.get(), toQt(language_.text(Text::RestoreWindowTitle)),
                               text(Text::BackupRestored).arg(count));
 }
@@ -911,42 +1027,25 @@ void GladwickApp::undo()
         return;
     }
     // Back at their old places, the lowest first, so each lands where it was.
+    std::optional<int> firstRestored;
     for (const auto &[index, entry] : step.removed) {
         const int at = std::min(index, list_.entryCount());
+        if (!firstRestored)
+            firstRestored = at;
         list_.entries.insert(list_.entries.begin() + at, entry);
         origins_.insert(origins_.begin() +
                             std::min<std::size_t>(static_cast<std::size_t>(at), origins_.size()),
                         std::nullopt);
     }
-    const std::string shown = step.removed.front().second.name;
     undoSteps_.pop_back();
     updateUndoAction();
     listChanged();
 
     // The restored row (the first of several) selected and shown, on the All tab
     // when the tab on screen does not list it.
-    QTreeWidget *view = window_->visibleList();
     window_->refillVisibleList();
-    const auto rowOf = [&shown](QTreeWidget *rows) -> QTreeWidgetItem * {
-        for (int r = 0; r < rows->topLevelItemCount(); ++r) {
-            if (rows->topLevelItem(r)->text(nameColumn) == toQt(shown))
-                return rows->topLevelItem(r);
-        }
-        return nullptr;
-    };
-    QTreeWidgetItem *row = rowOf(view);
-    if (!row) {
-        window_->setCurrentTab(0);
-        window_->fillAllList();
-        view = window_->visibleList();
-        row = rowOf(view);
-    }
-    if (row) {
-        view->setCurrentItem(row);
-        view->scrollToItem(row);
-    }
-    showEntryDetails(*window_, view, list_, options_.programFolder);
-    view->setFocus();
+    if (firstRestored)
+        window_->selectEntry(*firstRestored);
 }
 
 void GladwickApp::registerAutostart()

@@ -26,6 +26,12 @@ namespace gw {
 class DesktopServices;
 class HoverHighlight;
 class SingleInstance;
+class SyncProcess;
+class SyncWindow;
+struct SyncReport;
+namespace sync {
+struct SyncState;
+}
 
 struct GladwickOptions {
     std::string programFolder; // the installation folder, ending in "/"
@@ -76,6 +82,10 @@ public:
     void importContacts();
     void exportCalendar();
     void syncAddressBook();
+    // One sync in the background (gladwick-sync); the pull is merged into the
+    // list when it is in and no other window is open. False when one runs already.
+    bool startSync(bool allowMassRemoval = false);
+    bool syncRunning() const;
     void restoreBackup();
     void toggleBelatedReminders();
     void undo();
@@ -104,6 +114,12 @@ private:
     // After a change: written at once; a failure is told once, the list kept.
     void listChanged();
     void refillAfterMerge();
+    void syncFinished(const SyncReport &report);
+    void applySyncWhenFree(const SyncReport &report);
+    void syncAtClose();
+    std::string syncStatePath() const;
+    void recordForSync(const std::function<void(sync::SyncState &)> &change);
+    QString syncProgram() const;
     bool ensureFolders(const std::string &parent);
     void endProgram();
     QString text(Text t) const;
@@ -121,6 +137,11 @@ private:
     EntryOrigins origins_;  // where each entry of list_ stands in base_
     Settings settingsBase_; // the settings as last read or written
     bool writeFailureTold_ = false;
+    std::unique_ptr<SyncProcess> sync_;
+    SyncWindow *syncWindow_ = nullptr; // while it is open
+    QString syncPassword_;             // this session's, when there is no secret store
+    QString titleBeforeSync_;
+    bool closing_ = false;
     // What the deletions removed, the latest last: each entry with its index
     // in the list as it was, in ascending order.
     struct UndoStep {

@@ -44,8 +44,16 @@ AppConfig config()
 std::optional<QString> findPassword(const SyncCommand &command, const QString &key, const SyncCommandIo &io,
                                     bool *fromStore)
 {
-    SecretStore store;
     *fromStore = false;
+    if (command.passwordOnStdin && io.readStdin) {
+        const QString password = io.readStdin();
+        if (password.isEmpty()) {
+            fail(io, QStringLiteral("no password"));
+            return std::nullopt;
+        }
+        return password;
+    }
+    SecretStore store;
     const auto stored = store.read(key);
     if (stored.status == SecretStore::Status::Ok && !stored.password.isEmpty()) {
         *fromStore = true;
@@ -108,6 +116,42 @@ int setup(const SyncCommand &command, const SyncCommandIo &io)
     const QString name = book.displayName.isEmpty() ? book.url.toString() : book.displayName;
     *io.out << "Address book: " << name << " (" << book.url.toString() << ")" << Qt::endl;
     return 0;
+}
+
+int discover(const SyncCommand &command, const SyncCommandIo &io)
+{
+    const QUrl server = QUrl::fromUserInput(command.url);
+    bool fromStore = false;
+    const auto password =
+        findPassword(command, SecretStore::keyFor(server.toString(), command.user), io, &fromStore);
+    if (!password)
+        return 1;
+    DavClient client({server, command.user, *password, command.allowPlainHttp});
+    const auto books = client.discoverBooks();
+    if (!books.ok()) {
+        // The window shows its own words for the kind of failure.
+        *io.err << "error\t" << static_cast<int>(books.error.code) << '\t' << describe(books.error)
+                << Qt::endl;
+        return 1;
+    }
+    for (const AddressBook &book : books.value)
+        *io.out << book.url.toString() << '\t' << book.displayName << Qt::endl;
+    return 0;
+}
+
+int storePassword(const SyncCommand &command, const SyncCommandIo &io)
+{
+    const QString password = io.readStdin ? io.readStdin() : QString();
+    if (password.isEmpty())
+        return fail(io, QStringLiteral("no password"));
+    SecretStore store;
+    const auto status =
+        store.write(SecretStore::keyFor(QUrl::fromUserInput(command.url).toString(), command.user), password);
+    if (status == SecretStore::Status::Ok)
+        return 0;
+    if (status == SecretStore::Status::Unavailable)
+        return noSecretStoreExit;
+    return fail(io, QStringLiteral("the secret store refused the password"));
 }
 
 int syncOnce(const SyncCommand &command, const SyncCommandIo &io)
@@ -173,6 +217,7 @@ std::optional<SyncCommand> parseSyncCommand(const QStringList &arguments, QStrin
                 return std::nullopt;
             }
             command.setup = true;
+            command.mode = SyncCommand::Mode::Setup;
             command.url = arguments[++i];
             command.user = arguments[++i];
         } else if (a == QLatin1String("--password-file")) {
@@ -181,6 +226,19 @@ std::optional<SyncCommand> parseSyncCommand(const QStringList &arguments, QStrin
                 return std::nullopt;
             }
             command.passwordFile = arguments[++i];
+        } else if ((a == QLatin1String("--discover") || a == QLatin1String("--store-password")) &&
+                   i + 2 < arguments.size()) {
+            command.mode = a == QLatin1String("--discover") ? SyncCommand::Mode::Discover
+                                                            : SyncCommand::Mode::StorePassword;
+            command.url = arguments[++i];
+            command.user = arguments[++i];
+            sync = true;
+        } else if (a == QLatin1String("--report")) {
+            command.report = true;
+        } else if (a == QLatin1String("--password-stdin")) {
+            command.passwordOnStdin = true;
+        } else if (a == QLatin1String("--allow-http")) {
+            command.allowPlainHttp = true;
         } else if (a == QLatin1String("--allow-mass-removal")) {
             command.allowMassRemoval = true;
         } else {
@@ -261,7 +319,17 @@ QString askPasswordOnTerminal(const QString &prompt)
 
 int runSyncCommand(const SyncCommand &command, const SyncCommandIo &io)
 {
-    return command.setup ? setup(command, io) : syncOnce(command, io);
+    switch (command.mode) {
+    case SyncCommand::Mode::Setup:
+        return setup(command, io);
+    case SyncCommand::Mode::Discover:
+        return discover(command, io);
+    case SyncCommand::Mode::StorePassword:
+        return storePassword(command, io);
+    case SyncCommand::Mode::Sync:
+        break;
+    }
+    return syncOnce(command, io);
 }
 
 } // namespace gw::sync

@@ -13,6 +13,12 @@ class QTextStream;
 namespace gw::sync {
 
 struct SyncCommand {
+    // The window's own requests (not options of the gladwick command): list the
+    // books, or keep the password in the secret store; the password comes on stdin.
+    enum class Mode { Sync, Setup, Discover, StorePassword };
+    Mode mode = Mode::Sync;
+    bool passwordOnStdin = false;
+    bool report = false; // one tab-separated line on stdout for the window (see synccommand.cpp)
     bool setup = false;
     QString url;  // with setup
     QString user; // with setup
@@ -30,7 +36,12 @@ struct SyncCommandIo {
     QTextStream *err = nullptr;
     // Asks on the terminal; empty result when there is no terminal.
     std::function<QString(const QString &prompt)> askPassword;
+    // The first line of standard input (for passwordOnStdin).
+    std::function<QString()> readStdin;
 };
+
+// Exit code of StorePassword when the desktop has no secret store.
+inline constexpr int noSecretStoreExit = 2;
 
 // 0 when done; 1 with one line on err on any failure.
 int runSyncCommand(const SyncCommand &command, const SyncCommandIo &io);

@@ -16,6 +16,10 @@ int main(int argc, char **argv)
         err << "gladwick: " << error << Qt::endl;
         return 1;
     }
-    const gw::sync::SyncCommandIo io{&out, &err, &gw::sync::askPasswordOnTerminal};
+    const auto readStdin = [] {
+        QTextStream in(stdin);
+        return in.readLine(4096);
+    };
+    const gw::sync::SyncCommandIo io{&out, &err, &gw::sync::askPasswordOnTerminal, readStdin};
     return gw::sync::runSyncCommand(*command, io);
 }

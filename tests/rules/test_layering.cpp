@@ -25,7 +25,7 @@ const QList<Layer> &layers()
         {"core", {}, true},
         {"formats", {"core"}, true},
         {"desktop", {"core", "formats"}, false},
-        {"gladwick", {"core", "desktop", "formats"}, false},
+        {"gladwick", {"core", "desktop", "formats", "sync/syncstate.h"}, false},
         {"reminder", {"core", "desktop", "formats"}, false},
         {"sync", {"core", "formats", "desktop"}, false},
         {"cli", {"core", "formats"}, true},

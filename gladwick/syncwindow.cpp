@@ -1,0 +1,356 @@
+#include "gladwick/syncwindow.h"
+
+#include "desktop/textconv.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QUrl>
+
+namespace gw {
+
+namespace {
+
+// The kinds of failure the program reports (its DavErrorCode numbers).
+constexpr int unauthorized = 5;
+constexpr int noSecretStore = 2; // exit code of --store-password without a secret store
+
+} // namespace
+
+SyncReport parseSyncReport(const QByteArray &output, int exitCode)
+{
+    SyncReport report;
+    const QList<QByteArray> lines = output.split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.first() == "done" && f.size() >= 10) {
+            report.kind = SyncReport::Kind::Done;
+            report.pulledNew = f[1].toInt();
+            report.pulledChanged = f[2].toInt();
+            report.pushedNew = f[3].toInt();
+            report.pushedChanged = f[4].toInt();
+            report.removed = f[5].toInt();
+            report.conflicts = f[6].toInt();
+            report.skipped = f[7].toInt();
+            report.errorCode = f[8].toInt();
+            report.detail = report.errorCode ? QString::fromUtf8(f[9]) : QString();
+            return report;
+        }
+        if (f.first() == "confirm" && f.size() >= 2) {
+            report.kind = SyncReport::Kind::Confirm;
+            report.removed = f[1].toInt();
+            return report;
+        }
+        if (f.first() == "failed" && f.size() >= 3) {
+            report.errorCode = f[1].toInt();
+            report.detail = QString::fromUtf8(f[2]);
+            return report;
+        }
+    }
+    report.detail = QStringLiteral("the sync program ended without a report (exit code %1)").arg(exitCode);
+    return report;
+}
+
+SyncProcess::SyncProcess(QString program, QObject *parent) : QObject(parent), program_(std::move(program)) {}
+
+SyncProcess::~SyncProcess()
+{
+    if (process_ && process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished(2000);
+    }
+}
+
+bool SyncProcess::busy() const
+{
+    return process_ && process_->state() != QProcess::NotRunning;
+}
+
+bool SyncProcess::start(const QStringList &arguments, const QString &password)
+{
+    if (busy())
+        return false;
+    process_ = std::make_unique<QProcess>();
+    QProcess *p = process_.get();
+    connect(p, &QProcess::finished, this, [this, p](int exitCode, QProcess::ExitStatus status) {
+        const QByteArray output = p->readAllStandardOutput();
+        const QByteArray errors = p->readAllStandardError();
+        Q_EMIT finished(status == QProcess::NormalExit ? exitCode : 1, output, errors);
+    });
+    connect(p, &QProcess::errorOccurred, this, [this, p](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            Q_EMIT finished(1, QByteArray(), p->errorString().toUtf8());
+    });
+    p->start(program_, arguments);
+    if (!password.isEmpty())
+        p->write(password.toUtf8() + '\n');
+    p->closeWriteChannel();
+    return true;
+}
+
+bool SyncProcess::waitForEnd(int ms)
+{
+    if (!busy())
+        return true;
+    if (process_->waitForFinished(ms))
+        return true;
+    process_->kill();
+    process_->waitForFinished(2000);
+    return false;
+}
+
+QString describeReport(const LanguageTable &language, const SyncReport &report)
+{
+    const auto text = [&](Text t) { return toQt(language.text(t)); };
+    switch (report.kind) {
+    case SyncReport::Kind::Confirm:
+        return text(Text::SyncMassRemoval).arg(report.removed);
+    case SyncReport::Kind::Failed:
+        if (report.errorCode == unauthorized)
+            return text(Text::SyncWrongPassword);
+        return text(Text::SyncFailed).arg(report.detail);
+    case SyncReport::Kind::Done:
+        break;
+    }
+    QString words = text(Text::SyncDone)
+                        .arg(report.pulledNew)
+                        .arg(report.pulledChanged)
+                        .arg(report.pushedNew)
+                        .arg(report.pushedChanged)
+                        .arg(report.removed);
+    if (report.conflicts > 0)
+        words += u' ' + text(Text::SyncConflicts).arg(report.conflicts);
+    if (report.skipped > 0)
+        words += u' ' + text(Text::SyncSkipped).arg(report.skipped);
+    if (report.errorCode != 0)
+        words += u' ' + report.detail;
+    return words;
+}
+
+SyncWindow::SyncWindow(const LanguageTable &language, AppConfig &config, const QString &syncProgram,
+                       Hooks hooks, QWidget *parent)
+    : QDialog(parent), language_(language), config_(config), hooks_(std::move(hooks)), finder_(syncProgram),
+      keeper_(syncProgram)
+{
+    setObjectName(QStringLiteral("syncWindow"));
+    setWindowTitle(text(Text::SyncWindowTitle));
+    setModal(true);
+    auto *grid = new QGridLayout(this);
+
+    const auto label = [&](Text t, int row) {
+        auto *l = new QLabel(text(t), this);
+        grid->addWidget(l, row, 0);
+        return l;
+    };
+    const auto input = [&](const char *name, int row) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMinimumWidth(320);
+        grid->addWidget(e, row, 1, 1, 2);
+        return e;
+    };
+    label(Text::SyncServerLabel, 0);
+    server_ = input("syncServer", 0);
+    server_->setPlaceholderText(QStringLiteral("https://"));
+    label(Text::SyncUserLabel, 1);
+    user_ = input("syncUser", 1);
+    label(Text::SyncPasswordLabel, 2);
+    password_ = input("syncPassword", 2);
+    password_->setEchoMode(QLineEdit::Password);
+
+    plainHttp_ = new QCheckBox(text(Text::SyncPlainHttp), this);
+    plainHttp_->setObjectName(QStringLiteral("syncPlainHttp"));
+    grid->addWidget(plainHttp_, 3, 1, 1, 2);
+
+    find_ = new QPushButton(text(Text::SyncFindBooks), this);
+    find_->setObjectName(QStringLiteral("syncFindBooks"));
+    grid->addWidget(find_, 4, 1, 1, 1, Qt::AlignLeft);
+
+    label(Text::SyncBooksLabel, 5)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    books_ = new QListWidget(this);
+    books_->setObjectName(QStringLiteral("syncBooks"));
+    books_->setMinimumHeight(90);
+    grid->addWidget(books_, 5, 1, 1, 2);
+
+    auto_ = new QCheckBox(text(Text::SyncAuto), this);
+    auto_->setObjectName(QStringLiteral("syncAuto"));
+    grid->addWidget(auto_, 6, 1, 1, 2);
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("syncStatus"));
+    status_->setWordWrap(true);
+    status_->setMinimumHeight(48);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(status_, 7, 0, 1, 3);
+
+    secretNote_ = new QLabel(text(Text::SyncNoSecretStore), this);
+    secretNote_->setObjectName(QStringLiteral("syncSecretNote"));
+    secretNote_->setWordWrap(true);
+    secretNote_->setVisible(hooks_.sessionPassword && !hooks_.sessionPassword->isEmpty());
+    grid->addWidget(secretNote_, 8, 0, 1, 3);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    syncNow_ = new QPushButton(text(Text::SyncNow), this);
+    syncNow_->setObjectName(QStringLiteral("syncNow"));
+    close_ = new QPushButton(text(Text::SyncClose), this);
+    close_->setObjectName(QStringLiteral("syncClose"));
+    buttons->addWidget(syncNow_);
+    buttons->addWidget(close_);
+    grid->addLayout(buttons, 9, 0, 1, 3);
+
+    server_->setText(config_.syncUrl());
+    user_->setText(config_.syncUser());
+    plainHttp_->setChecked(config_.value(QString::fromLatin1(plainHttpSetting), false).toBool());
+    auto_->setChecked(config_.autoSync());
+    const QString saved = config_.syncBook();
+    if (!saved.isEmpty()) {
+        books_->addItem(saved);
+        bookUrls_ = {saved};
+        books_->setCurrentRow(0);
+    }
+
+    connect(find_, &QPushButton::clicked, this, &SyncWindow::findBooks);
+    connect(&finder_, &SyncProcess::finished, this, &SyncWindow::booksFound);
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(auto_, &QCheckBox::toggled, this, [this](bool on) { config_.setAutoSync(on); });
+    connect(plainHttp_, &QCheckBox::toggled, this,
+            [this](bool on) { config_.setValue(QString::fromLatin1(plainHttpSetting), on); });
+    connect(books_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < bookUrls_.size())
+            config_.setSyncBook(bookUrls_[row]);
+    });
+    connect(syncNow_, &QPushButton::clicked, this, [this] {
+        if (server_->text().trimmed().isEmpty() || user_->text().trimmed().isEmpty()) {
+            status_->setText(text(Text::SyncNeedsServer));
+            return;
+        }
+        saveServer();
+        keepPassword([this] {
+            if (hooks_.syncNow)
+                hooks_.syncNow(password());
+        });
+    });
+}
+
+QString SyncWindow::text(Text t) const
+{
+    return toQt(language_.text(t));
+}
+
+QString SyncWindow::password() const
+{
+    if (!password_->text().isEmpty())
+        return password_->text();
+    return hooks_.sessionPassword ? *hooks_.sessionPassword : QString();
+}
+
+void SyncWindow::saveServer()
+{
+    const QString url = QUrl::fromUserInput(server_->text().trimmed()).toString();
+    const QString user = user_->text().trimmed();
+    if (url != config_.syncUrl() || user != config_.syncUser()) {
+        // Another account: its book is found anew.
+        config_.setSyncBook(QString());
+    }
+    config_.setSyncUrl(url);
+    config_.setSyncUser(user);
+}
+
+void SyncWindow::keepPassword(const std::function<void()> &then)
+{
+    const QString typed = password_->text();
+    if (typed.isEmpty()) {
+        then();
+        return;
+    }
+    // The secret store, through the sync program; without one, this session's memory.
+    connect(
+        &keeper_, &SyncProcess::finished, this,
+        [this, typed, then](int exitCode, const QByteArray &, const QByteArray &) {
+            const bool memoryOnly = exitCode == noSecretStore || exitCode != 0;
+            if (hooks_.sessionPassword)
+                *hooks_.sessionPassword = memoryOnly ? typed : QString();
+            secretNote_->setVisible(memoryOnly);
+            then();
+        },
+        Qt::SingleShotConnection);
+    keeper_.start({QStringLiteral("--store-password"), config_.syncUrl(), config_.syncUser()}, typed);
+}
+
+void SyncWindow::findBooks()
+{
+    if (server_->text().trimmed().isEmpty() || user_->text().trimmed().isEmpty()) {
+        status_->setText(text(Text::SyncNeedsServer));
+        return;
+    }
+    saveServer();
+    find_->setEnabled(false);
+    status_->setText(text(Text::SyncFinding));
+    keepPassword([this] {
+        QStringList arguments{QStringLiteral("--discover"), config_.syncUrl(), config_.syncUser()};
+        const QString pass = password();
+        if (!pass.isEmpty())
+            arguments << QStringLiteral("--password-stdin");
+        if (plainHttp_->isChecked())
+            arguments << QStringLiteral("--allow-http");
+        finder_.start(arguments, pass);
+    });
+}
+
+void SyncWindow::booksFound(int exitCode, const QByteArray &output, const QByteArray &errors)
+{
+    find_->setEnabled(true);
+    if (exitCode != 0) {
+        SyncReport failed;
+        const QList<QByteArray> f = errors.trimmed().split('\t');
+        if (f.size() >= 3 && f[0] == "error") {
+            failed.errorCode = f[1].toInt();
+            failed.detail = QString::fromUtf8(f[2]);
+        } else {
+            failed.detail = QString::fromUtf8(errors.trimmed());
+        }
+        status_->setText(describeReport(language_, failed));
+        return;
+    }
+    const QString saved = config_.syncBook();
+    books_->clear();
+    bookUrls_.clear();
+    int chosen = 0;
+    for (const QByteArray &line : output.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() < 2 || f[0].isEmpty())
+            continue;
+        const QString url = QString::fromUtf8(f[0]);
+        const QString name = QString::fromUtf8(f[1]);
+        if (url == saved)
+            chosen = int(bookUrls_.size());
+        bookUrls_.append(url);
+        books_->addItem(name.isEmpty() ? url : name + QStringLiteral("  (") + QUrl(url).path() + u')');
+    }
+    if (bookUrls_.isEmpty()) {
+        status_->setText(text(Text::SyncNoBooks));
+        return;
+    }
+    status_->setText(text(Text::SyncFound).arg(bookUrls_.size()));
+    books_->setCurrentRow(chosen);
+    config_.setSyncBook(bookUrls_[chosen]);
+}
+
+void SyncWindow::showRunning()
+{
+    status_->setText(text(Text::SyncRunning));
+    syncNow_->setEnabled(false);
+}
+
+void SyncWindow::showReport(const SyncReport &report)
+{
+    syncNow_->setEnabled(true);
+    status_->setText(describeReport(language_, report));
+}
+
+} // namespace gw

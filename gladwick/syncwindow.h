@@ -1,0 +1,111 @@
+#pragma once
+// The address-book sync: its settings window and the runs of the
+// gladwick-sync program that do the network work. Gladwick itself never loads
+// Qt Network or QtKeychain; the password reaches the program on its standard
+// input, never on a command line.
+
+#include "core/language.h"
+#include "desktop/appconfig.h"
+
+#include <QDialog>
+#include <QProcess>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace gw {
+
+// What one run of gladwick-sync reported.
+struct SyncReport {
+    enum class Kind { Done, Confirm, Failed };
+    Kind kind = Kind::Failed;
+    int pulledNew = 0;
+    int pulledChanged = 0;
+    int pushedNew = 0;
+    int pushedChanged = 0;
+    int removed = 0;
+    int conflicts = 0;
+    int skipped = 0;
+    int errorCode = 0; // the sync's error kind, 0 for none
+    QString detail;    // the error in English, from the program
+};
+
+SyncReport parseSyncReport(const QByteArray &output, int exitCode);
+
+// One run of the program at a time, in the background.
+class SyncProcess : public QObject {
+    Q_OBJECT
+public:
+    explicit SyncProcess(QString program, QObject *parent = nullptr);
+    ~SyncProcess() override;
+
+    bool busy() const;
+    // Starts the program; the password (when not empty) goes to its standard input.
+    bool start(const QStringList &arguments, const QString &password);
+    // Waits at most ms for the run to end; false (and the run stopped) after that.
+    bool waitForEnd(int ms);
+
+Q_SIGNALS:
+    void finished(int exitCode, const QByteArray &output, const QByteArray &errors);
+
+private:
+    QString program_;
+    std::unique_ptr<QProcess> process_;
+};
+
+class SyncWindow : public QDialog {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // "Sync now": the application writes its list, runs the sync and
+        // calls showReport when it is done.
+        std::function<void(const QString &password)> syncNow;
+        // The password of this session when the desktop has no secret store.
+        QString *sessionPassword = nullptr;
+    };
+
+    SyncWindow(const LanguageTable &language, AppConfig &config, const QString &syncProgram, Hooks hooks,
+               QWidget *parent = nullptr);
+
+    void findBooks();
+    void showRunning();
+    void showReport(const SyncReport &report);
+    QString password() const;
+
+private:
+    QString text(Text t) const;
+    void saveServer();
+    void keepPassword(const std::function<void()> &then);
+    void booksFound(int exitCode, const QByteArray &output, const QByteArray &errors);
+
+    const LanguageTable &language_;
+    AppConfig &config_;
+    Hooks hooks_;
+    SyncProcess finder_;
+    SyncProcess keeper_;
+    QList<QString> bookUrls_;
+    QLineEdit *server_ = nullptr;
+    QLineEdit *user_ = nullptr;
+    QLineEdit *password_ = nullptr;
+    QCheckBox *plainHttp_ = nullptr;
+    QPushButton *find_ = nullptr;
+    QListWidget *books_ = nullptr;
+    QCheckBox *auto_ = nullptr;
+    QPushButton *syncNow_ = nullptr;
+    QPushButton *close_ = nullptr;
+    QLabel *status_ = nullptr;
+    QLabel *secretNote_ = nullptr;
+};
+
+// The words for a report, in the window's language.
+QString describeReport(const LanguageTable &language, const SyncReport &report);
+
+inline constexpr const char *plainHttpSetting = "sync/allowPlainHttp";
+
+} // namespace gw
