@@ -73,7 +73,7 @@ void BM_SortByName(benchmark::State &state)
 {
     Window &w = shared();
     w.window->fillAllList();
-    QHeaderView *header = w.window->list(0)->header();
+    QHeaderView *header = w.window->findChild<QTreeWidget *>(QStringLiteral("list0"))->header();
     for (auto _ : state)
         Q_EMIT header->sectionClicked(0);
 }

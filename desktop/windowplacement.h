@@ -1,10 +1,21 @@
 #pragma once
-// Bringing a stored window geometry on screen: the settings file may hold any
-// number, and a window of 32767 x 32767 or one that is never mapped must not
-// come of it.
+// Where windows go. A stored window geometry is brought on screen: the
+// settings file may hold any number, and a window of 32767 x 32767 or one
+// that is never mapped must not come of it.
+//
+// Windows placed "centred": the whole frame, title bar included, sits in the
+// middle of the screen's work area. Before a window is first shown its frame
+// is unknown; it is placed with the frame last seen in this program (none at
+// first) and placed again as soon as the window manager tells the frame.
 
 #include <QList>
+#include <QMargins>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
+
+class QScreen;
+class QWidget;
 
 namespace gw {
 
@@ -28,5 +39,12 @@ StoredGeometry windowOnScreen(const StoredGeometry &stored, const QList<QRect> &
 
 // The same against the screens of the running application.
 StoredGeometry windowOnScreen(const StoredGeometry &stored, QSize fallback);
+
+// The outer top-left that centres a frame of inner size plus frame margins.
+QPoint centredFramePosition(const QRect &available, QSize innerSize, QMargins frame);
+
+// Centres the window's frame on the screen's work area (the primary screen
+// when none is given), now and again once its frame is known.
+void centreOnScreen(QWidget *window, const QScreen *screen = nullptr);
 
 } // namespace gw

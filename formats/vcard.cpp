@@ -634,9 +634,13 @@ ParseResult parse(std::string_view bytes)
         std::string logical(physical[i].text);
         const bool quotedPrintable = looksQuotedPrintable(physical[i].text);
         ++i;
-        while (i < physical.size()) {
+        // An empty line stands alone: folds after it start a line of their own, so a
+        // line's bytes never begin with a line end that could join the one before.
+        while (i < physical.size() && !physical[first].text.empty()) {
             const std::string_view next = physical[i].text;
-            if (quotedPrintable && !logical.empty() && logical.back() == '=') {
+            // A soft break before an empty line ends the value: the empty line stays out,
+            // so the line's bytes never end in a line end of their own.
+            if (quotedPrintable && !logical.empty() && logical.back() == '=' && !next.empty()) {
                 logical.pop_back();
                 logical += next;
             } else if (!next.empty() && (next.front() == ' ' || next.front() == '\t')) {
@@ -671,8 +675,14 @@ ParseResult parse(std::string_view bytes)
             card->lineEnd = std::string(physical[last].end);
             lineEndTaken = true;
         }
-        if (trimmed(logical).empty())
-            continue; // blank lines (2.1 ends base64 data with one) carry nothing
+        if (trimmed(logical).empty()) {
+            // Blank lines (2.1 ends base64 data with one) carry nothing, but are kept
+            // so the card is written back as it was.
+            ContentLine blank;
+            blank.raw = std::string(rawBytes);
+            card->lines.push_back(std::move(blank));
+            continue;
+        }
         if (!line && !card->lines.empty() && isBase64(card->lines.back())) {
             // Some 2.1 writers put base64 data on lines of their own without indenting them.
             card->lines.back().rawValue += trimmed(logical);
@@ -710,7 +720,7 @@ std::string write(const Card &card)
 {
     std::string out;
     for (const ContentLine &line : card.lines) {
-        if (!line.raw.empty()) {
+        if (!line.raw.empty() || line.name.empty()) {
             out += line.raw;
         } else {
             out += folded(formatLine(line), card.lineEnd, isQuotedPrintable(line));

@@ -27,6 +27,7 @@ struct ContentLine {
     std::string rawValue; // unfolded, still escaped and encoded (QP soft breaks removed)
     std::string raw;      // exact bytes of the line as read, folds included, no line end;
                           // empty for a line made or changed here (it is formatted anew)
+                          // A blank line of the file is kept with an empty name.
 
     // First value of a parameter (name in any case); nothing when absent.
     std::optional<std::string> parameter(std::string_view name) const;

@@ -3,6 +3,7 @@
 #include "desktop/buildsettings.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
+#include "desktop/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -93,9 +94,7 @@ AboutWindow::AboutWindow(const LanguageTable &language, QColor themeColour, cons
     connect(closeButton_, &QPushButton::clicked, this, [this] { done(Closed); });
 
     // Centred on the screen, not over the main window, wherever that stands.
-    const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - QPoint(W2 / 2, H2 / 2));
+    centreOnScreen(this, parent ? parent->screen() : nullptr);
 }
 
 void AboutWindow::closeEvent(QCloseEvent *event)

@@ -2,7 +2,7 @@
 // The About window (window 2): modal, closable only by its two buttons.
 
 #include "core/language.h"
-#include "gladwick/mainwindow.h"
+#include "gladwick/mainfonts.h"
 
 #include <QDialog>
 

@@ -3,6 +3,8 @@
 #include "core/backups.h"
 #include "core/duerule.h"
 #include "core/files.h"
+#include "core/giftkeywords.h"
+#include "core/languagefiles.h"
 #include "core/migration.h"
 #include "core/textrules.h"
 #include "desktop/appconfig.h"
@@ -22,8 +24,8 @@
 #include "desktop/windowplacement.h"
 #include "gladwick/aboutwindow.h"
 #include "gladwick/contactimport.h"
+#include "gladwick/entrycommands.h"
 #include "gladwick/entrydetails.h"
-#include "gladwick/entryeditor.h"
 #include "gladwick/importpreview.h"
 #include "gladwick/restorewindow.h"
 #include "gladwick/syncwindow.h"
@@ -37,10 +39,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
-#include <QTreeWidget>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -395,7 +395,7 @@ void GladwickApp::refillAfterMerge()
     if (!window_)
         return;
     window_->refillVisibleList();
-    showEntryDetails(*window_, window_->visibleList(), list_, options_.programFolder);
+    window_->showEntry(window_->selectedEntryIndex());
 }
 
 void GladwickApp::listChanged()
@@ -535,14 +535,14 @@ void GladwickApp::dispatch(MainWindow::Command command)
 
 void GladwickApp::showEntryDetailsFor(int tab)
 {
-    showEntryDetails(*window_, window_->list(tab), list_, options_.programFolder);
+    window_->showSelectedEntry(tab);
 }
 
 void GladwickApp::newEntry()
 {
     const int before = list_.entryCount();
     if (!openEntryEditor(*window_, list_, true, language_, settings_, fonts_, *options_.desktop,
-                         options_.clock, options_.programFolder))
+                         options_.clock))
         return;
     if (list_.entryCount() > before)
         origins_.push_back(std::nullopt);
@@ -554,7 +554,7 @@ void GladwickApp::editEntry()
     // A changed entry keeps its place and so its origin.
     const BirthdayList before = list_;
     if (!openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop,
-                         options_.clock, options_.programFolder))
+                         options_.clock))
         return;
     // A rename or a new date carries its address-book card along.
     for (int i = 0; i < before.entryCount() && i < list_.entryCount(); ++i) {
@@ -571,34 +571,18 @@ void GladwickApp::editEntry()
 
 void GladwickApp::deleteSelectedEntry()
 {
-    QTreeWidget *view = window_->visibleList();
-    const int rows = view->topLevelItemCount();
-    if (rows == 0)
+    const std::optional<int> row = window_->commandRow();
+    if (!row)
         return;
-    QTreeWidgetItem *selected = view->currentItem();
-    if (!selected || !selected->isSelected()) {
-        selected = view->topLevelItem(rows - 1);
-        view->setCurrentItem(selected);
-    }
-    const int r = view->indexOfTopLevelItem(selected);
-    if (const auto index = findEntryForRow(list_, selected->text(nameColumn))) {
+    if (const std::optional<int> index = window_->entryOfRow(*row)) {
         recordForSync([&](sync::SyncState &state) { sync::recordDeletion(state, list_, *index); });
         pushUndo({{{*index, list_.entries[static_cast<std::size_t>(*index)]}}});
         deleteEntry(list_, *index);
         if (*index < static_cast<int>(origins_.size()))
             origins_.erase(origins_.begin() + *index);
     }
-
     window_->refillVisibleList();
-    const int left = view->topLevelItemCount();
-    if (left == 1)
-        view->setCurrentItem(view->topLevelItem(0));
-    else if (left > 1)
-        view->setCurrentItem(view->topLevelItem(r < left ? r : r - 1));
-    else
-        view->setCurrentItem(nullptr);
-    showEntryDetails(*window_, view, list_, options_.programFolder);
-    view->setFocus();
+    window_->selectRowAfterDelete(*row);
     listChanged();
 }
 
@@ -615,7 +599,7 @@ void GladwickApp::deleteAllEntries()
     clearList(list_);
     origins_.clear();
     window_->refillVisibleList();
-    showEntryDetails(*window_, window_->visibleList(), list_, options_.programFolder);
+    window_->showEntry(std::nullopt);
     // Everyone at once: the file as it was is kept first (an empty list needs no copy).
     if (hadEntries)
         makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow());
@@ -682,20 +666,9 @@ void GladwickApp::launchVersionChecker(bool automatic)
 {
     const std::string checkerFolder = DataLayout::ofProgramFolder(options_.programFolder).checkerFolder();
     const std::string &wanted = settings_[Settings::LanguageName];
-    std::string languageName = "English";
-    if (const auto names = listFolder(checkerFolder + "language")) {
-        for (const std::string &name : *names) {
-            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".txt") != 0)
-                continue;
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(checkerFolder + "language/" + name, ec))
-                continue;
-            if (name.substr(0, name.find('.')) == wanted) {
-                languageName = wanted;
-                break;
-            }
-        }
-    }
+    const std::vector<std::string> languages = listLanguages(checkerFolder + "language");
+    const bool offered = std::find(languages.begin(), languages.end(), wanted) != languages.end();
+    const std::string languageName = offered ? wanted : std::string("English");
     options_.desktop->startProgram(
         pathText(checkerFolder + "Corv Revscout"),
         {automatic ? QStringLiteral("1") : QStringLiteral("0"), toQt(languageName)}, pathText(checkerFolder));
@@ -714,10 +687,10 @@ void GladwickApp::openHelp()
 void GladwickApp::showAbout()
 {
     AboutWindow about(language_, colourFromSetting(settings_[Settings::ThemeColour]), fonts_, window_.get());
-    window_->setEnabled(false);
+    window_->holdForSecondaryWindow(true);
     about.setEnabled(true); // disabling a window disables the windows it owns as well
     const bool openSite = about.exec() == AboutWindow::OpenWebsite;
-    window_->setEnabled(true);
+    window_->holdForSecondaryWindow(false);
     if (openSite)
         options_.desktop->openAddress(QStringLiteral(GLADWICK_WEBSITE));
 }
@@ -746,17 +719,7 @@ void GladwickApp::switchLanguage(const QString &name)
 
 void GladwickApp::giftSearch()
 {
-    QString keywords = window_->details().giftIdeas->text();
-    if (keywords.isEmpty()) {
-        QStringList ideas;
-        for (const BirthdayEntry &entry : list_.entries) {
-            if (!entry.giftIdeas.empty())
-                ideas << toQt(entry.giftIdeas);
-            if (ideas.size() == 4)
-                break;
-        }
-        keywords = ideas.join(u' ');
-    }
+    const QString keywords = toQt(giftKeywords(window_->shownGiftIdeas(), list_));
     options_.desktop->openAddress(giftSearchAddress(keywords));
 }
 
@@ -764,7 +727,7 @@ void GladwickApp::openProfileLink(int k)
 {
     if (k < 1 || k > 3)
         return;
-    const std::string &link = window_->details().keptLinks[static_cast<std::size_t>(k - 1)];
+    const std::string &link = window_->shownLink(k);
     // Only a web page: a link to a file or a program does nothing.
     if (const std::optional<QUrl> address = browserAddress(toQt(link)))
         options_.desktop->openAddress(address->toString(QUrl::FullyEncoded));
@@ -1017,7 +980,7 @@ void GladwickApp::restoreBackup()
     updateUndoAction();
     listChanged();
     window_->refillVisibleList();
-    showEntryDetails(*window_, window_->visibleList(), list_, options_.programFolder);
+    window_->showEntry(window_->selectedEntryIndex());
     options_.desktop->message(window_.get(), toQt(language_.text(Text::RestoreWindowTitle)),
                               text(Text::BackupRestored).arg(count));
 }
@@ -1085,42 +1048,25 @@ void GladwickApp::undo()
         return;
     }
     // Back at their old places, the lowest first, so each lands where it was.
+    std::optional<int> firstRestored;
     for (const auto &[index, entry] : step.removed) {
         const int at = std::min(index, list_.entryCount());
+        if (!firstRestored)
+            firstRestored = at;
         list_.entries.insert(list_.entries.begin() + at, entry);
         origins_.insert(origins_.begin() +
                             std::min<std::size_t>(static_cast<std::size_t>(at), origins_.size()),
                         std::nullopt);
     }
-    const std::string shown = step.removed.front().second.name;
     undoSteps_.pop_back();
     updateUndoAction();
     listChanged();
 
     // The restored row (the first of several) selected and shown, on the All tab
     // when the tab on screen does not list it.
-    QTreeWidget *view = window_->visibleList();
     window_->refillVisibleList();
-    const auto rowOf = [&shown](QTreeWidget *rows) -> QTreeWidgetItem * {
-        for (int r = 0; r < rows->topLevelItemCount(); ++r) {
-            if (rows->topLevelItem(r)->text(nameColumn) == toQt(shown))
-                return rows->topLevelItem(r);
-        }
-        return nullptr;
-    };
-    QTreeWidgetItem *row = rowOf(view);
-    if (!row) {
-        window_->setCurrentTab(0);
-        window_->fillAllList();
-        view = window_->visibleList();
-        row = rowOf(view);
-    }
-    if (row) {
-        view->setCurrentItem(row);
-        view->scrollToItem(row);
-    }
-    showEntryDetails(*window_, view, list_, options_.programFolder);
-    view->setFocus();
+    if (firstRestored)
+        window_->selectEntry(*firstRestored);
 }
 
 void GladwickApp::registerAutostart()

@@ -1,27 +1,13 @@
-// The entry editor and the details panel as the main window's commands use them.
+#include "gladwick/entrycommands.h"
+
 #include "desktop/desktopservices.h"
 #include "desktop/textconv.h"
-#include "gladwick/entrydetails.h"
 #include "gladwick/entryeditor.h"
-
-#include <QTreeWidget>
 
 namespace gw {
 
-void showEntryDetails(MainWindow &window, const QTreeWidget *rows, const BirthdayList &list,
-                      const std::string &programFolder)
-{
-    // The layout scales the new picture into its square.
-    const SetPicture setPicture = [&window](const QImage &picture) {
-        window.setDetailsPicture(picture);
-        window.layoutMainWindow();
-    };
-    fillDetailsPanel(window.details(), setPicture, rows, list, programFolder);
-}
-
 bool openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
-                     const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock,
-                     const std::string &programFolder)
+                     const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock)
 {
     EditorTarget target{adding, -1, window.currentTab()};
     if (adding) {
@@ -32,39 +18,25 @@ bool openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
             return false;
         }
     } else {
-        QTreeWidget *rows = window.visibleList();
-        if (!rows || rows->topLevelItemCount() == 0)
+        const std::optional<int> row = window.commandRow();
+        if (!row)
             return false;
-        const QList<QTreeWidgetItem *> selected = rows->selectedItems();
-        QTreeWidgetItem *row =
-            selected.isEmpty() ? rows->topLevelItem(rows->topLevelItemCount() - 1) : selected.first();
-        if (selected.isEmpty())
-            rows->setCurrentItem(row);
-        const std::optional<int> index = findEntryForRow(list, row->text(nameColumn));
+        const std::optional<int> index = window.entryOfRow(*row);
         if (!index)
             return false;
         target.index = *index;
     }
 
     EntryEditor editor(list, target, language, settings, fonts, desktop, std::move(clock), &window);
-    editor.setSavedHandler([&](int row) {
-        window.setCurrentTab(0);
-        window.fillAllList();
-        QTreeWidget *all = window.list(0);
-        if (QTreeWidgetItem *item = all->topLevelItem(row)) {
-            all->setCurrentItem(item);
-            all->scrollToItem(item);
-        }
-        showEntryDetails(window, all, list, programFolder);
-    });
+    editor.setSavedHandler([&window](int row) { window.selectInAllList(row); });
 
     // The editor is a child window of the main window: disabling the main
     // window reaches it too, so it is enabled again on its own.
-    window.setEnabled(false);
+    window.holdForSecondaryWindow(true);
     editor.setEnabled(true);
     const bool saved = editor.exec() == QDialog::Accepted;
-    window.setEnabled(true);
-    window.list(0)->setFocus();
+    window.holdForSecondaryWindow(false);
+    window.focusAllList();
     return saved;
 }
 

@@ -1,5 +1,6 @@
 #include "gladwick/entrydetails.h"
 
+#include "core/entrypicture.h"
 #include "core/files.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
@@ -34,6 +35,7 @@ void emptyPanel(DetailsPanel &panel)
         button->setEnabled(false);
     for (std::string &link : panel.keptLinks)
         link.clear();
+    panel.keptGiftIdeas.clear();
 }
 
 } // namespace
@@ -49,49 +51,63 @@ std::optional<int> findEntryForRow(const BirthdayList &list, const QString &firs
 
 QImage entryPicture(const std::string &picturePath, const std::string &programFolder)
 {
-    if (picturePath.empty())
-        return loadFromProgramFolder(programFolder, "data/default.png");
-    if (fileListedExactly(picturePath)) {
+    const DataLayout data = DataLayout::ofProgramFolder(programFolder);
+    const bool listed = !picturePath.empty() && fileListedExactly(picturePath);
+    const PictureChoice choice = choosePicture(picturePath, listed);
+    if (choice == PictureChoice::Own) {
         // Decoded off the GUI thread; one that takes too long counts as missing.
         const std::optional<QImage> picture = loadPictureWithin(pathText(picturePath));
         if (picture && !picture->isNull())
             return *picture;
     }
-    return loadFromProgramFolder(programFolder, "data/notexisting.png");
+    // A file that does not decode shows as missing.
+    const PictureChoice shown = choice == PictureChoice::Own ? PictureChoice::NotExisting : choice;
+    return loadPicture(pathText(pictureFile(shown, picturePath, data)));
+}
+
+std::optional<int> entryOfSelectedRow(const QTreeWidget *rows, const BirthdayList &list)
+{
+    const QList<QTreeWidgetItem *> selected = rows ? rows->selectedItems() : QList<QTreeWidgetItem *>();
+    if (selected.isEmpty())
+        return std::nullopt;
+    // With equal names the last entry wins.
+    return findEntryForRow(list, selected.first()->text(nameColumn));
+}
+
+void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const BirthdayEntry *entry,
+                      const std::string &programFolder)
+{
+    emptyPanel(panel);
+    const QImage defaultPicture = loadFromProgramFolder(programFolder, "data/default.png");
+    setPicture(defaultPicture);
+    if (!entry)
+        return;
+
+    panel.name->setText(toQt(entry->name));
+    panel.birthDate->setText(toQt(entry->birthDay + '.' + entry->birthMonth + '.' + entry->birthYear));
+    panel.contactLines->setPlainText(toQt(entry->contactLine1) + u'\n' + toQt(entry->contactLine2) + u'\n' +
+                                     toQt(entry->contactLine3));
+    panel.contactField1->setText(toQt(entry->contactField1));
+    panel.contactField2->setText(toQt(entry->contactField2));
+    panel.giftIdeas->setText(toQt(entry->giftIdeas));
+    // Long texts show their beginning.
+    for (QLineEdit *field : {panel.birthDate, panel.contactField1, panel.contactField2, panel.giftIdeas})
+        field->setCursorPosition(0);
+
+    panel.keptLinks = {entry->facebookLink, entry->googlePlusLink, entry->twitterLink};
+    panel.keptGiftIdeas = entry->giftIdeas;
+    for (std::size_t k = 0; k < panel.linkButtons.size(); ++k)
+        panel.linkButtons[k]->setEnabled(!panel.keptLinks[k].empty());
+
+    setPicture(entry->picturePath.empty() ? defaultPicture : entryPicture(entry->picturePath, programFolder));
 }
 
 void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const QTreeWidget *rows,
                       const BirthdayList &list, const std::string &programFolder)
 {
-    emptyPanel(panel);
-    const QImage defaultPicture = loadFromProgramFolder(programFolder, "data/default.png");
-    setPicture(defaultPicture);
-
-    const QList<QTreeWidgetItem *> selected = rows ? rows->selectedItems() : QList<QTreeWidgetItem *>();
-    if (selected.isEmpty())
-        return;
-    // With equal names the last entry wins.
-    const std::optional<int> index = findEntryForRow(list, selected.first()->text(nameColumn));
-    if (!index)
-        return;
-    const BirthdayEntry &entry = list.entries[static_cast<std::size_t>(*index)];
-
-    panel.name->setText(toQt(entry.name));
-    panel.birthDate->setText(toQt(entry.birthDay + '.' + entry.birthMonth + '.' + entry.birthYear));
-    panel.contactLines->setPlainText(toQt(entry.contactLine1) + u'\n' + toQt(entry.contactLine2) + u'\n' +
-                                     toQt(entry.contactLine3));
-    panel.contactField1->setText(toQt(entry.contactField1));
-    panel.contactField2->setText(toQt(entry.contactField2));
-    panel.giftIdeas->setText(toQt(entry.giftIdeas));
-    // Long texts show their beginning.
-    for (QLineEdit *field : {panel.birthDate, panel.contactField1, panel.contactField2, panel.giftIdeas})
-        field->setCursorPosition(0);
-
-    panel.keptLinks = {entry.facebookLink, entry.googlePlusLink, entry.twitterLink};
-    for (std::size_t k = 0; k < panel.linkButtons.size(); ++k)
-        panel.linkButtons[k]->setEnabled(!panel.keptLinks[k].empty());
-
-    setPicture(entry.picturePath.empty() ? defaultPicture : entryPicture(entry.picturePath, programFolder));
+    const std::optional<int> index = entryOfSelectedRow(rows, list);
+    fillDetailsPanel(panel, setPicture, index ? &list.entries[static_cast<std::size_t>(*index)] : nullptr,
+                     programFolder);
 }
 
 } // namespace gw

@@ -3,17 +3,37 @@
 // name, picture, date, contacts, links and gift ideas.
 
 #include "core/birthdaylist.h"
-#include "gladwick/mainwindow.h"
 
 #include <QImage>
 #include <QString>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 class QTreeWidget;
 
 namespace gw {
+
+// The details panel's controls (filled by fillDetailsPanel) and what it
+// shows of its entry that the commands use: the links its three buttons
+// open and the gift ideas the gift search looks for.
+struct DetailsPanel {
+    QLabel *name = nullptr;                     // 29
+    QLabel *picture = nullptr;                  // 19
+    QLineEdit *birthDate = nullptr;             // 31
+    QPlainTextEdit *contactLines = nullptr;     // 33
+    QLineEdit *contactField1 = nullptr;         // 35
+    QLineEdit *contactField2 = nullptr;         // 37
+    std::array<QPushButton *, 3> linkButtons{}; // 39, 40, 41
+    QLineEdit *giftIdeas = nullptr;             // 43
+    std::array<std::string, 3> keptLinks;       // facebook, google+, twitter
+    std::string keptGiftIdeas;
+};
 
 // The list column that holds the name, by which a row finds its entry.
 inline constexpr int nameColumn = 0;
@@ -31,14 +51,16 @@ QImage entryPicture(const std::string &picturePath, const std::string &programFo
 
 using SetPicture = std::function<void(const QImage &)>;
 
+// The entry of the selected row (none selected: nothing).
+std::optional<int> entryOfSelectedRow(const QTreeWidget *rows, const BirthdayList &list);
+
 // Empties the panel and shows the default picture, then fills it from the
-// entry of the selected row (none selected: the panel stays empty).
-// setPicture hands the picture to the main window, which lays it out.
+// entry (none: the panel stays empty). setPicture hands the picture to the
+// main window, which lays it out.
+void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const BirthdayEntry *entry,
+                      const std::string &programFolder);
+// The same for the entry of the selected row.
 void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const QTreeWidget *rows,
                       const BirthdayList &list, const std::string &programFolder);
-
-// The same for the main window's own panel.
-void showEntryDetails(MainWindow &window, const QTreeWidget *rows, const BirthdayList &list,
-                      const std::string &programFolder);
 
 } // namespace gw

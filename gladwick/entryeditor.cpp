@@ -6,6 +6,7 @@
 #include "desktop/desktopservices.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
+#include "desktop/windowplacement.h"
 #include "gladwick/datecleaning.h"
 #include "gladwick/datespinner.h"
 
@@ -75,9 +76,7 @@ EntryEditor::EntryEditor(BirthdayList &list, const EditorTarget &target, const L
 
     normaliseDateFields(nullptr);
 
-    const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - QPoint(editorWidth / 2, editorHeight / 2));
+    centreOnScreen(this, parent ? parent->screen() : nullptr);
 }
 
 QString EntryEditor::text(Text t) const

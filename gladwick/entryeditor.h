@@ -6,7 +6,7 @@
 #include "core/calendar.h"
 #include "core/language.h"
 #include "core/settings.h"
-#include "gladwick/mainwindow.h"
+#include "gladwick/mainfonts.h"
 
 #include <QDialog>
 #include <functional>
@@ -91,12 +91,5 @@ private:
     QPushButton *cancel_ = nullptr;
     QPushButton *save_ = nullptr;
 };
-
-// The new-entry and change-entry commands: the opening rules, the editor run
-// modally over the disabled main window, then the keyboard focus to the All
-// list. programFolder ends in "/". True when the editor saved the entry.
-bool openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
-                     const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock,
-                     const std::string &programFolder);
 
 } // namespace gw

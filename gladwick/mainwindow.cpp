@@ -1,13 +1,17 @@
 #include "gladwick/mainwindow.h"
 
 #include "core/files.h"
+#include "core/languagefiles.h"
+#include "core/profile.h"
 #include "core/textrules.h"
 #include "desktop/buildsettings.h"
 #include "desktop/builtinpictures.h"
+#include "desktop/clickarea.h"
 #include "desktop/colours.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
+#include "gladwick/entrydetails.h"
 #include "gladwick/listsorting.h"
 
 #include <QCloseEvent>
@@ -28,11 +32,9 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 namespace gw {
@@ -59,21 +61,6 @@ protected:
         const Qt::MouseButton button = event->button();
         if (onClick && (button == Qt::LeftButton || button == Qt::RightButton))
             onClick(button, event->globalPosition().toPoint());
-    }
-};
-
-// The invisible click area of the gift-search corner.
-class ClickArea : public QWidget {
-public:
-    using QWidget::QWidget;
-    std::function<void()> onLeftClick;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onLeftClick)
-            onLeftClick();
     }
 };
 
@@ -125,6 +112,44 @@ QString menuText(const QString &plain)
     return text.replace(u'&', QStringLiteral("&&"));
 }
 
+QFrame *makeFrame(QWidget *client, const char *name)
+{
+    auto *frame = new QFrame(client);
+    frame->setObjectName(QLatin1String(name));
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return frame;
+}
+
+QLabel *makeLabel(QWidget *client, const char *name)
+{
+    auto *label = new QLabel(client);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QLabel *makePicture(QWidget *client, const char *name, BuiltinPicture picture)
+{
+    QLabel *label = makeLabel(client, name);
+    label->setPixmap(builtinPicture(picture));
+    return label;
+}
+
+QWidget *makeBar(QWidget *client, const QString &name)
+{
+    auto *bar = new QWidget(client);
+    bar->setObjectName(name);
+    return bar;
+}
+
+QPushButton *makePictureButton(QWidget *client, const char *name, BuiltinPicture picture, int iconSide)
+{
+    auto *button = new QPushButton(client);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(QIcon(builtinPicture(picture)));
+    button->setIconSize(QSize(iconSide, iconSide));
+    return button;
+}
+
 } // namespace
 
 struct MainWindow::Impl {
@@ -163,10 +188,18 @@ struct MainWindow::Impl {
     // 30, 32, 34, 36, 38, 42 and what each holds.
     std::array<QGroupBox *, 6> groups{};
     std::array<std::vector<QWidget *>, 6> groupContents;
-    QTabWidget *tabs = nullptr;                     // 4
-    std::array<ClickableList *, listCount> lists{}; // 5 to 17
+    QTabWidget *tabs = nullptr; // 4
+    std::array<QWidget *, listCount> pages{};
+    std::array<ClickableList *, listCount> lists{}; // 5 to 17, made on demand
     std::array<ListSortState, listCount> sortStates;
     bool tabChangeFromCode = false;
+    DetailsPanel details;
+
+    ClickableList *visibleList() const
+    {
+        const int tab = std::max(0, tabs->currentIndex());
+        return tab < listCount ? lists[tab] : nullptr;
+    }
 
     QMenu *mainMenu = nullptr;
     QMenu *languageMenu = nullptr;
@@ -188,6 +221,8 @@ struct MainWindow::Impl {
     // stored size below the minimum stays until the user resizes.
     std::optional<QSize> placedSize;
     bool closing = false;
+    // The size limits from before a secondary window fixed the size.
+    std::optional<std::pair<QSize, QSize>> held;
 };
 
 MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const BirthdayList &list,
@@ -203,43 +238,29 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
     d->client = new QWidget(this);
     d->client->setObjectName(QStringLiteral("clientArea"));
     setCentralWidget(d->client);
+
+    buildFramesAndButtons();
+    buildHeader();
+    buildGiftCorner();
+    buildDetailsPanel();
+    buildLists();
+    buildMenus();
+
+    placeWindow(readInt32(d->settings[Settings::MainWindowX]), readInt32(d->settings[Settings::MainWindowY]),
+                readInt32(d->settings[Settings::MainWindowWidth]),
+                readInt32(d->settings[Settings::MainWindowHeight]));
+}
+
+// Frames 0 and 18, buttons 1, 2, 3 with their tips.
+void MainWindow::buildFramesAndButtons()
+{
     QWidget *const c = d->client;
+    d->listFrame = makeFrame(c, "listFrame");
+    d->detailsFrame = makeFrame(c, "detailsFrame");
 
-    const auto makeFrame = [c](const char *name) {
-        auto *frame = new QFrame(c);
-        frame->setObjectName(QLatin1String(name));
-        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        return frame;
-    };
-    const auto makeLabel = [c](const char *name) {
-        auto *label = new QLabel(c);
-        label->setObjectName(QLatin1String(name));
-        return label;
-    };
-    const auto makePicture = [&makeLabel](const char *name, BuiltinPicture picture) {
-        QLabel *label = makeLabel(name);
-        label->setPixmap(builtinPicture(picture));
-        return label;
-    };
-    const auto makeBar = [c](const QString &name) {
-        auto *bar = new QWidget(c);
-        bar->setObjectName(name);
-        return bar;
-    };
-    const auto makePictureButton = [c](const char *name, BuiltinPicture picture, int iconSide) {
-        auto *button = new QPushButton(c);
-        button->setObjectName(QLatin1String(name));
-        button->setIcon(QIcon(builtinPicture(picture)));
-        button->setIconSize(QSize(iconSide, iconSide));
-        return button;
-    };
-
-    d->listFrame = makeFrame("listFrame");
-    d->detailsFrame = makeFrame("detailsFrame");
-
-    d->entryButtons = {makePictureButton("newEntryButton", BuiltinPicture::NewEntry, 30),
-                       makePictureButton("editEntryButton", BuiltinPicture::EditEntry, 30),
-                       makePictureButton("deleteEntryButton", BuiltinPicture::DeleteEntry, 30)};
+    d->entryButtons = {makePictureButton(c, "newEntryButton", BuiltinPicture::NewEntry, 30),
+                       makePictureButton(c, "editEntryButton", BuiltinPicture::EditEntry, 30),
+                       makePictureButton(c, "deleteEntryButton", BuiltinPicture::DeleteEntry, 30)};
     const std::array<Command, 3> buttonCommands{Command::NewEntry, Command::EditEntry, Command::DeleteEntry};
     for (int i = 0; i < 3; ++i) {
         d->entryButtons[i]->move(6 + 41 * i, 0);
@@ -247,29 +268,45 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
                 [this, command = buttonCommands[i]] { Q_EMIT commandRequested(command); });
     }
 
-    d->headerBand = makeLabel("headerBand");
+    d->entryButtons[0]->setToolTip(d->text(Text::NewEntryTip));
+    d->entryButtons[1]->setToolTip(d->text(Text::EditEntryTip));
+    d->entryButtons[2]->setToolTip(d->text(Text::DeleteEntryTip));
+}
+
+// The header band and its pictures, the accent and grey bars. The details
+// picture's label is made here so that it lies where the design stacks it.
+void MainWindow::buildHeader()
+{
+    QWidget *const c = d->client;
+    d->headerBand = makeLabel(c, "headerBand");
     setColours(d->headerBand, Qt::black);
 
-    d->accentBars = {makeBar(QStringLiteral("accentBarTop")), makeBar(QStringLiteral("accentBarLeft")),
-                     makeBar(QStringLiteral("accentBarRight"))};
-    setThemeColour(colourFromSetting(settings[Settings::ThemeColour]));
+    d->accentBars = {makeBar(c, QStringLiteral("accentBarTop")), makeBar(c, QStringLiteral("accentBarLeft")),
+                     makeBar(c, QStringLiteral("accentBarRight"))};
+    setThemeColour(colourFromSetting(d->settings[Settings::ThemeColour]));
 
     for (int k = 0; k < 8; ++k) {
-        d->greyBars[k] = makeBar(QStringLiteral("greyBar%1").arg(k));
+        d->greyBars[k] = makeBar(c, QStringLiteral("greyBar%1").arg(k));
         setColours(d->greyBars[k], QColor(30 * k, 30 * k, 30 * k));
     }
 
-    details_.picture = makeLabel("detailsPicture");
-    d->logo = makePicture("titleLogo", BuiltinPicture::TitleLogo);
-    d->cakeLeft = makePicture("cakeLeft", BuiltinPicture::Cake);
-    d->cakeRight = makePicture("cakeRight", BuiltinPicture::Cake);
+    d->details.picture = makeLabel(c, "detailsPicture");
+    d->logo = makePicture(c, "titleLogo", BuiltinPicture::TitleLogo);
+    d->cakeLeft = makePicture(c, "cakeLeft", BuiltinPicture::Cake);
+    d->cakeRight = makePicture(c, "cakeRight", BuiltinPicture::Cake);
+}
 
+// The gift-search corner (click area 28 and what lies on it) and the maker's notice.
+void MainWindow::buildGiftCorner()
+{
+    QWidget *const c = d->client;
     d->giftArea = new ClickArea(c);
     d->giftArea->setObjectName(QStringLiteral("giftSearchArea"));
-    d->giftArea->onLeftClick = [this] { Q_EMIT commandRequested(Command::GiftSearch); };
-    d->giftBox = makePicture("giftBox", BuiltinPicture::GiftBox);
-    d->giftPointer = makePicture("giftPointer", BuiltinPicture::MousePointer);
-    d->giftHint = makeLabel("giftHint");
+    connect(d->giftArea, &ClickArea::leftClicked, this,
+            [this] { Q_EMIT commandRequested(Command::GiftSearch); });
+    d->giftBox = makePicture(c, "giftBox", BuiltinPicture::GiftBox);
+    d->giftPointer = makePicture(c, "giftPointer", BuiltinPicture::MousePointer);
+    d->giftHint = makeLabel(c, "giftHint");
     d->giftHint->setText(d->text(Text::GiftHint));
     d->giftHint->setFont(d->fonts.small);
     // The whole corner is one click area: what lies on it lets clicks through.
@@ -280,7 +317,7 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
     d->giftBox->resize(42, 32);
     d->giftPointer->resize(14, 15);
 
-    d->makerNotice = makeLabel("makerNotice");
+    d->makerNotice = makeLabel(c, "makerNotice");
     d->makerNotice->setText(QStringLiteral("\u00a9 Corvane"));
     d->makerNotice->setFont(d->fonts.small);
     setColours(d->makerNotice, Qt::black);
@@ -289,11 +326,16 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
         palette.setColor(QPalette::WindowText, QColor(100, 160, 255));
         d->makerNotice->setPalette(palette);
     }
+}
 
-    details_.name = new NameLabel(c);
-    details_.name->setObjectName(QStringLiteral("detailsName"));
-    details_.name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    details_.name->setFont(d->fonts.name);
+// The name, the six captioned groups and what each holds.
+void MainWindow::buildDetailsPanel()
+{
+    QWidget *const c = d->client;
+    d->details.name = new NameLabel(c);
+    d->details.name->setObjectName(QStringLiteral("detailsName"));
+    d->details.name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    d->details.name->setFont(d->fonts.name);
 
     const auto makeGroup = [this, c](int index, const char *name, Text caption, int height) {
         auto *group = new QGroupBox(d->text(caption), c);
@@ -316,97 +358,114 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
         return field;
     };
     makeGroup(0, "birthDateGroup", Text::DateOfBirthLabel, 42);
-    details_.birthDate = makeField(0, "birthDate");
+    d->details.birthDate = makeField(0, "birthDate");
     makeGroup(1, "contactLinesGroup", Text::ContactFrame, 65);
-    details_.contactLines = new QPlainTextEdit(c);
-    details_.contactLines->setObjectName(QStringLiteral("contactLines"));
-    details_.contactLines->setReadOnly(true);
-    details_.contactLines->setFont(fieldFont);
-    details_.contactLines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    details_.contactLines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    details_.contactLines->document()->setDocumentMargin(1);
-    details_.contactLines->resize(180, 43);
+    d->details.contactLines = new QPlainTextEdit(c);
+    d->details.contactLines->setObjectName(QStringLiteral("contactLines"));
+    d->details.contactLines->setReadOnly(true);
+    d->details.contactLines->setFont(fieldFont);
+    d->details.contactLines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    d->details.contactLines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    d->details.contactLines->document()->setDocumentMargin(1);
+    d->details.contactLines->resize(180, 43);
     {
-        QPalette palette = details_.contactLines->palette();
+        QPalette palette = d->details.contactLines->palette();
         palette.setColor(QPalette::Base, QColor(240, 240, 240));
-        details_.contactLines->setPalette(palette);
+        d->details.contactLines->setPalette(palette);
     }
-    d->groupContents[1].push_back(details_.contactLines);
+    d->groupContents[1].push_back(d->details.contactLines);
     makeGroup(2, "contactField1Group", Text::PhoneFrame, 42);
-    details_.contactField1 = makeField(2, "contactField1");
+    d->details.contactField1 = makeField(2, "contactField1");
     makeGroup(3, "contactField2Group", Text::EmailFrame, 42);
-    details_.contactField2 = makeField(3, "contactField2");
+    d->details.contactField2 = makeField(3, "contactField2");
     makeGroup(4, "profileLinksGroup", Text::LinksFrame, 44);
     const std::array<std::pair<const char *, BuiltinPicture>, 3> links{
         {{"facebookButton", BuiltinPicture::Facebook},
          {"googlePlusButton", BuiltinPicture::GooglePlus},
          {"twitterButton", BuiltinPicture::Twitter}}};
     for (int i = 0; i < 3; ++i) {
-        QPushButton *button = makePictureButton(links[i].first, links[i].second, 16);
+        QPushButton *button = makePictureButton(c, links[i].first, links[i].second, 16);
         button->resize(24, 24);
         button->setEnabled(false);
         connect(button, &QPushButton::clicked, this, [this, k = i + 1] { Q_EMIT profileLinkActivated(k); });
-        details_.linkButtons[i] = button;
+        d->details.linkButtons[i] = button;
         d->groupContents[4].push_back(button);
     }
     makeGroup(5, "giftIdeasGroup", Text::GiftIdeasFrame, 42);
-    details_.giftIdeas = makeField(5, "giftIdeas");
+    d->details.giftIdeas = makeField(5, "giftIdeas");
+}
 
-    d->tabs = new QTabWidget(c);
+// The tab panel with its thirteen tabs; only the All list is made now.
+void MainWindow::buildLists()
+{
+    d->tabs = new QTabWidget(d->client);
     d->tabs->setObjectName(QStringLiteral("tabPanel"));
     d->tabChangeFromCode = true;
     for (int tab = 0; tab < listCount; ++tab) {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("tabPage%1").arg(tab));
-        auto *view = new ClickableList(page);
-        view->setObjectName(QStringLiteral("list%1").arg(tab));
-        view->setGeometry(6, 10, 0, 0);
-        view->setColumnCount(columnCount);
-        QStringList titles;
-        for (int column = 0; column < columnCount; ++column)
-            titles << d->text(columnTitle(column));
-        view->setHeaderLabels(titles);
-        view->setRootIsDecorated(false);
-        view->setItemsExpandable(false);
-        view->setUniformRowHeights(true);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        view->setSortingEnabled(false);
-        QHeaderView *header = view->header();
-        header->setStretchLastSection(false);
-        header->setMinimumSectionSize(0);
-        header->setSortIndicatorShown(false);
-        header->setSectionsClickable(true);
-        header->setSectionsMovable(false);
-        view->setColumnWidth(0, 200);
-        for (int column = 1; column < columnCount; ++column)
-            view->setColumnWidth(column, d->width(columnWidth(column)));
-        view->onClick = [this, tab, view](Qt::MouseButton button, QPoint globalPosition) {
-            Q_EMIT listClicked(tab);
-            // The handler may have replaced the list's rows; the menu still belongs to this click.
-            if (button == Qt::RightButton && view->isVisible())
-                d->popup->popup(globalPosition);
-        };
-        connect(header, &QHeaderView::sectionClicked, this, [this, tab, view](int column) {
-            sortListRows(view, column, d->sortStates[tab].nextDirection(column));
-        });
-        d->lists[tab] = view;
+        d->pages[tab] = page;
         d->tabs->addTab(page, d->text(tabTitle(tab)));
     }
+    ensureList(0);
     d->tabs->setCurrentIndex(0);
     d->tabChangeFromCode = false;
-    connect(d->tabs, &QTabWidget::currentChanged, this, [this] {
+    connect(d->tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        ensureList(tab);
         if (d->tabChangeFromCode)
             return;
         refillVisibleList();
         layoutMainWindow();
     });
+}
 
-    d->entryButtons[0]->setToolTip(d->text(Text::NewEntryTip));
-    d->entryButtons[1]->setToolTip(d->text(Text::EditEntryTip));
-    d->entryButtons[2]->setToolTip(d->text(Text::DeleteEntryTip));
+void MainWindow::ensureList(int tab)
+{
+    if (tab < 0 || tab >= listCount || d->lists[tab])
+        return;
+    QWidget *page = d->pages[tab];
+    auto *view = new ClickableList(page);
+    view->setObjectName(QStringLiteral("list%1").arg(tab));
+    view->setGeometry(6, 10, 0, 0);
+    view->setColumnCount(columnCount);
+    QStringList titles;
+    for (int column = 0; column < columnCount; ++column)
+        titles << d->text(columnTitle(column));
+    view->setHeaderLabels(titles);
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setUniformRowHeights(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    view->setSortingEnabled(false);
+    QHeaderView *header = view->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(0);
+    header->setSortIndicatorShown(false);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    view->setColumnWidth(0, 200);
+    for (int column = 1; column < columnCount; ++column)
+        view->setColumnWidth(column, d->width(columnWidth(column)));
+    view->onClick = [this, tab, view](Qt::MouseButton button, QPoint globalPosition) {
+        Q_EMIT listClicked(tab);
+        // The handler may have replaced the list's rows; the menu still belongs to this click.
+        if (button == Qt::RightButton && view->isVisible())
+            d->popup->popup(globalPosition);
+    };
+    connect(header, &QHeaderView::sectionClicked, this, [this, tab, view](int column) {
+        sortListRows(view, column, d->sortStates[tab].nextDirection(column));
+    });
+    d->lists[tab] = view;
+    // Made for a page already on screen: shown with it.
+    if (page->isVisible())
+        view->show();
+}
 
+// The first menu, the help menu and pop-up menu 1, hidden later items in place.
+void MainWindow::buildMenus()
+{
     // Menu items behave like the commands' menus: a choice does not flip the
     // tick by itself, the command decides it.
     const auto addCommand = [this](QMenu *menu, const QString &text, const char *name, Command command,
@@ -427,25 +486,16 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
     d->mainMenu->setObjectName(QStringLiteral("mainMenu"));
     d->languageMenu = d->mainMenu->addMenu(QStringLiteral("Language"));
     d->languageMenu->setObjectName(QStringLiteral("languageMenu"));
-    const std::string languageFolder = programFolder + "data/language";
-    if (const auto names = listFolder(languageFolder)) {
-        for (const std::string &file : *names) {
-            if (file.size() < 4 || file.compare(file.size() - 4, 4, ".txt") != 0)
-                continue;
-            std::error_code error;
-            if (!std::filesystem::is_regular_file(std::filesystem::path(joinPath(languageFolder, file)),
-                                                  error))
-                continue;
-            const std::string name = file.substr(0, file.find('.'));
-            QAction *action = d->languageMenu->addAction(menuText(toQt(name)));
-            action->setObjectName(QStringLiteral("language%1").arg(d->languageMenu->actions().size() - 1));
-            action->setCheckable(true);
-            action->setChecked(name == settings[Settings::LanguageName]);
-            connect(action, &QAction::triggered, this, [this, action, qtName = toQt(name)](bool checked) {
-                action->setChecked(!checked);
-                Q_EMIT languageChosen(qtName);
-            });
-        }
+    for (const std::string &name :
+         listLanguages(DataLayout::ofProgramFolder(d->programFolder).languageFolder())) {
+        QAction *action = d->languageMenu->addAction(menuText(toQt(name)));
+        action->setObjectName(QStringLiteral("language%1").arg(d->languageMenu->actions().size() - 1));
+        action->setCheckable(true);
+        action->setChecked(name == d->settings[Settings::LanguageName]);
+        connect(action, &QAction::triggered, this, [this, action, qtName = toQt(name)](bool checked) {
+            action->setChecked(!checked);
+            Q_EMIT languageChosen(qtName);
+        });
     }
     d->updateCheck = addCommand(d->mainMenu, d->text(Text::UpdateCheckAction), "updateCheckAction",
                                 Command::ToggleUpdateCheck, true);
@@ -491,7 +541,7 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
     addLater(d->mainMenu, Text::BelatedRemindersAction, "belatedRemindersAction",
              Command::ToggleBelatedReminders, true);
 
-    d->sound->setChecked(settings.number(Settings::SoundOn) != 0);
+    d->sound->setChecked(d->settings.number(Settings::SoundOn) != 0);
 
     d->popup = new QMenu(this);
     d->popup->setObjectName(QStringLiteral("listPopupMenu"));
@@ -502,10 +552,6 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
     addCommand(d->popup, d->text(Text::DeleteAllAction), "deleteAllAction", Command::DeleteAllEntries);
     d->popup->addSeparator()->setVisible(false);
     addLater(d->popup, Text::UndoAction, "undoAction", Command::Undo);
-
-    placeWindow(readInt32(settings[Settings::MainWindowX]), readInt32(settings[Settings::MainWindowY]),
-                readInt32(settings[Settings::MainWindowWidth]),
-                readInt32(settings[Settings::MainWindowHeight]));
 }
 
 MainWindow::~MainWindow() = default;
@@ -565,7 +611,8 @@ void MainWindow::layoutMainWindow()
 
     const QRect frame0 = d->listFrame->geometry();
     d->tabs->setGeometry(frame0.x() + 5, frame0.y() + 5, frame0.width() - 10, frame0.height() - 12);
-    QTreeWidget *visible = visibleList();
+    ensureList(currentTab());
+    QTreeWidget *visible = d->visibleList();
     visible->resize(d->tabs->width() - 20, d->tabs->height() - 43);
     int fixedColumns = 0;
     for (int column = 1; column < columnCount; ++column)
@@ -579,17 +626,17 @@ void MainWindow::layoutMainWindow()
         d->scaledSide = side;
         d->scaledPicture = QPixmap::fromImage(scaledSquare(d->sourcePicture, side));
     }
-    details_.picture->setPixmap(d->scaledPicture);
-    details_.picture->setGeometry(X18 + 10, frame18.y() + 25, side, side);
+    d->details.picture->setPixmap(d->scaledPicture);
+    d->details.picture->setGeometry(X18 + 10, frame18.y() + 25, side, side);
 
-    details_.name->setGeometry(X18 + 5, frame18.y() + 4, details_.picture->width(), 22);
-    int top = details_.picture->y() + details_.picture->height() + 4;
+    d->details.name->setGeometry(X18 + 5, frame18.y() + 4, d->details.picture->width(), 22);
+    int top = d->details.picture->y() + d->details.picture->height() + 4;
     for (std::size_t g = 0; g < d->groups.size(); ++g) {
         QGroupBox *group = d->groups[g];
         group->setGeometry(X18 + 5, top, frame18.width() - 10, group->height());
         if (g == 4) {
             for (int i = 0; i < 3; ++i)
-                details_.linkButtons[i]->setGeometry(X18 + 10 + 78 * i, top + 15, 24, 24);
+                d->details.linkButtons[i]->setGeometry(X18 + 10 + 78 * i, top + 15, 24, 24);
         } else {
             QWidget *field = d->groupContents[g].front();
             field->setGeometry(X18 + 10, top + 15, frame18.width() - 20, field->height());
@@ -644,6 +691,7 @@ void fillList(QTreeWidget *view, const BirthdayList &list, const CalendarDate &t
 
 void MainWindow::fillAllList()
 {
+    ensureList(0);
     fillList(d->lists[0], d->list, d->clock(), [](const BirthdayEntry &) { return true; });
 }
 
@@ -651,6 +699,7 @@ void MainWindow::fillMonthList(int month)
 {
     if (month < 1 || month > 12)
         return;
+    ensureList(month);
     fillList(d->lists[month], d->list, d->clock(),
              [month](const BirthdayEntry &entry) { return readInt32(entry.birthMonth) == month; });
 }
@@ -673,14 +722,131 @@ void MainWindow::setCurrentTab(int tab)
 {
     if (tab < 0 || tab >= listCount)
         return;
+    ensureList(tab);
     d->tabChangeFromCode = true;
     d->tabs->setCurrentIndex(tab);
     d->tabChangeFromCode = false;
 }
 
-QTreeWidget *MainWindow::list(int tab) const
+std::optional<int> MainWindow::selectedEntryIndex() const
 {
-    return tab >= 0 && tab < listCount ? d->lists[tab] : nullptr;
+    return entryOfSelectedRow(d->visibleList(), d->list);
+}
+
+std::optional<int> MainWindow::commandRow()
+{
+    QTreeWidget *view = d->visibleList();
+    const int rows = view ? view->topLevelItemCount() : 0;
+    if (rows == 0)
+        return std::nullopt;
+    QTreeWidgetItem *selected = view->currentItem();
+    if (!selected || !selected->isSelected()) {
+        selected = view->topLevelItem(rows - 1);
+        view->setCurrentItem(selected);
+    }
+    return view->indexOfTopLevelItem(selected);
+}
+
+std::optional<int> MainWindow::entryOfRow(int row) const
+{
+    const QTreeWidget *view = d->visibleList();
+    const QTreeWidgetItem *item = view ? view->topLevelItem(row) : nullptr;
+    if (!item)
+        return std::nullopt;
+    return findEntryForRow(d->list, item->text(nameColumn));
+}
+
+void MainWindow::selectRowAfterDelete(int row)
+{
+    QTreeWidget *view = d->visibleList();
+    const int left = view->topLevelItemCount();
+    if (left == 1)
+        view->setCurrentItem(view->topLevelItem(0));
+    else if (left > 1)
+        view->setCurrentItem(view->topLevelItem(row < left ? row : row - 1));
+    else
+        view->setCurrentItem(nullptr);
+    showSelectedEntry(currentTab());
+    view->setFocus();
+}
+
+void MainWindow::selectInAllList(int index)
+{
+    setCurrentTab(0);
+    fillAllList();
+    QTreeWidget *all = d->lists[0];
+    if (QTreeWidgetItem *item = all->topLevelItem(index)) {
+        all->setCurrentItem(item);
+        all->scrollToItem(item);
+    }
+    showSelectedEntry(0);
+}
+
+void MainWindow::selectEntry(int index)
+{
+    if (index < 0 || index >= d->list.entryCount())
+        return;
+    const QString name = toQt(d->list.entries[static_cast<std::size_t>(index)].name);
+    const auto rowOf = [&name](QTreeWidget *rows) -> QTreeWidgetItem * {
+        for (int r = 0; r < rows->topLevelItemCount(); ++r) {
+            if (rows->topLevelItem(r)->text(nameColumn) == name)
+                return rows->topLevelItem(r);
+        }
+        return nullptr;
+    };
+    QTreeWidget *view = d->visibleList();
+    QTreeWidgetItem *row = rowOf(view);
+    if (!row) {
+        setCurrentTab(0);
+        fillAllList();
+        view = d->visibleList();
+        row = rowOf(view);
+    }
+    if (row) {
+        view->setCurrentItem(row);
+        view->scrollToItem(row);
+    }
+    showSelectedEntry(currentTab());
+    view->setFocus();
+}
+
+void MainWindow::focusAllList()
+{
+    ensureList(0);
+    d->lists[0]->setFocus();
+}
+
+void MainWindow::showEntry(std::optional<int> index)
+{
+    const BirthdayEntry *entry = index && *index >= 0 && *index < d->list.entryCount()
+                                     ? &d->list.entries[static_cast<std::size_t>(*index)]
+                                     : nullptr;
+    // The layout scales the new picture into its square.
+    fillDetailsPanel(
+        d->details,
+        [this](const QImage &picture) {
+            setDetailsPicture(picture);
+            layoutMainWindow();
+        },
+        entry, d->programFolder);
+}
+
+void MainWindow::showSelectedEntry(int tab)
+{
+    if (tab < 0 || tab >= listCount)
+        return;
+    showEntry(entryOfSelectedRow(d->lists[tab], d->list));
+}
+
+const std::string &MainWindow::shownGiftIdeas() const
+{
+    return d->details.keptGiftIdeas;
+}
+
+const std::string &MainWindow::shownLink(int k) const
+{
+    static const std::string none;
+    return k >= 1 && k <= 3 ? d->details.keptLinks[static_cast<std::size_t>(k - 1)] : none;
 }
 
 void MainWindow::setDetailsPicture(const QImage &image)
@@ -729,6 +895,22 @@ QLabel *MainWindow::giftHint() const
 QWidget *MainWindow::clientArea() const
 {
     return d->client;
+}
+
+void MainWindow::holdForSecondaryWindow(bool held)
+{
+    if (held == d->held.has_value())
+        return;
+    if (held) {
+        d->held = std::make_pair(minimumSize(), maximumSize());
+        setFixedSize(size());
+        setEnabled(false);
+    } else {
+        setEnabled(true);
+        setMinimumSize(d->held->first);
+        setMaximumSize(d->held->second);
+        d->held.reset();
+    }
 }
 
 void MainWindow::closeForGood()

@@ -10,47 +10,19 @@
 #include "core/language.h"
 #include "core/settings.h"
 
-#include <QFont>
+#include "gladwick/mainfonts.h"
+
 #include <QImage>
 #include <QMainWindow>
-#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
-class QFrame;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QTreeWidget;
 
 namespace gw {
-
-// Fonts 0 to 3 of Gladwick.
-struct MainFonts {
-    QFont title;   // 0: "Arial" 15 bold underlined
-    QFont small;   // 1: "Arial" 8 bold
-    QFont caption; // 2: "Arial" 12 bold
-    QFont name;    // 3: "Arial" 11 bold underlined
-};
-
-// The details panel's controls (filled by showEntryDetails) and the links
-// its three buttons open.
-struct DetailsPanel {
-    QLabel *name = nullptr;                     // 29
-    QLabel *picture = nullptr;                  // 19
-    QLineEdit *birthDate = nullptr;             // 31
-    QPlainTextEdit *contactLines = nullptr;     // 33
-    QLineEdit *contactField1 = nullptr;         // 35
-    QLineEdit *contactField2 = nullptr;         // 37
-    std::array<QPushButton *, 3> linkButtons{}; // 39, 40, 41
-    QLineEdit *giftIdeas = nullptr;             // 43
-    std::array<std::string, 3> keptLinks;       // facebook, google+, twitter
-};
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -79,7 +51,8 @@ public:
     Q_ENUM(Command)
 
     // buildMainWindow: every control, the menus and the pop-up menu, at the
-    // stored position and inner size; the lists stay empty, no layout yet.
+    // stored position and inner size; the lists stay empty (the month lists
+    // are made on their first showing), no layout yet.
     // programFolder ends in "/"; the language submenu lists
     // programFolder + "data/language/*.txt".
     MainWindow(const LanguageTable &language, Settings &settings, const BirthdayList &list,
@@ -105,13 +78,40 @@ public:
 
     int currentTab() const;
     void setCurrentTab(int tab); // without running a refill
-    QTreeWidget *list(int tab) const;
-    QTreeWidget *visibleList() const { return list(currentTab()); }
 
-    // Image 3: the source of the details picture; the layout scales it into
-    // control 19. A null image leaves the picture empty.
+    // The lists in entries: a row stands for the entry of the highest index
+    // whose name it shows.
+    // The entry of the selected row of the visible list; nothing without one.
+    std::optional<int> selectedEntryIndex() const;
+    // The row the entry commands act on: the selected row of the visible
+    // list, else its last row, which is selected then. Nothing when it is empty.
+    std::optional<int> commandRow();
+    std::optional<int> entryOfRow(int row) const; // in the visible list
+    // After the visible list was refilled without the entry of `row`: the row
+    // now in its place (the one before when it was the last) is selected and
+    // shown, none when the list is empty; the list takes the keyboard focus.
+    void selectRowAfterDelete(int row);
+    // The All list brought to the front and refilled, the entry's row selected,
+    // scrolled to and shown.
+    void selectInAllList(int index);
+    void focusAllList();
+    // The entry's row selected, scrolled to and shown, in the visible list or,
+    // when that does not list it, in the All list brought to the front and
+    // refilled; the list takes the keyboard focus.
+    void selectEntry(int index);
+
+    // The details panel: the entry's texts, links and picture, or an empty
+    // panel with the default picture for nothing. The panel shows a copy:
+    // what it shows stays until the next showEntry.
+    void showEntry(std::optional<int> index);
+    // The selected entry of list `tab`, as a click on it shows it.
+    void showSelectedEntry(int tab);
+    const std::string &shownGiftIdeas() const;
+    const std::string &shownLink(int k) const; // k = 1, 2, 3: facebook, google+, twitter
+
+    // Image 3: the source of the details picture, scaled once to the
+    // picture's square. A null image leaves the picture empty.
     void setDetailsPicture(const QImage &image);
-    DetailsPanel &details() { return details_; }
 
     void setThemeColour(QColor colour); // bars 52, 53, 54
     QAction *soundAction() const;       // item 16
@@ -122,6 +122,10 @@ public:
     QMenu *popupMenu() const;    // pop-up menu 1
     QLabel *giftHint() const;    // control 27
     QWidget *clientArea() const; // the area below the menu bar
+
+    // While the entry editor or the About window is open the window takes no
+    // input and keeps its size; afterwards its size limits are as before.
+    void holdForSecondaryWindow(bool held);
 
     // The close box only asks (closeRequested); the close path ends the
     // window with this once the list and the settings are written.
@@ -143,9 +147,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The builders, in the order the controls lie on top of each other.
+    void buildFramesAndButtons();
+    void buildHeader();
+    void buildGiftCorner();
+    void buildDetailsPanel();
+    void buildLists();
+    void buildMenus();
+    // A month list is made when its tab is first shown or filled.
+    void ensureList(int tab);
+
     struct Impl;
     std::unique_ptr<Impl> d;
-    DetailsPanel details_;
 };
 
 } // namespace gw

@@ -1,6 +1,7 @@
 #include "reminder/reminderprogram.h"
 
 #include "core/duerule.h"
+#include "core/entrypicture.h"
 #include "core/files.h"
 #include "core/profile.h"
 #include "desktop/appconfig.h"
@@ -263,13 +264,7 @@ void ReminderProgram::remind(int i, int daysLeft, int age, std::optional<Belated
 QImage ReminderProgram::pictureFor(const BirthdayEntry &entry)
 {
     const DataLayout data{settings_[Settings::DataFolder]};
-    std::string path;
-    if (entry.picturePath.empty())
-        path = data.defaultPicture();
-    else if (fileListedExactly(entry.picturePath))
-        path = entry.picturePath;
-    else
-        path = data.missingPicture();
+    const std::string path = entryPictureFile(entry.picturePath, data);
 
     // When nothing loads, the picture of the window before stays; one that
     // does not decode in time is shown as missing.

@@ -6,19 +6,17 @@
 #include "desktop/giftsearch.h"
 #include "desktop/textconv.h"
 #include "desktop/weblinks.h"
+#include "desktop/windowplacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextDocument>
 
 namespace gw {
@@ -151,26 +149,6 @@ QString ageLineText(const LanguageTable &language, int daysLeft, int age)
     // The age the person reaches on the coming birthday.
     const qint64 shown = daysLeft == 0 ? age : qint64{age} + 1;
     return toQt(language.text(Text::AgeLabel)) + u' ' + QString::number(shown);
-}
-
-void ClickArea::mousePressEvent(QMouseEvent *event)
-{
-    pressed_ = event->button() == Qt::LeftButton;
-}
-
-void ClickArea::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (click)
-        Q_EMIT leftClicked();
-}
-
-void ClickArea::mouseDoubleClickEvent(QMouseEvent *)
-{
-    // The second press of a double click is no click of its own.
-    pressed_ = false;
 }
 
 ContactWindow::ContactWindow(const ReminderLook &look, const BirthdayEntry &entry)
@@ -318,9 +296,7 @@ ReminderWindow::~ReminderWindow() = default;
 void ReminderWindow::placeAt(std::string_view storedX, std::string_view storedY)
 {
     if (storedX == "99999" && storedY == "99999") {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        centreOnScreen(this);
         return;
     }
     move(readInt32(storedX), readInt32(storedY));

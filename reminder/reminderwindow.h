@@ -7,6 +7,7 @@
 
 #include "core/birthdaylist.h"
 #include "core/language.h"
+#include "desktop/clickarea.h"
 
 #include <QColor>
 #include <QFont>
@@ -64,24 +65,6 @@ QString ageLineText(const LanguageTable &language, int daysLeft, int age);
 // A birthday that passed unseen: "The birthday was N days ago" and the age reached then.
 QString belatedDaysLineText(const LanguageTable &language, int daysAgo);
 QString belatedAgeLineText(const LanguageTable &language, int age);
-
-// Control 23: reports single left clicks only.
-class ClickArea : public QWidget {
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-
-Q_SIGNALS:
-    void leftClicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-
-private:
-    bool pressed_ = false;
-};
 
 class ContactWindow : public QWidget {
     Q_OBJECT

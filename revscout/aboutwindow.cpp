@@ -2,6 +2,7 @@
 
 #include "checkerdesktop.h"
 #include "checkerwindow.h"
+#include "windowplacement.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -32,8 +33,7 @@ AboutWindow::AboutWindow(const CheckerFonts &fonts, CheckerDesktop &desktop, boo
     setWindowTitle(QStringLiteral("INFORMATION"));
     setFont(fonts.gui);
     setFixedSize(280, 246);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    centreOnScreen(this);
 
     QLabel *heading = makeColouredLabel(this, "aboutHeading", QStringLiteral("INFORMATION:"), {0, 5, 280, 30},
                                         QColor(100, 160, 255), Qt::black);

@@ -1,6 +1,7 @@
 #include "checkerwindow.h"
 
 #include "aboutwindow.h"
+#include "windowplacement.h"
 
 #include <QFontInfo>
 #include <QGroupBox>
@@ -164,8 +165,7 @@ CheckerWindow::CheckerWindow(CheckerSession &session, CheckerDesktop &desktop, c
     setWindowTitle(QString::fromLatin1(checkerTitle));
     setFont(fonts.gui);
     resize(300, 265);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    centreOnScreen(this);
 
     headerBand =
         makeColouredLabel(this, "headerBand", QString(), {0, 0, 350, 70}, Qt::black, QColor(210, 210, 210));

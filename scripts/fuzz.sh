@@ -37,6 +37,7 @@ seed fuzz_addresses
 seed fuzz_picture tests/desktop/fixtures/*.bmp tests/desktop/fixtures/*.png tests/desktop/fixtures/*.jpg \
   tests/desktop/fixtures/*.jp2 tests/desktop/fixtures/*.j2k tests/desktop/fixtures/*.tif \
   tests/desktop/fixtures/*.tga data/*.png
+seed fuzz_vcard tests/formats/fixtures/*.vcf
 
 run() { # target
   local target=$1
@@ -53,7 +54,8 @@ run() { # target
 export -f run
 export build seconds
 
-targets=(fuzz_list fuzz_settings fuzz_language fuzz_versionfile fuzz_changelist fuzz_addresses fuzz_picture)
+targets=(fuzz_list fuzz_settings fuzz_language fuzz_versionfile fuzz_changelist fuzz_addresses fuzz_picture
+  fuzz_vcard)
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run {}'
 
 status=0

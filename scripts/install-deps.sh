@@ -13,6 +13,8 @@ packages=(
   # the display check before Qt starts
   libxcb1-dev
   libgtest-dev libbenchmark-dev
+  # the start-up measurement watches windows through X Damage
+  libxcb-damage0-dev
   # birthdays in and out: iCalendar
   libical-dev
   # address-book sync: the secret store through QtKeychain (libsecret is opened at run time)

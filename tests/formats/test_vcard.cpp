@@ -275,10 +275,28 @@ private Q_SLOTS:
         std::string written;
         for (const CardResult &c : parse(bytes).cards)
             written += write(*c.card);
-        // The 2.1 photo's closing blank line carries nothing and is the one byte run not kept.
-        if (file.startsWith("outlook"))
-            bytes.replace(bytes.find("\r\n\r\nEND:VCARD"), 4, "\r\n");
         QCOMPARE(QByteArray::fromStdString(written), QByteArray::fromStdString(bytes));
+    }
+
+    void blankAndSoftBreakLinesSurviveAWriteBack()
+    {
+        // Found by the fuzzer: a quoted-printable soft break right before a blank line.
+        const std::string text = "BEGIN:VCARD\nVERSION:2.1\nNOTE;ENCODING=QUOTED-PRINTABLE:ab=\n\n"
+                                 "END:VCARDX\nFN:A\n\nEND:VCARD\n";
+        const Card card = onlyCard(text);
+        QCOMPARE(write(card), text);
+        QCOMPARE(textValue(*card.find("NOTE")), std::string("ab"));
+        QCOMPARE(card.find("END")->rawValue, std::string("VCARDX"));
+        QCOMPARE(onlyCard(write(card)).lines.size(), card.lines.size());
+
+        // An empty line ended by LF, then a folded-looking line, in a card whose own line end is CR.
+        const Card mixed = onlyCard("BEGIN:VCARD\r\nVERSION:3.0\rX:1\n\n FN:A\rEND:VCARD\r");
+        QCOMPARE(mixed.lineEnd, std::string("\r"));
+        QCOMPARE(textValue(*mixed.find("X")), std::string("1"));
+        QCOMPARE(textValue(*mixed.find("FN")), std::string("A"));
+        const Card again = onlyCard(write(mixed));
+        QCOMPARE(again.lines.size(), mixed.lines.size());
+        QCOMPARE(textValue(*again.find("X")), std::string("1"));
     }
 
     void changingOnePropertyKeepsTheOthers()

@@ -10,7 +10,13 @@
 #include "gladwick/mainwindow.h"
 #include "testsupport.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QString>
+#include <QTreeWidget>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -74,6 +80,44 @@ inline gw::BirthdayList listOf(const std::vector<std::string> &names)
     for (const std::string &n : names)
         list.entries.push_back(entry(n));
     return list;
+}
+
+// The main window's lists and details panel, reached by their names.
+inline QTreeWidget *listOf(const gw::MainWindow &window, int tab)
+{
+    return window.findChild<QTreeWidget *>(QStringLiteral("list%1").arg(tab));
+}
+
+inline QTreeWidget *visibleListOf(const gw::MainWindow &window)
+{
+    return listOf(window, window.currentTab());
+}
+
+struct ShownDetails {
+    QLabel *name = nullptr;
+    QLabel *picture = nullptr;
+    QLineEdit *birthDate = nullptr;
+    QPlainTextEdit *contactLines = nullptr;
+    QLineEdit *contactField1 = nullptr;
+    QLineEdit *contactField2 = nullptr;
+    std::array<QPushButton *, 3> linkButtons{};
+    QLineEdit *giftIdeas = nullptr;
+};
+
+inline ShownDetails detailsOf(const gw::MainWindow &window)
+{
+    ShownDetails d;
+    d.name = window.findChild<QLabel *>(QStringLiteral("detailsName"));
+    d.picture = window.findChild<QLabel *>(QStringLiteral("detailsPicture"));
+    d.birthDate = window.findChild<QLineEdit *>(QStringLiteral("birthDate"));
+    d.contactLines = window.findChild<QPlainTextEdit *>(QStringLiteral("contactLines"));
+    d.contactField1 = window.findChild<QLineEdit *>(QStringLiteral("contactField1"));
+    d.contactField2 = window.findChild<QLineEdit *>(QStringLiteral("contactField2"));
+    d.linkButtons = {window.findChild<QPushButton *>(QStringLiteral("facebookButton")),
+                     window.findChild<QPushButton *>(QStringLiteral("googlePlusButton")),
+                     window.findChild<QPushButton *>(QStringLiteral("twitterButton"))};
+    d.giftIdeas = window.findChild<QLineEdit *>(QStringLiteral("giftIdeas"));
+    return d;
 }
 
 } // namespace entryfixture

@@ -3,6 +3,7 @@
 #include "appfixture.h"
 #include "desktop/buildsettings.h"
 #include "desktop/textconv.h"
+#include "entryfixture.h"
 #include "gladwick/aboutwindow.h"
 #include "gladwick/mainwindow.h"
 
@@ -133,7 +134,7 @@ void TestCommands::deleteSelection()
     Running run(listOf(entries));
     run.window().setCurrentTab(tab);
     run.window().refillVisibleList();
-    QTreeWidget *view = run.window().visibleList();
+    QTreeWidget *view = entryfixture::visibleListOf(run.window());
     view->clearSelection();
     view->setCurrentItem(nullptr);
     if (select >= 0)
@@ -142,7 +143,7 @@ void TestCommands::deleteSelection()
     run.app->deleteSelectedEntry();
     QCOMPARE(run.tableNames(), remaining);
     QCOMPARE(selectedRow(view), selectedAfter);
-    QCOMPARE(run.window().details().name->text(), detailsName);
+    QCOMPARE(entryfixture::detailsOf(run.window()).name->text(), detailsName);
 }
 
 void TestCommands::deleteAllOnMonthTab()
@@ -150,11 +151,11 @@ void TestCommands::deleteAllOnMonthTab()
     Running run(listOf({{"Anna", 3}, {"Ben", 3}, {"Cleo", 5}}));
     run.window().setCurrentTab(3);
     run.window().refillVisibleList();
-    QCOMPARE(run.window().visibleList()->topLevelItemCount(), 2);
+    QCOMPARE(entryfixture::visibleListOf(run.window())->topLevelItemCount(), 2);
     run.app->deleteAllEntries();
     QCOMPARE(run.app->list().entryCount(), 0);
-    QCOMPARE(run.window().visibleList()->topLevelItemCount(), 0);
-    QCOMPARE(run.window().details().name->text(), QString());
+    QCOMPARE(entryfixture::visibleListOf(run.window())->topLevelItemCount(), 0);
+    QCOMPARE(entryfixture::detailsOf(run.window()).name->text(), QString());
 }
 
 void TestCommands::newEntryAtCapacity()
@@ -312,8 +313,13 @@ void TestCommands::giftSearch()
     for (const QString &idea : ideas)
         list.entries.push_back(
             person("P" + std::to_string(list.entries.size()), 1, 1, 1990, idea.toStdString()));
+    // The panel shows an entry whose gift ideas are `shown` (none shown for an empty text).
+    if (!shown.isEmpty())
+        list.entries.push_back(person("Shown", 1, 1, 1990, gw::toStored(shown)));
     Running run(list);
-    run.window().details().giftIdeas->setText(shown);
+    if (!shown.isEmpty())
+        run.window().showEntry(list.entryCount() - 1);
+    QCOMPARE(entryfixture::detailsOf(run.window()).giftIdeas->text(), shown);
     Q_EMIT run.window().commandRequested(gw::MainWindow::Command::GiftSearch);
     QCOMPARE(run.desktop.openedAddresses.size(), 1);
     QCOMPARE(run.desktop.openedAddresses[0],
@@ -324,8 +330,17 @@ void TestCommands::giftSearch()
 
 void TestCommands::profileLinks()
 {
-    Running run;
-    run.window().details().keptLinks = {"https://social.example/anna", "", "https://birds.example/anna"};
+    gw::BirthdayList list;
+    list.entries.push_back(person("Anna", 1, 1, 1990, ""));
+    list.entries[0].facebookLink = "https://social.example/anna";
+    list.entries[0].twitterLink = "https://birds.example/anna";
+    gw::BirthdayEntry unsafe = person("Eve", 2, 2, 1990);
+    unsafe.facebookLink = "file:///etc/passwd";
+    unsafe.googlePlusLink = "/usr/bin/xterm";
+    unsafe.twitterLink = "javascript:alert(1)";
+    list.entries.push_back(unsafe);
+    Running run(list);
+    run.window().showEntry(0);
     Q_EMIT run.window().profileLinkActivated(1);
     Q_EMIT run.window().profileLinkActivated(2);
     Q_EMIT run.window().profileLinkActivated(3);
@@ -334,7 +349,7 @@ void TestCommands::profileLinks()
 
     // Links to a file, a program or a script are not handed to the desktop.
     run.desktop.openedAddresses.clear();
-    run.window().details().keptLinks = {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)"};
+    run.window().showEntry(1);
     for (int k = 1; k <= 3; ++k)
         Q_EMIT run.window().profileLinkActivated(k);
     QVERIFY(run.desktop.openedAddresses.isEmpty());
@@ -372,9 +387,12 @@ void TestCommands::helpOpensTheInstalledGuide()
 
 void TestCommands::addressNotOpenedIsShown()
 {
-    Running run;
+    gw::BirthdayList list;
+    list.entries.push_back(person("Anna", 1, 1, 1990));
+    list.entries[0].facebookLink = "https://social.example/anna";
+    Running run(list);
+    run.window().showEntry(0);
     run.desktop.openSucceeds = false;
-    run.window().details().keptLinks = {"https://social.example/anna", "", ""};
     Q_EMIT run.window().profileLinkActivated(1);
     QCOMPARE(run.desktop.messages.size(), 1);
     QCOMPARE(run.desktop.messages[0].title, QStringLiteral("Gladwick"));
@@ -427,10 +445,12 @@ void TestCommands::aboutWindow()
             auto *about = run.window().findChild<gw::AboutWindow *>(QStringLiteral("aboutWindow"));
             QVERIFY(about && about->isVisible() && about->isModal());
             QVERIFY(!run.window().isEnabled());
-            // Centred on the screen, not over the main window in its corner.
+            // Centred on the screen, frame and all, not over the main window in its corner.
             const QRect screen = about->screen()->availableGeometry();
             QCOMPARE(about->geometry().size(), QSize(280, 210));
-            QCOMPARE(about->pos(), screen.center() - QPoint(140, 105));
+            const QRect frame = about->frameGeometry();
+            QVERIFY(frame.width() >= 280 && frame.height() >= 210);
+            QCOMPARE(about->pos(), screen.center() - QPoint(frame.width() / 2, frame.height() / 2));
             if (tryClosingFirst) {
                 about->close();
                 QTest::keyClick(about, Qt::Key_Escape);

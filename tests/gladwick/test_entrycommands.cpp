@@ -1,6 +1,7 @@
 // The new-entry and change-entry commands over a real main window: when the
 // editor opens, that it runs over the disabled window, and what the window
 // shows once it has saved.
+#include "gladwick/entrycommands.h"
 #include "gladwick/entrydetails.h"
 #include "gladwick/entryeditor.h"
 
@@ -94,15 +95,14 @@ bool TestEntryCommands::run(bool adding, const std::function<void(EntryEditor &)
             editor->reject();
     });
     inside.start(0);
-    gw::openEntryEditor(*window_, list_, adding, language_, settings_, fonts_, desktop_, fixedClock(),
-                        programFolder_);
+    gw::openEntryEditor(*window_, list_, adding, language_, settings_, fonts_, desktop_, fixedClock());
     inside.stop();
     return opened;
 }
 
 QString TestEntryCommands::selectedName(int tab) const
 {
-    const QList<QTreeWidgetItem *> selected = window_->list(tab)->selectedItems();
+    const QList<QTreeWidgetItem *> selected = listOf(*window_, tab)->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text(0);
 }
 
@@ -141,7 +141,7 @@ void TestEntryCommands::openingRules()
 
 void TestEntryCommands::changingWithoutSelection()
 {
-    QVERIFY(window_->list(0)->selectedItems().isEmpty());
+    QVERIFY(listOf(*window_, 0)->selectedItems().isEmpty());
     QString shownName;
     const bool opened = run(false, [&](EntryEditor &editor) {
         shownName = editor.findChild<QLineEdit *>("name")->text();
@@ -158,8 +158,8 @@ void TestEntryCommands::changingWithoutSelection()
     QVERIFY(window_->isEnabled());
     QCOMPARE(window_->currentTab(), 0);
     QCOMPARE(selectedName(0), "Clara");
-    QCOMPARE(window_->details().name->text(), "Clara");
-    QCOMPARE(window_->focusWidget(), window_->list(0));
+    QCOMPARE(detailsOf(*window_).name->text(), "Clara");
+    QCOMPARE(window_->focusWidget(), listOf(*window_, 0));
 }
 
 void TestEntryCommands::addingFromMonthTab()
@@ -177,16 +177,16 @@ void TestEntryCommands::addingFromMonthTab()
     QCOMPARE(preset, (QStringList{"1", "4", "2024"}));
     QCOMPARE(list_.entryCount(), 4);
     QCOMPARE(window_->currentTab(), 0);
-    QCOMPARE(window_->list(0)->topLevelItemCount(), 4);
-    QCOMPARE(window_->list(0)->indexOfTopLevelItem(window_->list(0)->selectedItems().value(0)), 3);
-    QCOMPARE(window_->details().name->text(), "Dora");
-    QCOMPARE(window_->details().birthDate->text(), "1.4.2024");
-    QVERIFY(window_->details().linkButtons[0]->isEnabled());
+    QCOMPARE(listOf(*window_, 0)->topLevelItemCount(), 4);
+    QCOMPARE(listOf(*window_, 0)->indexOfTopLevelItem(listOf(*window_, 0)->selectedItems().value(0)), 3);
+    QCOMPARE(detailsOf(*window_).name->text(), "Dora");
+    QCOMPARE(detailsOf(*window_).birthDate->text(), "1.4.2024");
+    QVERIFY(detailsOf(*window_).linkButtons[0]->isEnabled());
 }
 
 void TestEntryCommands::renamedToALaterName()
 {
-    window_->list(0)->setCurrentItem(window_->list(0)->topLevelItem(0));
+    listOf(*window_, 0)->setCurrentItem(listOf(*window_, 0)->topLevelItem(0));
     run(false, [](EntryEditor &editor) {
         editor.findChild<QLineEdit *>("name")->setText("Bert");
         QVERIFY(editor.save());
@@ -194,8 +194,8 @@ void TestEntryCommands::renamedToALaterName()
     QCOMPARE(list_.entries[0].name, "Bert");
     QCOMPARE(list_.entries[0].birthYear, "1980");
     // The changed row is selected; like every row of that name it shows the later entry.
-    QCOMPARE(window_->list(0)->indexOfTopLevelItem(window_->list(0)->selectedItems().value(0)), 0);
-    QCOMPARE(window_->details().birthDate->text(), "2.2.1970");
+    QCOMPARE(listOf(*window_, 0)->indexOfTopLevelItem(listOf(*window_, 0)->selectedItems().value(0)), 0);
+    QCOMPARE(detailsOf(*window_).birthDate->text(), "2.2.1970");
 }
 
 void TestEntryCommands::cancelled()
@@ -203,7 +203,7 @@ void TestEntryCommands::cancelled()
     const gw::BirthdayList before = list_;
     window_->setCurrentTab(2);
     window_->fillMonthList(2);
-    window_->list(2)->setCurrentItem(window_->list(2)->topLevelItem(0));
+    listOf(*window_, 2)->setCurrentItem(listOf(*window_, 2)->topLevelItem(0));
     QVERIFY(run(false, [](EntryEditor &editor) {
         editor.findChild<QLineEdit *>("name")->setText("Changed");
         QTest::mouseClick(editor.findChild<QPushButton *>("cancel"), Qt::LeftButton);
@@ -211,7 +211,7 @@ void TestEntryCommands::cancelled()
     QCOMPARE(list_, before);
     QVERIFY(window_->isEnabled());
     QCOMPARE(window_->currentTab(), 2);
-    QVERIFY(window_->details().name->text().isEmpty());
+    QVERIFY(detailsOf(*window_).name->text().isEmpty());
 }
 
 QTEST_MAIN(TestEntryCommands)

@@ -3,6 +3,7 @@
 #include "appfixture.h"
 #include "core/backups.h"
 #include "desktop/textconv.h"
+#include "entryfixture.h"
 #include "gladwick/importpreview.h"
 #include "gladwick/mainwindow.h"
 
@@ -49,7 +50,7 @@ struct Running {
     }
     QStringList tabZeroNames()
     {
-        QTreeWidget *view = window().list(0);
+        QTreeWidget *view = entryfixture::listOf(window(), 0);
         QStringList out;
         for (int i = 0; i < view->topLevelItemCount(); ++i)
             out << view->topLevelItem(i)->text(0);

@@ -4,6 +4,7 @@
 #include "appfixture.h"
 #include "desktop/singleinstance.h"
 #include "desktop/textconv.h"
+#include "entryfixture.h"
 #include "gladwick/mainwindow.h"
 
 #include <QFile>
@@ -40,7 +41,7 @@ struct Running {
     }
     void selectName(const QString &name)
     {
-        QTreeWidget *view = app->mainWindow()->visibleList();
+        QTreeWidget *view = entryfixture::visibleListOf(*app->mainWindow());
         for (int r = 0; r < view->topLevelItemCount(); ++r) {
             if (view->topLevelItem(r)->text(0) == name)
                 view->setCurrentItem(view->topLevelItem(r));
@@ -97,7 +98,7 @@ void TestListWrites::otherWritersKept()
     QCOMPARE(run.onDisk(), expected);
     // The list on screen follows the file.
     QCOMPARE(run.app->list(), expected);
-    QCOMPARE(run.app->mainWindow()->visibleList()->topLevelItemCount(), 3);
+    QCOMPARE(entryfixture::visibleListOf(*run.app->mainWindow())->topLevelItemCount(), 3);
 }
 
 void TestListWrites::failedWriteToldOnce()

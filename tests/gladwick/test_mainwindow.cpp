@@ -15,6 +15,9 @@
 
 using gw::MainWindow;
 using Command = gw::MainWindow::Command;
+using entryfixture::detailsOf;
+using entryfixture::listOf;
+using entryfixture::visibleListOf;
 using mainwindowfixture::MainWindowFixture;
 
 Q_DECLARE_METATYPE(gw::MainWindow::Command)
@@ -127,7 +130,7 @@ void TestMainWindow::geometry()
     QCOMPARE(window.clientArea()->height() + window.menuBar()->height(), H);
 
     if (control == "list0 column 0") {
-        QCOMPARE(window.list(0)->columnWidth(0), expected.width());
+        QCOMPARE(listOf(window, 0)->columnWidth(0), expected.width());
         return;
     }
     auto *widget = f.child<QWidget>(control);
@@ -235,23 +238,23 @@ void TestMainWindow::tabChangeRefillsAndResizesTheList()
     // From code: no refill, no layout.
     window.setCurrentTab(6);
     QCOMPARE(window.currentTab(), 6);
-    QCOMPARE(window.list(6)->topLevelItemCount(), 0);
-    QCOMPARE(window.list(6)->width(), 0);
+    QCOMPARE(listOf(window, 6)->topLevelItemCount(), 0);
+    QCOMPARE(listOf(window, 6)->width(), 0);
 
     // As the user: the May list is filled and at the new size.
     f.child<QTabWidget>("tabPanel")->setCurrentIndex(5);
-    QCOMPARE(window.visibleList(), window.list(5));
-    QCOMPARE(mainwindowfixture::column(window.list(5), 0), QString("May one"));
+    QCOMPARE(visibleListOf(window), listOf(window, 5));
+    QCOMPARE(mainwindowfixture::column(listOf(window, 5), 0), QString("May one"));
     const int listWidth = 1000 - 239 - 20;
-    QCOMPARE(window.list(5)->width(), listWidth);
-    QCOMPARE(window.list(5)->height(), 700 - 152 - 43);
-    QCOMPARE(window.list(5)->columnWidth(0), listWidth - 288 - 5);
-    QCOMPARE(window.list(5)->columnWidth(5), 68);
+    QCOMPARE(listOf(window, 5)->width(), listWidth);
+    QCOMPARE(listOf(window, 5)->height(), 700 - 152 - 43);
+    QCOMPARE(listOf(window, 5)->columnWidth(0), listWidth - 288 - 5);
+    QCOMPARE(listOf(window, 5)->columnWidth(5), 68);
     // The All list keeps the size it had when last shown.
-    QCOMPARE(window.list(0)->width(), listWidth);
+    QCOMPARE(listOf(window, 0)->width(), listWidth);
     window.resize(900, 700);
-    QTRY_COMPARE(window.list(5)->width(), listWidth - 100);
-    QCOMPARE(window.list(0)->width(), listWidth);
+    QTRY_COMPARE(listOf(window, 5)->width(), listWidth - 100);
+    QCOMPARE(listOf(window, 0)->width(), listWidth);
 }
 
 void TestMainWindow::detailsPictureIsStretchedSquare()
@@ -262,13 +265,13 @@ void TestMainWindow::detailsPictureIsStretchedSquare()
     source.fill(Qt::red);
     window.setDetailsPicture(source);
     window.layoutMainWindow();
-    const QPixmap shown = window.details().picture->pixmap();
+    const QPixmap shown = detailsOf(window).picture->pixmap();
     QCOMPARE(shown.size(), QSize(180, 180));
     QCOMPARE(shown.toImage().pixelColor(179, 179), QColor(Qt::red));
 
     window.setDetailsPicture(QImage());
     window.layoutMainWindow();
-    QVERIFY(window.details().picture->pixmap().isNull());
+    QVERIFY(detailsOf(window).picture->pixmap().isNull());
 }
 
 void TestMainWindow::leadTimeTicks_data()
@@ -457,13 +460,13 @@ void TestMainWindow::leadTimeItemsAndProfileLinks()
 
     // The link buttons start disabled; once enabled each names its link.
     QSignalSpy links(&window, &MainWindow::profileLinkActivated);
-    for (QPushButton *button : window.details().linkButtons) {
+    for (QPushButton *button : detailsOf(window).linkButtons) {
         QVERIFY(!button->isEnabled());
         button->setEnabled(true);
     }
     window.resize(800, 700);
-    QTRY_VERIFY(window.details().linkButtons[2]->isVisible());
-    for (QPushButton *button : window.details().linkButtons)
+    QTRY_VERIFY(detailsOf(window).linkButtons[2]->isVisible());
+    for (QPushButton *button : detailsOf(window).linkButtons)
         QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(links.size(), 3);
     for (int k = 0; k < 3; ++k)
@@ -500,7 +503,7 @@ void TestMainWindow::listClicksAndPopupMenu()
     f.addEntry("Bea", "2", "1", "1990");
     MainWindow &window = f.buildShown();
     window.fillAllList();
-    QTreeWidget *list = window.list(0);
+    QTreeWidget *list = listOf(window, 0);
     const QPoint secondRow = list->visualItemRect(list->topLevelItem(1)).center();
 
     QList<QString> seen; // the selected row when the signal arrived, and the menu's state
@@ -563,7 +566,11 @@ void TestMainWindow::textsAndColours()
     QCOMPARE(tabs->tabText(0), QString("All"));
     QCOMPARE(tabs->tabText(2), QString("Feb"));
     QCOMPARE(tabs->tabText(12), QString("Dec"));
-    QTreeWidget *list = window.list(7);
+    // A month list is made when its tab is first shown, with the same columns.
+    QVERIFY(!listOf(window, 7));
+    window.setCurrentTab(7);
+    QTreeWidget *list = listOf(window, 7);
+    QVERIFY(list);
     QCOMPARE(list->columnCount(), 7);
     QCOMPARE(list->headerItem()->text(0), QString("Name"));
     QCOMPARE(list->headerItem()->text(6), QString("Remind"));
@@ -657,7 +664,7 @@ void TestMainWindow::detailsNameFitsItsPlace()
     QFETCH(bool, fits);
     MainWindowFixture f;
     MainWindow &window = f.buildShown();
-    QLabel *label = window.details().name;
+    QLabel *label = detailsOf(window).name;
     label->setText(name);
     QCOMPARE(label->text(), name);
     const QFontMetrics metrics(label->font());

@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using entryfixture::detailsOf;
+using entryfixture::listOf;
+using entryfixture::visibleListOf;
 using gw::MainWindow;
 using mainwindowfixture::column;
 using mainwindowfixture::MainWindowFixture;
@@ -50,7 +53,7 @@ void TestMainWindowLists::rowColumns()
     f.addEntry("Dee", "1", "x", "1990", " 2");
     MainWindow &window = f.build();
     window.fillAllList();
-    QTreeWidget *list = window.list(0);
+    QTreeWidget *list = listOf(window, 0);
 
     QCOMPARE(list->topLevelItemCount(), 4);
     QCOMPARE(column(list, 0), QString("Ada|Ada|Cy|Dee"));
@@ -90,9 +93,9 @@ void TestMainWindowLists::monthLists()
     window.fillAllList();
     for (int m = 1; m <= 12; ++m)
         window.fillMonthList(m);
-    QCOMPARE(window.list(0)->topLevelItemCount(), 1);
+    QCOMPARE(listOf(window, 0)->topLevelItemCount(), 1);
     for (int m = 1; m <= 12; ++m)
-        QVERIFY2(window.list(m)->topLevelItemCount() == (m == listedOn ? 1 : 0),
+        QVERIFY2(listOf(window, m)->topLevelItemCount() == (m == listedOn ? 1 : 0),
                  qPrintable(QString::number(m)));
 }
 
@@ -103,7 +106,7 @@ void TestMainWindowLists::emptyListLeavesEveryListEmpty()
     for (int tab = 0; tab < 13; ++tab) {
         window.setCurrentTab(tab);
         window.refillVisibleList();
-        QCOMPARE(window.list(tab)->topLevelItemCount(), 0);
+        QCOMPARE(listOf(window, tab)->topLevelItemCount(), 0);
     }
 }
 
@@ -116,7 +119,7 @@ void TestMainWindowLists::todayColouredInEveryColumn()
     MainWindow &window = f.build();
     window.setCurrentTab(6);
     window.refillVisibleList();
-    QTreeWidget *list = window.list(6);
+    QTreeWidget *list = listOf(window, 6);
     QCOMPARE(column(list, 0), QString("Yesterday|Today|Tomorrow"));
     QCOMPARE(column(list, 4), QString("24|24|23"));
     QCOMPARE(column(list, 5), QString("365|0|1"));
@@ -142,11 +145,11 @@ void TestMainWindowLists::refillEmptiesFirst()
     MainWindow &window = f.build();
     window.fillAllList();
     window.fillAllList();
-    QCOMPARE(window.list(0)->topLevelItemCount(), 2);
+    QCOMPARE(listOf(window, 0)->topLevelItemCount(), 2);
     f.list.entries.erase(f.list.entries.begin());
     window.fillMonthList(1);
     window.fillMonthList(1);
-    QCOMPARE(column(window.list(1), 0), QString("Two"));
+    QCOMPARE(column(listOf(window, 1), 0), QString("Two"));
 }
 
 void TestMainWindowLists::foldedTextOrder_data()
@@ -214,7 +217,7 @@ void TestMainWindowLists::sortByColumn()
     f.addEntry("Anna", "4", "1", "2000", "");
     MainWindow &window = f.buildShown();
     window.fillAllList();
-    QTreeWidget *list = window.list(0);
+    QTreeWidget *list = listOf(window, 0);
 
     clickHeader(list, column);
     QCOMPARE(mainwindowfixture::column(list, column), ascending);
@@ -233,7 +236,7 @@ void TestMainWindowLists::directionPerListAndRefill()
     f.addEntry("Bo", "2", "1", "1990");
     MainWindow &window = f.buildShown();
     window.fillAllList();
-    QTreeWidget *all = window.list(0);
+    QTreeWidget *all = listOf(window, 0);
 
     clickHeader(all, 0);
     QCOMPARE(column(all, 0), QString("Ann|Bo|Cy"));
@@ -251,7 +254,7 @@ void TestMainWindowLists::directionPerListAndRefill()
 
     // Each list has its own memory.
     f.child<QTabWidget>("tabPanel")->setCurrentIndex(1);
-    QTreeWidget *january = window.list(1);
+    QTreeWidget *january = listOf(window, 1);
     QCOMPARE(column(january, 0), QString("Cy|Ann|Bo"));
     clickHeader(january, 0);
     QCOMPARE(column(january, 0), QString("Ann|Bo|Cy"));
@@ -264,7 +267,7 @@ void TestMainWindowLists::sortKeepsTheSelectedRow()
     f.addEntry("Ann", "3", "1", "1990");
     MainWindow &window = f.buildShown();
     window.fillAllList();
-    QTreeWidget *list = window.list(0);
+    QTreeWidget *list = listOf(window, 0);
     list->setCurrentItem(list->topLevelItem(0));
     clickHeader(list, 0);
     QCOMPARE(column(list, 0), QString("Ann|Cy"));

@@ -3,6 +3,7 @@
 #include "appfixture.h"
 #include "core/backups.h"
 #include "desktop/textconv.h"
+#include "entryfixture.h"
 #include "gladwick/restorewindow.h"
 
 #include <QAction>
@@ -157,7 +158,7 @@ void TestRestoreWindow::restoreFromMenu()
 
     QCOMPARE(testsupport::readBytes(profile.list()), original);
     QCOMPARE(app.list().entryCount(), 7);
-    QCOMPARE(app.mainWindow()->visibleList()->topLevelItemCount(), 7);
+    QCOMPARE(entryfixture::visibleListOf(*app.mainWindow())->topLevelItemCount(), 7);
     QCOMPARE(desktop.messages.last().text, gw::toQt(app.language().text(gw::Text::BackupRestored)).arg(7));
     // The list as it was before the restore (empty) was backed up first.
     const auto after = gw::listBackups(profile.list().toStdString());

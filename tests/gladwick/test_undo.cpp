@@ -2,6 +2,7 @@
 // real main window with a scripted desktop.
 #include "appfixture.h"
 #include "desktop/textconv.h"
+#include "entryfixture.h"
 #include "gladwick/mainwindow.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ struct Running {
     QByteArray listBytes() const { return testsupport::readBytes(profile.list()); }
     void select(int row)
     {
-        QTreeWidget *view = window().visibleList();
+        QTreeWidget *view = entryfixture::visibleListOf(window());
         view->setCurrentItem(view->topLevelItem(row));
     }
     QStringList backups() const
@@ -86,12 +87,12 @@ void TestUndo::deleteAllOf500()
 
     run.app->undo();
     QCOMPARE(run.listBytes(), before);
-    QCOMPARE(run.window().visibleList()->topLevelItemCount(), 500);
+    QCOMPARE(entryfixture::visibleListOf(run.window())->topLevelItemCount(), 500);
     // The first restored row is selected and shown.
-    QTreeWidgetItem *current = run.window().visibleList()->currentItem();
+    QTreeWidgetItem *current = entryfixture::visibleListOf(run.window())->currentItem();
     QVERIFY(current);
     QCOMPARE(current->text(0), QString("P0"));
-    QCOMPARE(run.window().details().name->text(), QString("P0"));
+    QCOMPARE(entryfixture::detailsOf(run.window()).name->text(), QString("P0"));
 }
 
 void TestUndo::deletedRowBackInPlace()
@@ -106,8 +107,8 @@ void TestUndo::deletedRowBackInPlace()
     run.app->undo();
     QCOMPARE(run.app->list().entries[2].name, std::string("P2"));
     QCOMPARE(run.listBytes(), before);
-    QCOMPARE(run.window().visibleList()->currentItem()->text(0), QString("P2"));
-    QCOMPARE(run.window().details().name->text(), QString("P2"));
+    QCOMPARE(entryfixture::visibleListOf(run.window())->currentItem()->text(0), QString("P2"));
+    QCOMPARE(entryfixture::detailsOf(run.window()).name->text(), QString("P2"));
 }
 
 void TestUndo::manyStepsInOrder()
@@ -171,7 +172,7 @@ void TestUndo::ctrlZ()
     run.window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&run.window()));
     run.app->deleteAllEntries();
-    QTest::keyClick(run.window().visibleList(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(entryfixture::visibleListOf(run.window()), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(run.listBytes(), before);
 }
 

@@ -5,6 +5,7 @@
 #include "reminderfixture.h"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -437,17 +438,19 @@ void TestReminderPass::position()
     QFETCH(QString, writtenX);
     QFETCH(QString, writtenY);
 
-    if (centred) {
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        at = screen.center() - QPoint(452 / 2, 264 / 2);
-        writtenX = QString::number(at.x());
-        writtenY = QString::number(at.y());
-    }
     Run run;
     run.settings[gw::Settings::ReminderWindowX] = storedX.toStdString();
     run.settings[gw::Settings::ReminderWindowY] = storedY.toStdString();
     QList<QPoint> positions;
     run.answer = [&](gw::ReminderWindow &w) {
+        if (centred) {
+            // The frame, title bar and all, sits in the middle of the work area.
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            const QRect frame = w.frameGeometry();
+            at = screen.center() - QPoint(frame.width() / 2, frame.height() / 2);
+            writtenX = QString::number(at.x());
+            writtenY = QString::number(at.y());
+        }
         positions << w.pos();
         reminderfixture::pressOk(w, false);
     };
@@ -756,21 +759,28 @@ void TestReminderPass::hover()
     Run run;
     run.settings[gw::Settings::ReminderWindowX] = "10";
     run.settings[gw::Settings::ReminderWindowY] = "10";
+    QColor shown;
     QColor colour;
-    bool running = false;
+    QColor left;
     run.answer = [&](gw::ReminderWindow &w) {
+        // The link starts dark red with the pointer elsewhere.
+        shown = reminderfixture::named<QLabel>(w, "giftLink")->palette().color(QPalette::WindowText);
         gw::HoverHighlight &hover = run.program->hover();
-        running = hover.isRunning();
         hover.cursorPosition = [&] { return w.mapToGlobal(at); };
-        hover.tick();
+        QEnterEvent enter{QPointF(), QPointF(), QPointF()};
+        QCoreApplication::sendEvent(w.windowHandle(), &enter);
         colour = reminderfixture::named<QLabel>(w, "giftLink")->palette().color(QPalette::WindowText);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w.windowHandle(), &leave);
+        left = reminderfixture::named<QLabel>(w, "giftLink")->palette().color(QPalette::WindowText);
         reminderfixture::pressOk(w, false);
     };
     run.write(reminderfixture::listOf({person("Ada", 0)}));
     run.run();
 
-    QVERIFY(running);
+    QCOMPARE(shown, QColor(120, 40, 40));
     QCOMPARE(colour, inside ? QColor(50, 140, 50) : QColor(120, 40, 40));
+    QCOMPARE(left, QColor(120, 40, 40));
 }
 
 QTEST_MAIN(TestReminderPass)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRect>
 #include <QTest>
 #include <QThread>
 
@@ -41,6 +42,32 @@ void clickInWindow(const QString &window, QPoint p)
     QThread::msleep(150);
     run("xdotool", {"click", "1"});
     QThread::msleep(150);
+}
+
+// The outer frame of a window as the window manager draws it: its client
+// area grown by the frame extents.
+QRect frameOf(const QString &window)
+{
+    QRect client;
+    for (const QString &line : run("xwininfo", {"-id", window}).split(u'\n')) {
+        const QString t = line.trimmed();
+        const QString value = t.section(u':', 1).trimmed();
+        if (t.startsWith("Absolute upper-left X:"))
+            client.moveLeft(value.toInt());
+        else if (t.startsWith("Absolute upper-left Y:"))
+            client.moveTop(value.toInt());
+        else if (t.startsWith("Width:"))
+            client.setWidth(value.toInt());
+        else if (t.startsWith("Height:"))
+            client.setHeight(value.toInt());
+    }
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QStringList extents =
+        run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    if (extents.size() != 4)
+        return {};
+    return client.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(),
+                           extents[1].trimmed().toInt(), extents[3].trimmed().toInt());
 }
 
 // Debian keeps it in the multiarch folder, e.g. /usr/lib/<triplet>/faketime.
@@ -130,6 +157,22 @@ void XTestReminder::tickAndOk()
     const QString window = findWindow("Gladwick Reminder", 60000);
     QVERIFY2(!window.isEmpty(), "no reminder window");
     QThread::msleep(500);
+    // Stored at 99999/99999: the whole frame, title bar included, is centred.
+    const QRect frame = frameOf(window);
+    QVERIFY2(frame.isValid() && frame.height() > 264, "no frame around the reminder window");
+    const QStringList area = run("xprop", {"-root", "_NET_WORKAREA"}).section(u'=', 1).split(u',');
+    QVERIFY(area.size() >= 4);
+    const QRect workArea(area[0].trimmed().toInt(), area[1].trimmed().toInt(), area[2].trimmed().toInt(),
+                         area[3].trimmed().toInt());
+    QVERIFY2(qAbs(frame.center().x() - workArea.center().x()) <= 1 &&
+                 qAbs(frame.center().y() - workArea.center().y()) <= 1,
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4 in work area %5x%6")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(workArea.width())
+                            .arg(workArea.height())));
     // A picture of the screen to look at; the test does not depend on it.
     QDir().mkpath(QDir::homePath() + "/renders");
     run("/usr/bin/import", {"-window", "root", QDir::homePath() + "/renders/reminder-on-x11.png"});

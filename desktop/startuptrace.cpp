@@ -1,0 +1,66 @@
+#include "desktop/startuptrace.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
+#include <cstdio>
+#include <cstdlib>
+
+namespace gw {
+
+namespace {
+
+// Started while the program is loaded, before main.
+const QElapsedTimer loaded = [] {
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+}();
+
+bool enabled()
+{
+    static const bool on = std::getenv("GLADWICK_STARTUP_TRACE") != nullptr;
+    return on;
+}
+
+class FirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && !exposed_) {
+            exposed_ = true;
+            startupStep("first expose");
+        } else if (event->type() == QEvent::UpdateRequest && watched->isWidgetType() && !painted_) {
+            painted_ = true;
+            startupStep("first paint requested");
+        }
+        if (exposed_ && painted_)
+            deleteLater();
+        return false;
+    }
+
+private:
+    bool exposed_ = false;
+    bool painted_ = false;
+};
+
+} // namespace
+
+void startupStep(const char *name)
+{
+    if (enabled())
+        std::fprintf(stderr, "startup %8.2f ms  %s\n", static_cast<double>(loaded.nsecsElapsed()) / 1e6,
+                     name);
+}
+
+void traceFirstPaint()
+{
+    if (enabled() && QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(new FirstPaint(QCoreApplication::instance()));
+}
+
+} // namespace gw

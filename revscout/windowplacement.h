@@ -1,0 +1,25 @@
+#pragma once
+// The checker's own copy of the desktop placement rule (it uses no desktop code).
+// Windows placed "centred": the whole frame, title bar included, sits in the
+// middle of the screen's work area. Before a window is first shown its frame
+// is unknown; it is placed with the frame last seen in this program (none at
+// first) and placed again as soon as the window manager tells the frame.
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QScreen;
+class QWidget;
+
+namespace gw::revscout {
+
+// The outer top-left that centres a frame of inner size plus frame margins.
+QPoint centredFramePosition(const QRect &available, QSize innerSize, QMargins frame);
+
+// Centres the window's frame on the screen's work area (the primary screen
+// when none is given), now and again once its frame is known.
+void centreOnScreen(QWidget *window, const QScreen *screen = nullptr);
+
+} // namespace gw::revscout
