@@ -4,19 +4,20 @@ namespace gw {
 
 std::string LineReader::next()
 {
-    const std::size_t start = pos_;
-    while (pos_ < data_.size()) {
-        const char c = data_[pos_];
-        if (c == '\r' || c == '\n' || c == '\0') {
-            std::string line(data_.substr(start, pos_ - start));
-            ++pos_;
-            if (c == '\r' && pos_ < data_.size() && data_[pos_] == '\n')
-                ++pos_;
-            return line;
-        }
-        ++pos_;
+    // Locals, not the members: the scan reads chars, which may alias anything,
+    // so a member position would go to memory on every byte.
+    const char *const begin = data_.data() + pos_;
+    const char *const end = data_.data() + data_.size();
+    const char *p = begin;
+    while (p != end && *p != '\r' && *p != '\n' && *p != '\0')
+        ++p;
+    std::string line(begin, p);
+    if (p != end) {
+        const bool crlf = *p == '\r' && p + 1 != end && p[1] == '\n';
+        p += crlf ? 2 : 1;
     }
-    return std::string(data_.substr(start));
+    pos_ = static_cast<std::size_t>(p - data_.data());
+    return line;
 }
 
 namespace {

@@ -454,6 +454,16 @@ void GladwickApp::handleCommand(const QByteArray &command,
         reply(QByteArrayLiteral("ok\n"));
         return;
     }
+    if ((command == "sync" || command == "sync allow-mass-removal") && window_ && !ended_) {
+        // gladwick --sync while this window runs: this instance syncs and reports.
+        if (!syncRunning() && !startSync(command.endsWith("allow-mass-removal"))) {
+            reply(QByteArrayLiteral(
+                "failed\t0\tno address book is set up: open Address book sync in the first menu\n"));
+            return;
+        }
+        syncReplies_.push_back(reply);
+        return;
+    }
     reply(QByteArrayLiteral("unknown\n"));
 }
 
@@ -878,6 +888,17 @@ void GladwickApp::syncFinished(const SyncReport &report)
             startSync();
             return;
         }
+    }
+    if (!syncReplies_.empty()) {
+        // A command-line request: answered with the report; a mass removal is not asked here.
+        const QByteArray line = formatSyncReport(report);
+        for (const auto &reply : std::exchange(syncReplies_, {}))
+            reply(line);
+        if (report.kind == SyncReport::Kind::Done)
+            applySyncWhenFree(report);
+        if (syncWindow_)
+            syncWindow_->showReport(report);
+        return;
     }
     if (report.kind == SyncReport::Kind::Confirm) {
         if (closing_)
