@@ -35,6 +35,16 @@ inline constexpr OptionSpec optionTable[] = {
     {"--yes", "", false, Handler::Window, "with --import-vcard: add them without asking"},
     {"--export-ics", "FILE", false, Handler::Window,
      "write the birthdays to FILE as an iCalendar calendar of yearly events"},
+    {"--sync", "", false, Handler::Window,
+     "sync the list once with the address book set up in Gladwick (the running window does it, if one is "
+     "open)"},
+    {"--setup", "", false, Handler::Window,
+     "with --sync, followed by URL and USER: store the server and the user and pick their first address book "
+     "(or make one named Birthdays)"},
+    {"--password-file", "FILE", false, Handler::Window,
+     "with --sync: read the password from FILE, which only its owner may read"},
+    {"--allow-mass-removal", "", false, Handler::Window,
+     "with --sync: allow a sync that removes more than 10 birthdays or a quarter of the book"},
     {"--help", "", false, Handler::Command, "show this help and end"},
     {"--version", "", false, Handler::Command, "show the version and end"},
 };

@@ -142,6 +142,8 @@ private:
     QString syncPassword_;             // this session's, when there is no secret store
     QString titleBeforeSync_;
     bool closing_ = false;
+    // Command-line syncs waiting for the running one's report.
+    std::vector<std::function<void(const QByteArray &)>> syncReplies_;
     // What the deletions removed, the latest last: each entry with its index
     // in the list as it was, in ascending order.
     struct UndoStep {

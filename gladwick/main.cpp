@@ -7,16 +7,61 @@
 #include "gladwick/app.h"
 #include "gladwick/commandline.h"
 #include "gladwick/contactcommands.h"
+#include "gladwick/syncwindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// `--sync` belongs to the gladwick-sync program beside the data, so that
+// Gladwick's window never loads what the address-book sync needs. While a
+// Gladwick window runs, that instance syncs instead and reports here.
+int runSync(int argc, char *argv[], const QStringList &arguments)
+{
+    QCoreApplication application(argc, argv);
+    const bool setup = arguments.contains(QStringLiteral("--setup"));
+    if (!setup && gw::SingleInstance::isRunning()) {
+        const QByteArray command = arguments.contains(QStringLiteral("--allow-mass-removal"))
+                                       ? QByteArrayLiteral("sync allow-mass-removal")
+                                       : QByteArrayLiteral("sync");
+        const auto answer = gw::SingleInstance::send(command, 15 * 60 * 1000);
+        int exitCode = 1;
+        const QString line = answer ? gw::commandLineSummary(gw::parseSyncReport(*answer, 1), &exitCode)
+                                    : QStringLiteral("the running Gladwick did not answer");
+        std::fprintf(exitCode == 0 ? stdout : stderr, exitCode == 0 ? "%s\n" : "gladwick: %s\n",
+                     qUtf8Printable(line));
+        return exitCode;
+    }
+    const QByteArray program =
+        QFile::encodeName(QCoreApplication::applicationDirPath() + "/data/gladwick-sync");
+    std::vector<QByteArray> kept;
+    for (const QString &argument : arguments)
+        kept.push_back(QFile::encodeName(argument));
+    std::vector<char *> list{const_cast<char *>(program.constData())};
+    for (QByteArray &argument : kept)
+        list.push_back(argument.data());
+    list.push_back(nullptr);
+    ::execv(program.constData(), list.data());
+    std::fprintf(stderr, "gladwick: cannot start %s\n", program.constData());
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // Checked before Qt's options are taken out: Qt reads "--sync" as its X11 "-sync".
+    const QStringList arguments = gw::argumentList(argc, argv);
+    if (arguments.contains(QStringLiteral("--sync")))
+        return runSync(argc, argv, arguments);
     gw::failWritesPastFileSizeLimit();
     const gw::GladwickCommandLine commandLine = gw::parseCommandLine(gw::argumentList(argc, argv));
     if (!commandLine.ok) {

@@ -55,6 +55,54 @@ SyncReport parseSyncReport(const QByteArray &output, int exitCode)
     return report;
 }
 
+QByteArray formatSyncReport(const SyncReport &r)
+{
+    switch (r.kind) {
+    case SyncReport::Kind::Done:
+        return QStringLiteral("done\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
+            .arg(r.pulledNew)
+            .arg(r.pulledChanged)
+            .arg(r.pushedNew)
+            .arg(r.pushedChanged)
+            .arg(r.removed)
+            .arg(r.conflicts)
+            .arg(r.skipped)
+            .arg(r.errorCode)
+            .arg(r.detail)
+            .toUtf8();
+    case SyncReport::Kind::Confirm:
+        return QStringLiteral("confirm\t%1\n").arg(r.removed).toUtf8();
+    case SyncReport::Kind::Failed:
+        break;
+    }
+    return QStringLiteral("failed\t%1\t%2\n").arg(r.errorCode).arg(r.detail).toUtf8();
+}
+
+QString commandLineSummary(const SyncReport &r, int *exitCode)
+{
+    *exitCode = 1;
+    switch (r.kind) {
+    case SyncReport::Kind::Confirm:
+        return QStringLiteral("this sync would remove %1 birthdays; nothing was changed (run again with "
+                              "--allow-mass-removal to allow it)")
+            .arg(r.removed);
+    case SyncReport::Kind::Failed:
+        return QStringLiteral("sync failed: %1").arg(r.detail);
+    case SyncReport::Kind::Done:
+        break;
+    }
+    if (r.errorCode != 0)
+        return QStringLiteral("sync stopped part-way, the rest follows next time: %1").arg(r.detail);
+    *exitCode = 0;
+    return QStringLiteral("pulled %1 new, %2 changed; pushed %3 new, %4 changed; removed %5; %6 conflicts")
+        .arg(r.pulledNew)
+        .arg(r.pulledChanged)
+        .arg(r.pushedNew)
+        .arg(r.pushedChanged)
+        .arg(r.removed)
+        .arg(r.conflicts);
+}
+
 SyncProcess::SyncProcess(QString program, QObject *parent) : QObject(parent), program_(std::move(program)) {}
 
 SyncProcess::~SyncProcess()

@@ -57,7 +57,13 @@ public:
         return path;
     }
 
-    Run run(const QStringList &arguments) const
+    // Through Gladwick itself, as `gladwick --sync` does it.
+    Run runGladwick(const QStringList &arguments) const
+    {
+        return run(arguments, testsupport::stageDir() + "/Gladwick");
+    }
+    Run run(const QStringList &arguments,
+            const QString &program = testsupport::stageDir() + "/data/gladwick-sync") const
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -66,7 +72,9 @@ public:
         env.insert("XDG_DATA_HOME", dir.filePath(".local/share"));
         env.remove("DBUS_SESSION_BUS_ADDRESS"); // no secret store: the password file is used
         process.setProcessEnvironment(env);
-        process.start(testsupport::stageDir() + "/data/gladwick-sync", arguments);
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        process.start(program, arguments);
         Run result;
         if (!process.waitForFinished(60000)) {
             process.kill();
@@ -166,7 +174,7 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.out.contains("pushed 2 new"), qPrintable(run.out));
 
-        run = desktop.run({"--sync", "--password-file", desktop.passwordFile("other")});
+        run = desktop.runGladwick({"--sync", "--password-file", desktop.passwordFile("other")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.out.contains("pulled 2 new"), qPrintable(run.out));
         QCOMPARE(loadList(desktop.listPath())->entryCount(), 2);
