@@ -18,6 +18,7 @@
 #include "desktop/hoverhighlight.h"
 #include "desktop/pictureloader.h"
 #include "desktop/singleinstance.h"
+#include "desktop/startuptrace.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
 #include "desktop/weblinks.h"
@@ -144,6 +145,8 @@ bool GladwickApp::startUp()
     const DataLayout data = DataLayout::ofProgramFolder(program);
     DesktopServices &desktop = *options_.desktop;
 
+    traceFirstPaint();
+    startupStep("start");
     // Windows always has %APPDATA%; a new Linux account may not have ~/.config yet.
     QDir().mkpath(settingsBaseFolder());
     if (!ensureFolders(pathBytes(settingsBaseFolder())))
@@ -210,6 +213,7 @@ bool GladwickApp::startUp()
         return false;
     }
 
+    startupStep("settings, language and migration read");
     Loaded<BirthdayList> loadedList = loadList(listPath());
     if (!loadedList) {
         fatalSlot(Text::ListUnreadable);
@@ -220,6 +224,7 @@ bool GladwickApp::startUp()
     base_ = list_;
     origins_ = identityOrigins(list_);
 
+    startupStep("list read");
     const auto font = [](int size, bool underline) {
         return createFont(QStringLiteral("Arial"), size, true, underline);
     };
@@ -236,6 +241,7 @@ bool GladwickApp::startUp()
     }
     fonts_ = MainFonts{*fonts[0], *fonts[1], *fonts[2], *fonts[3]};
 
+    startupStep("fonts made");
     window_ = std::make_unique<MainWindow>(language_, settings_, list_, fonts_, options_.clock, program);
     window_->setWindowTitle(QStringLiteral("GLADWICK v." GLADWICK_VERSION));
     // Any number may stand in the file: the window comes up on screen, at a size
@@ -248,7 +254,9 @@ bool GladwickApp::startUp()
     window_->setDetailsPicture(defaultPicture_);
     window_->layoutMainWindow();
     window_->updateLeadTimeChecks();
+    startupStep("main window built and laid out");
     window_->show();
+    startupStep("main window shown");
 
     connect(window_.get(), &MainWindow::commandRequested, this, &GladwickApp::dispatch);
     window_->commandAction(MainWindow::Command::ImportContacts)->setVisible(true);
@@ -307,6 +315,7 @@ bool GladwickApp::startUp()
 
     window_->setCurrentTab(0);
     window_->fillAllList();
+    startupStep("All list filled");
     if (QAction *sync = window_->findChild<QAction *>(QStringLiteral("syncAction")))
         sync->setVisible(true);
     if (AppConfig::ofProfile(profile_).autoSync()) {

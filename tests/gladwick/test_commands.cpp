@@ -445,6 +445,9 @@ void TestCommands::aboutWindow()
             auto *about = run.window().findChild<gw::AboutWindow *>(QStringLiteral("aboutWindow"));
             QVERIFY(about && about->isVisible() && about->isModal());
             QVERIFY(!run.window().isEnabled());
+            // Neither closed nor resized meanwhile: its size is fixed.
+            QCOMPARE(run.window().minimumSize(), run.window().size());
+            QCOMPARE(run.window().maximumSize(), run.window().size());
             // Centred on the screen, frame and all, not over the main window in its corner.
             const QRect screen = about->screen()->availableGeometry();
             QCOMPARE(about->geometry().size(), QSize(280, 210));
@@ -460,10 +463,14 @@ void TestCommands::aboutWindow()
             QTest::mouseClick(about->findChild<QPushButton *>(button), Qt::LeftButton);
         });
     };
+    const QSize minimum = run.window().minimumSize();
+    const QSize maximum = run.window().maximumSize();
     pressLater("aboutCloseButton", true);
     run.app->showAbout();
     QVERIFY(run.desktop.openedAddresses.isEmpty());
     QVERIFY(run.window().isEnabled());
+    QCOMPARE(run.window().minimumSize(), minimum);
+    QCOMPARE(run.window().maximumSize(), maximum);
 
     pressLater("aboutWebsiteButton", false);
     run.app->showAbout();

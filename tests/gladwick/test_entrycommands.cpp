@@ -88,15 +88,22 @@ bool TestEntryCommands::run(bool adding, const std::function<void(EntryEditor &)
         if (!editor)
             return;
         opened = true;
-        windowWasDisabled_ = !window_->isEnabled();
+        // Disabled and of fixed size: neither closed nor resized meanwhile.
+        windowWasDisabled_ = !window_->isEnabled() && window_->minimumSize() == window_->size() &&
+                             window_->maximumSize() == window_->size();
         editorWasEnabled_ = editor->isEnabled();
         work(*editor);
         if (editor->isVisible())
             editor->reject();
     });
     inside.start(0);
+    const QSize minimum = window_->minimumSize();
+    const QSize maximum = window_->maximumSize();
     gw::openEntryEditor(*window_, list_, adding, language_, settings_, fonts_, desktop_, fixedClock());
     inside.stop();
+    // The size limits are as before.
+    if (window_->minimumSize() != minimum || window_->maximumSize() != maximum)
+        return false;
     return opened;
 }
 
