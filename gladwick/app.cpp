@@ -1063,6 +1063,7 @@ void GladwickApp::undo()
         if (!firstRestored)
             firstRestored = at;
         list_.entries.insert(list_.entries.begin() + at, entry);
+        recordForSync([&](sync::SyncState &state) { sync::recordRestore(state, entry); });
         origins_.insert(origins_.begin() +
                             std::min<std::size_t>(static_cast<std::size_t>(at), origins_.size()),
                         std::nullopt);

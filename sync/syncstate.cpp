@@ -257,4 +257,16 @@ void recordDeleteAll(SyncState &state, const BirthdayList &before)
         recordDeletion(state, before, i);
 }
 
+void recordRestore(SyncState &state, const BirthdayEntry &entry)
+{
+    const EntryKey key = EntryKey::of(entry);
+    for (auto it = state.deletions.rbegin(); it != state.deletions.rend(); ++it) {
+        if (it->key == key) {
+            state.records.push_back(*it);
+            state.deletions.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
 } // namespace gw::sync

@@ -65,5 +65,7 @@ bool saveSyncState(const std::string &path, const SyncState &state); // atomic r
 void recordEdit(SyncState &state, const BirthdayList &before, int index, const BirthdayEntry &after);
 void recordDeletion(SyncState &state, const BirthdayList &before, int index);
 void recordDeleteAll(SyncState &state, const BirthdayList &before);
+// An undone deletion: the entry's card is its own again, not a deletion to push.
+void recordRestore(SyncState &state, const BirthdayEntry &entry);
 
 } // namespace gw::sync

@@ -565,6 +565,16 @@ void TestReminderPass::fatal_data()
     QTest::newRow("list of -1 entries") << "-1"
                                         << "S0"
                                         << "S6";
+    // Read as 0 or 1 entries, the list would be written back without its people.
+    QTest::newRow("list of 2^32 entries") << "4294967296"
+                                          << "S0"
+                                          << "S6";
+    QTest::newRow("list of 2^32 + 1 entries") << "4294967297"
+                                              << "S0"
+                                              << "S6";
+    QTest::newRow("list of 0 entries, one after") << "0"
+                                                  << "S0"
+                                                  << "S6";
 }
 
 void TestReminderPass::fatal()
@@ -593,7 +603,7 @@ void TestReminderPass::fatal()
         QFile::remove(run.settingsPath());
     if (what == "list")
         QFile::remove(run.listPath());
-    if (what == "501" || what == "-1")
+    if (what == "501" || what == "-1" || what == "4294967296" || what == "4294967297" || what == "0")
         testsupport::writeBytes(run.listPath(), what.toUtf8() + "\r\nAda");
     const QByteArray settingsBefore = testsupport::readBytes(run.settingsPath());
     const QByteArray listBefore = testsupport::readBytes(run.listPath());

@@ -127,6 +127,11 @@ private Q_SLOTS:
         QCOMPARE(state.records.size(), std::size_t(2));
         QCOMPARE(state.deletions.size(), std::size_t(1));
         QCOMPARE(state.deletions[0].href, bookPath + "2.vcf");
+
+        // Undone: Bert's card is his again, nothing to push as a deletion.
+        recordRestore(state, entry("Bert"));
+        QVERIFY(state.deletions.empty());
+        QCOMPARE(state.records.back().href, bookPath + "2.vcf");
     }
 
     void firstSyncPairsEqualNamesAndDates()
