@@ -62,18 +62,24 @@ QString basePath()
     return pathText(layout.settingsFolder()) + QStringLiteral("/gladwick-") + hostPart();
 }
 
-// A short folder of this user's in the temporary folder, for socket paths
-// that would be too long where the lock is.
-QString shortSocketFolder()
+// A short folder of this user's for socket paths that would be too long
+// where the lock is: in the temporary folder, or in /tmp when even that is
+// too deep.
+QString shortSocketFolder(qsizetype nameLength)
 {
-    const QString folder = QDir::tempPath() + QStringLiteral("/gladwick-") + QString::number(::getuid());
-    const QByteArray name = QFile::encodeName(folder);
-    ::mkdir(name.constData(), 0700);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0)
-        return {};
-    return folder;
+    for (const QString &base : {QDir::tempPath(), QStringLiteral("/tmp")}) {
+        const QString folder = base + QStringLiteral("/gladwick-") + QString::number(::getuid());
+        const QByteArray name = QFile::encodeName(folder);
+        if (name.size() + 1 + nameLength > socketPathLimit)
+            continue;
+        ::mkdir(name.constData(), 0700);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+            (st.st_mode & 077) != 0)
+            continue;
+        return folder;
+    }
+    return {};
 }
 
 bool processRuns(qint64 pid)
@@ -100,13 +106,13 @@ QString SingleInstance::socketPath()
     const QString path = basePath() + QStringLiteral(".socket");
     if (QFile::encodeName(path).size() <= socketPathLimit)
         return path;
-    const QString folder = shortSocketFolder();
     // Named after the full path, so two lock folders never share a socket.
-    const QByteArray tag =
-        QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha1).toHex().left(16);
-    return folder.isEmpty()
-               ? path
-               : folder + QStringLiteral("/") + QString::fromLatin1(tag) + QStringLiteral(".socket");
+    const QString name =
+        QString::fromLatin1(
+            QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha1).toHex().left(16)) +
+        QStringLiteral(".socket");
+    const QString folder = shortSocketFolder(name.size());
+    return folder.isEmpty() ? path : folder + QStringLiteral("/") + name;
 }
 
 SingleInstance::Claim SingleInstance::claim()

@@ -20,8 +20,11 @@ std::optional<QUrl> browserAddress(const QString &typed)
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    // Without a scheme it is a web page, as the Windows shell takes it.
-    const QUrl url = namesScheme(text) ? QUrl(text, QUrl::StrictMode) : QUrl::fromUserInput(text);
+    // Without a scheme it is a web page, as the Windows shell takes it, asked for over TLS.
+    const bool typedScheme = namesScheme(text);
+    QUrl url = typedScheme ? QUrl(text, QUrl::StrictMode) : QUrl::fromUserInput(text);
+    if (!typedScheme && url.scheme() == u"http")
+        url.setScheme(QStringLiteral("https"));
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
         return std::nullopt;

@@ -22,9 +22,9 @@ void TestWebLinks::browserAddress_data()
     QTest::newRow("blanks around it") << "  https://a.example/b "
                                       << "https://a.example/b";
     QTest::newRow("without a scheme") << "www.social.example/anna"
-                                      << "http://www.social.example/anna";
+                                      << "https://www.social.example/anna";
     QTest::newRow("host and port, no scheme") << "social.example:8080/anna"
-                                              << "http://social.example:8080/anna";
+                                              << "https://social.example:8080/anna";
     QTest::newRow("a file") << "file:///etc/passwd"
                             << "";
     QTest::newRow("a program") << "/usr/bin/xterm"
