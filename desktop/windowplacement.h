@@ -8,14 +8,13 @@
 // is unknown; it is placed with the frame last seen in this program (none at
 // first) and placed again as soon as the window manager tells the frame.
 
+#include "platform/centring.h"
+
 #include <QList>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-
-class QScreen;
-class QWidget;
 
 namespace gw {
 
@@ -40,11 +39,8 @@ StoredGeometry windowOnScreen(const StoredGeometry &stored, const QList<QRect> &
 // The same against the screens of the running application.
 StoredGeometry windowOnScreen(const StoredGeometry &stored, QSize fallback);
 
-// The outer top-left that centres a frame of inner size plus frame margins.
-QPoint centredFramePosition(const QRect &available, QSize innerSize, QMargins frame);
-
-// Centres the window's frame on the screen's work area (the primary screen
-// when none is given), now and again once its frame is known.
-void centreOnScreen(QWidget *window, const QScreen *screen = nullptr);
+// Frame centring, shared with the checker.
+using platform::centredFramePosition;
+using platform::centreOnScreen;
 
 } // namespace gw

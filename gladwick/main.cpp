@@ -1,5 +1,5 @@
 #include "core/files.h"
-#include "desktop/displaycheck.h"
+#include "core/xdgfolders.h"
 #include "desktop/endsignals.h"
 #include "desktop/qtdesktopservices.h"
 #include "desktop/singleinstance.h"
@@ -8,6 +8,7 @@
 #include "gladwick/commandline.h"
 #include "gladwick/contactcommands.h"
 #include "gladwick/syncwindow.h"
+#include "platform/displaycheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,13 +85,14 @@ int main(int argc, char *argv[])
         return commandLine.importVcard ? gw::runImportCommand(command) : gw::runExportCommand(command);
     }
 
-    const gw::DisplayChoice display = gw::chooseDisplay(std::vector<std::string>(argv + 1, argv + argc),
-                                                        gw::processEnvironment(), gw::systemDisplayProbes());
+    const gw::platform::DisplayChoice display =
+        gw::platform::chooseDisplay(std::vector<std::string>(argv + 1, argv + argc), gw::processEnvironment(),
+                                    gw::platform::systemDisplayProbes());
     if (!display.usable) {
-        std::fprintf(stderr, "%s\n", gw::noDisplayLine("Gladwick", display).c_str());
+        std::fprintf(stderr, "%s\n", gw::platform::noDisplayLine("Gladwick", display).c_str());
         return 1;
     }
-    gw::ProgramArguments qtArguments(argc, argv, display.extraArguments);
+    gw::platform::ProgramArguments qtArguments(argc, argv, display.extraArguments);
     QApplication application(qtArguments.argc(), qtArguments.argv());
     QApplication::setQuitOnLastWindowClosed(false);
     // Until the main loop runs, these signals end the program without writing.

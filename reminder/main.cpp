@@ -1,8 +1,9 @@
 #include "core/files.h"
-#include "desktop/displaycheck.h"
+#include "core/xdgfolders.h"
 #include "desktop/endsignals.h"
 #include "desktop/qtdesktopservices.h"
 #include "desktop/userfolders.h"
+#include "platform/displaycheck.h"
 #include "reminder/reminderprogram.h"
 
 #include <QApplication>
@@ -14,13 +15,14 @@ int main(int argc, char *argv[])
 {
     gw::failWritesPastFileSizeLimit();
     // Started at logon without a desktop there is nothing to show: say so and end as a run ends.
-    const gw::DisplayChoice display = gw::chooseDisplay(std::vector<std::string>(argv + 1, argv + argc),
-                                                        gw::processEnvironment(), gw::systemDisplayProbes());
+    const gw::platform::DisplayChoice display =
+        gw::platform::chooseDisplay(std::vector<std::string>(argv + 1, argv + argc), gw::processEnvironment(),
+                                    gw::platform::systemDisplayProbes());
     if (!display.usable) {
-        std::fprintf(stderr, "%s\n", gw::noDisplayLine("Reminder", display).c_str());
+        std::fprintf(stderr, "%s\n", gw::platform::noDisplayLine("Reminder", display).c_str());
         return 0;
     }
-    gw::ProgramArguments qtArguments(argc, argv, display.extraArguments);
+    gw::platform::ProgramArguments qtArguments(argc, argv, display.extraArguments);
     QApplication app(qtArguments.argc(), qtArguments.argv());
     // The windows of dismissed reminders stay open and the run ends by itself.
     QApplication::setQuitOnLastWindowClosed(false);

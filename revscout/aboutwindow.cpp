@@ -2,7 +2,7 @@
 
 #include "checkerdesktop.h"
 #include "checkerwindow.h"
-#include "windowplacement.h"
+#include "platform/centring.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -33,7 +33,7 @@ AboutWindow::AboutWindow(const CheckerFonts &fonts, CheckerDesktop &desktop, boo
     setWindowTitle(QStringLiteral("INFORMATION"));
     setFont(fonts.gui);
     setFixedSize(280, 246);
-    centreOnScreen(this);
+    platform::centreOnScreen(this);
 
     QLabel *heading = makeColouredLabel(this, "aboutHeading", QStringLiteral("INFORMATION:"), {0, 5, 280, 30},
                                         QColor(100, 160, 255), Qt::black);

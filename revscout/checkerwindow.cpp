@@ -1,7 +1,7 @@
 #include "checkerwindow.h"
 
 #include "aboutwindow.h"
-#include "windowplacement.h"
+#include "platform/centring.h"
 
 #include <QFontInfo>
 #include <QGroupBox>
@@ -165,7 +165,7 @@ CheckerWindow::CheckerWindow(CheckerSession &session, CheckerDesktop &desktop, c
     setWindowTitle(QString::fromLatin1(checkerTitle));
     setFont(fonts.gui);
     resize(300, 265);
-    centreOnScreen(this);
+    platform::centreOnScreen(this);
 
     headerBand =
         makeColouredLabel(this, "headerBand", QString(), {0, 0, 350, 70}, Qt::black, QColor(210, 210, 210));

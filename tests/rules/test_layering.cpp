@@ -24,12 +24,13 @@ const QList<Layer> &layers()
     static const QList<Layer> table = {
         {"core", {}, true},
         {"formats", {"core"}, true},
-        {"desktop", {"core", "formats"}, false},
-        {"gladwick", {"core", "desktop", "formats", "sync/syncstate.h"}, false},
-        {"reminder", {"core", "desktop", "formats"}, false},
+        {"platform", {}, false},
+        {"desktop", {"core", "formats", "platform"}, false},
+        {"gladwick", {"core", "desktop", "formats", "platform", "sync/syncstate.h"}, false},
+        {"reminder", {"core", "desktop", "formats", "platform"}, false},
         {"sync", {"core", "formats", "desktop"}, false},
         {"cli", {"core", "formats"}, true},
-        {"revscout", {"core/textrules.h", "core/slottable.h", "core/files.h"}, false},
+        {"revscout", {"core/textrules.h", "core/slottable.h", "core/files.h", "platform"}, false},
     };
     return table;
 }
@@ -203,6 +204,16 @@ void TestLayering::plantedInclude_data()
                                              << "#include \"core/language.h\"" << true;
     QTest::newRow("revscout: desktop") << "revscout/a.cpp"
                                        << "#include \"desktop/fonts.h\"" << true;
+    QTest::newRow("platform: Qt") << "platform/a.cpp"
+                                  << "#include <QWidget>" << false;
+    QTest::newRow("platform: core") << "platform/a.cpp"
+                                    << "#include \"core/files.h\"" << true;
+    QTest::newRow("platform: desktop") << "platform/a.cpp"
+                                       << "#include \"desktop/fonts.h\"" << true;
+    QTest::newRow("desktop: platform") << "desktop/a.cpp"
+                                       << "#include \"platform/centring.h\"" << false;
+    QTest::newRow("revscout: platform") << "revscout/a.cpp"
+                                        << "#include \"platform/centring.h\"" << false;
     QTest::newRow("commented out") << "core/a.cpp"
                                    << "// #include \"desktop/fonts.h\"" << false;
 }

@@ -1,5 +1,4 @@
 #pragma once
-// The checker's own copy of the desktop placement rule (it uses no desktop code).
 // Windows placed "centred": the whole frame, title bar included, sits in the
 // middle of the screen's work area. Before a window is first shown its frame
 // is unknown; it is placed with the frame last seen in this program (none at
@@ -13,7 +12,7 @@
 class QScreen;
 class QWidget;
 
-namespace gw::revscout {
+namespace gw::platform {
 
 // The outer top-left that centres a frame of inner size plus frame margins.
 QPoint centredFramePosition(const QRect &available, QSize innerSize, QMargins frame);
@@ -22,4 +21,4 @@ QPoint centredFramePosition(const QRect &available, QSize innerSize, QMargins fr
 // when none is given), now and again once its frame is known.
 void centreOnScreen(QWidget *window, const QScreen *screen = nullptr);
 
-} // namespace gw::revscout
+} // namespace gw::platform

@@ -1,6 +1,5 @@
-#include "revscout/displaycheck.h"
+#include "platform/displaycheck.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <sys/socket.h>
@@ -8,12 +7,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-namespace gw::revscout {
-
-EnvironmentLookup processEnvironment()
-{
-    return [](const char *name) -> const char * { return std::getenv(name); };
-}
+namespace gw::platform {
 
 namespace {
 
@@ -133,4 +127,4 @@ ProgramArguments::ProgramArguments(int argc, char **argv, const std::vector<std:
     pointers_.push_back(nullptr);
 }
 
-} // namespace gw::revscout
+} // namespace gw::platform

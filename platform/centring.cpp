@@ -1,4 +1,4 @@
-#include "windowplacement.h"
+#include "platform/centring.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace gw::revscout {
+namespace gw::platform {
 
 namespace {
 
@@ -95,4 +95,4 @@ void centreOnScreen(QWidget *window, const QScreen *screen)
         new FrameWatch(window, available, frame);
 }
 
-} // namespace gw::revscout
+} // namespace gw::platform

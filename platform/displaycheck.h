@@ -1,6 +1,5 @@
 #pragma once
-// The checker's copy of desktop/displaycheck (the checker uses nothing of
-// desktop/; keep the two alike). Before a QApplication exists: is there a display to open, and which of
+// Before a QApplication exists: is there a display to open, and which of
 // X and Wayland to use. Where both run (XWayland on a Wayland desktop) the
 // programs choose X, where they can place their windows and read the
 // pointer; they say so with "-platform xcb" in their own arguments, never in
@@ -10,11 +9,10 @@
 #include <string>
 #include <vector>
 
-namespace gw::revscout {
+namespace gw::platform {
 
 // Reads an environment variable; nullptr when it is not set.
 using EnvironmentLookup = std::function<const char *(const char *name)>;
-EnvironmentLookup processEnvironment();
 
 struct DisplayProbes {
     std::function<bool(const std::string &display)> openX;       // DISPLAY's value
@@ -49,4 +47,4 @@ private:
     int argc_ = 0;
 };
 
-} // namespace gw::revscout
+} // namespace gw::platform

@@ -1,8 +1,7 @@
 // Which display the programs use, decided before Qt starts: X where both X
 // and Wayland run, Wayland where only it runs, a clear line where neither
-// does. The checker's own copy gives the same answers.
-#include "desktop/displaycheck.h"
-#include "revscout/displaycheck.h"
+// does. All three programs use this one check.
+#include "platform/displaycheck.h"
 
 #include <QTest>
 
@@ -97,19 +96,15 @@ void TestDisplayCheck::choice()
     const auto openX = [](const std::string &display) { return display == ":0"; };
     const auto reachWayland = [](const std::string &socket) { return socket == "/run/user/1000/wayland-0"; };
 
-    const gw::DisplayChoice choice = gw::chooseDisplay(args, lookup, {openX, reachWayland});
+    const gw::platform::DisplayChoice choice =
+        gw::platform::chooseDisplay(args, lookup, {openX, reachWayland});
     QCOMPARE(choice.usable, usable);
     QStringList got;
     for (const std::string &a : choice.extraArguments)
         got << QString::fromStdString(a);
     QCOMPARE(got, extra);
     if (!usable)
-        QCOMPARE(QString::fromStdString(gw::noDisplayLine("Gladwick", choice)), line);
-
-    const gw::revscout::DisplayChoice copy = gw::revscout::chooseDisplay(args, lookup, {openX, reachWayland});
-    QCOMPARE(copy.usable, choice.usable);
-    QCOMPARE(copy.extraArguments, choice.extraArguments);
-    QCOMPARE(gw::revscout::noDisplayLine("Gladwick", copy), gw::noDisplayLine("Gladwick", choice));
+        QCOMPARE(QString::fromStdString(gw::platform::noDisplayLine("Gladwick", choice)), line);
 }
 
 void TestDisplayCheck::argumentsForQt()
@@ -118,7 +113,7 @@ void TestDisplayCheck::argumentsForQt()
     char session[] = "-session";
     char key[] = "1a2b";
     char *argv[] = {program, session, key, nullptr};
-    gw::ProgramArguments arguments(3, argv, {"-platform", "xcb"});
+    gw::platform::ProgramArguments arguments(3, argv, {"-platform", "xcb"});
     QCOMPARE(arguments.argc(), 5);
     QCOMPARE(QByteArray(arguments.argv()[0]), QByteArray("Gladwick"));
     QCOMPARE(QByteArray(arguments.argv()[2]), QByteArray("1a2b"));
