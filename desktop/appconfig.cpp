@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace gw {
 
 namespace {
@@ -18,6 +20,34 @@ const QString userKey = QStringLiteral("sync/user");
 const QString bookKey = QStringLiteral("sync/book");
 const QString autoKey = QStringLiteral("sync/auto");
 
+// QSettings opens whatever the path names, so a pipe there would block and a
+// device would be read without end. The file is read by the regular-file reader
+// and QSettings parses a private copy; anything else reads as no file.
+class ConfigCopy {
+public:
+    explicit ConfigCopy(const QString &path)
+    {
+        const Loaded<std::string> bytes = readFileBytes(pathBytes(path), textFileLimit);
+        if (!bytes)
+            return;
+        scratch_.emplace();
+        if (!scratch_->isValid())
+            return;
+        QFile copy(scratch_->filePath(QStringLiteral("read.conf")));
+        if (!copy.open(QIODevice::WriteOnly) ||
+            copy.write(bytes->data(), qint64(bytes->size())) != qint64(bytes->size()))
+            return;
+        copy.close();
+        settings_.emplace(copy.fileName(), QSettings::IniFormat);
+    }
+    // Nothing when the file is absent, unreadable or no regular file.
+    const QSettings *settings() const { return settings_ ? &*settings_ : nullptr; }
+
+private:
+    std::optional<QTemporaryDir> scratch_;
+    std::optional<QSettings> settings_;
+};
+
 } // namespace
 
 AppConfig AppConfig::ofProfile(const ProfileLayout &profile)
@@ -27,10 +57,10 @@ AppConfig AppConfig::ofProfile(const ProfileLayout &profile)
 
 QVariant AppConfig::value(const QString &key, const QVariant &fallback) const
 {
-    if (!QFile::exists(path_))
+    const ConfigCopy file(path_);
+    if (!file.settings())
         return fallback;
-    const QSettings file(path_, QSettings::IniFormat);
-    return file.value(key, fallback);
+    return file.settings()->value(key, fallback);
 }
 
 bool AppConfig::setValue(const QString &key, const QVariant &value)
@@ -51,10 +81,10 @@ bool AppConfig::change(const QString &key, const QVariant &value, const QVariant
     const QString draft = scratch.filePath(QStringLiteral("draft.conf"));
     {
         QSettings copy(draft, QSettings::IniFormat);
-        if (QFile::exists(path_)) {
-            const QSettings current(path_, QSettings::IniFormat);
-            for (const QString &k : current.allKeys())
-                copy.setValue(k, current.value(k));
+        const ConfigCopy current(path_);
+        if (const QSettings *read = current.settings()) {
+            for (const QString &k : read->allKeys())
+                copy.setValue(k, read->value(k));
         }
         copy.setValue(key, value);
         copy.sync();

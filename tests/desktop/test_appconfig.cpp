@@ -7,8 +7,12 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using gw::AppConfig;
 
@@ -20,6 +24,8 @@ private Q_SLOTS:
     void roundTrip();
     void keepsOtherKeys();
     void failedWriteKeepsFile();
+    void nonRegularFileReadsAsAbsent_data();
+    void nonRegularFileReadsAsAbsent();
 };
 
 void TestAppConfig::defaultsWhileAbsent()
@@ -105,6 +111,40 @@ void TestAppConfig::failedWriteKeepsFile()
     QVERIFY(!config.setAutoSync(true));
     QCOMPARE(config.autoSync(), false);
     QCOMPARE(testsupport::readBytes(dir.filePath("blocked")), QByteArray("x"));
+}
+
+void TestAppConfig::nonRegularFileReadsAsAbsent_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << "fifo";
+    QTest::newRow("link to a pipe") << "link-fifo";
+    QTest::newRow("link to an endless device") << "link-zero";
+    QTest::newRow("folder") << "dir";
+}
+
+void TestAppConfig::nonRegularFileReadsAsAbsent()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gladwick.conf");
+    const QString pipe = dir.filePath("pipe");
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "link-fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0 && QFile::link(pipe, path));
+    else if (kind == "link-zero")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else
+        QVERIFY(QDir().mkpath(path));
+
+    // A blocked or endless read would never come back; the default comes at once.
+    QElapsedTimer clock;
+    clock.start();
+    const AppConfig config(path);
+    QCOMPARE(config.belatedReminders(), true);
+    QCOMPARE(config.syncUrl(), QString());
+    QVERIFY(!config.reminderLastRun().isValid());
+    QVERIFY2(clock.elapsed() < 2000, QByteArray::number(clock.elapsed()).constData());
 }
 
 QTEST_GUILESS_MAIN(TestAppConfig)

@@ -5,6 +5,7 @@
 
 #include <QTest>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace appfixture;
 
@@ -114,6 +115,13 @@ private Q_SLOTS:
         QTest::newRow("not a vCard") << QByteArray("hello\n")
                                      << "gladwick: The file is not a vCard address book.\n";
         QTest::newRow("missing") << QByteArray("<missing>") << "gladwick: The file cannot be read.\n";
+        // Refused at once: a pipe would block the read, a device never end it.
+        QTest::newRow("a pipe") << QByteArray("<fifo>") << "gladwick: The file cannot be read.\n";
+        QTest::newRow("link to a pipe")
+            << QByteArray("<link-fifo>") << "gladwick: The file cannot be read.\n";
+        QTest::newRow("link to an endless device")
+            << QByteArray("<link-zero>") << "gladwick: The file cannot be read.\n";
+        QTest::newRow("a folder") << QByteArray("<dir>") << "gladwick: The file cannot be read.\n";
     }
     void importFailures()
     {
@@ -122,7 +130,16 @@ private Q_SLOTS:
         Command c;
         QTemporaryDir dir;
         const QString path = dir.filePath("x.vcf");
-        if (content != "<missing>")
+        const QString pipe = dir.filePath("pipe");
+        if (content == "<fifo>")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (content == "<link-fifo>")
+            QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0 && QFile::link(pipe, path));
+        else if (content == "<link-zero>")
+            QVERIFY(QFile::link("/dev/zero", path));
+        else if (content == "<dir>")
+            QVERIFY(QDir().mkpath(path));
+        else if (content != "<missing>")
             testsupport::writeBytes(path, content);
         const auto before = snapshot(c.profile.dir.path());
         QCOMPARE(gw::runImportCommand(c.make(path, true)), 1);
