@@ -49,22 +49,6 @@ std::optional<int> findEntryForRow(const BirthdayList &list, const QString &firs
     return std::nullopt;
 }
 
-QImage entryPicture(const std::string &picturePath, const std::string &programFolder)
-{
-    const DataLayout data = DataLayout::ofProgramFolder(programFolder);
-    const bool listed = !picturePath.empty() && fileListedExactly(picturePath);
-    const PictureChoice choice = choosePicture(picturePath, listed);
-    if (choice == PictureChoice::Own) {
-        // Decoded off the GUI thread; one that takes too long counts as missing.
-        const std::optional<QImage> picture = loadPictureWithin(pathText(picturePath));
-        if (picture && !picture->isNull())
-            return *picture;
-    }
-    // A file that does not decode shows as missing.
-    const PictureChoice shown = choice == PictureChoice::Own ? PictureChoice::NotExisting : choice;
-    return loadPicture(pathText(pictureFile(shown, picturePath, data)));
-}
-
 std::optional<int> entryOfSelectedRow(const QTreeWidget *rows, const BirthdayList &list)
 {
     const QList<QTreeWidgetItem *> selected = rows ? rows->selectedItems() : QList<QTreeWidgetItem *>();

@@ -44,21 +44,17 @@ inline constexpr int nameColumn = 0;
 // on the shown text; a name that is not valid UTF-8 still finds its entry.
 std::optional<int> findEntryForRow(const BirthdayList &list, const QString &firstColumn);
 
-// The picture the panel shows for a picturePath: the default picture for an
-// empty path; the file itself when its folder lists it under exactly its
-// name and it decodes; "not existing" otherwise. Null when even the
-// fallback cannot be loaded. programFolder ends in "/".
-QImage entryPicture(const std::string &picturePath, const std::string &programFolder);
-
 using SetPicture = std::function<void(const QImage &)>;
 
 // The entry of the selected row (none selected: nothing).
 std::optional<int> entryOfSelectedRow(const QTreeWidget *rows, const BirthdayList &list);
 
 // Empties the panel and shows the default picture, then fills it from the
-// entry (none: the panel stays empty). The entry's own picture follows when
-// decoded, without waiting for it. setPicture hands the picture to the
-// main window, which lays it out.
+// entry (none: the panel stays empty). The picture: the default one for an
+// empty path; the file itself when its folder lists it under exactly its name
+// and it decodes in time, filled in when decoded, without waiting for it;
+// "not existing" otherwise (a null picture when even that cannot be loaded). setPicture hands the picture to
+// the main window, which lays it out.
 void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const BirthdayEntry *entry,
                       const std::string &programFolder);
 // The same for the entry of the selected row.
