@@ -2,8 +2,11 @@
 
 #include "core/files.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -794,6 +797,33 @@ std::optional<QImage> loadPictureWithin(const QString &path, std::chrono::millis
     if (result.wait_for(deadline) != std::future_status::ready)
         return std::nullopt;
     return result.get();
+}
+
+void loadPictureLater(QObject *receiver, const QString &path, std::function<void(std::optional<QImage>)> done,
+                      std::chrono::milliseconds deadline, const PictureLimits &limits)
+{
+    // Touched on the GUI thread only: whichever of the result and the deadline
+    // comes first answers.
+    struct Pending {
+        std::function<void(std::optional<QImage>)> done;
+        QPointer<QObject> receiver;
+    };
+    auto pending = std::make_shared<Pending>(Pending{std::move(done), receiver});
+    const auto answer = [pending](std::optional<QImage> picture) {
+        if (!pending->done || !pending->receiver)
+            return;
+        const auto done = std::move(pending->done);
+        pending->done = nullptr;
+        done(std::move(picture));
+    };
+    QTimer::singleShot(deadline, receiver, [answer] { answer(std::nullopt); });
+    QThreadPool::globalInstance()->start([answer, path, limits] {
+        QImage picture = loadPicture(path, limits);
+        // The application may be ending; then nobody is left to answer.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [answer, picture = std::move(picture)] { answer(picture); }, Qt::QueuedConnection);
+    });
 }
 
 QImage scaledSquare(const QImage &image, int size)

@@ -6,9 +6,11 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace gw {
@@ -37,6 +39,14 @@ QImage loadPicture(const QString &path, const PictureLimits &limits = {});
 std::optional<QImage> loadPictureWithin(const QString &path,
                                         std::chrono::milliseconds deadline = pictureDisplayDeadline,
                                         const PictureLimits &limits = {.displaySide = pictureDisplaySide});
+
+// The same without waiting: the decode runs on a worker thread and done is
+// called once on the GUI thread with its result, or with nothing when the
+// deadline passes first (a late result is then dropped). Never called once
+// receiver is gone.
+void loadPictureLater(QObject *receiver, const QString &path, std::function<void(std::optional<QImage>)> done,
+                      std::chrono::milliseconds deadline = pictureDisplayDeadline,
+                      const PictureLimits &limits = {.displaySide = pictureDisplaySide});
 
 // Smooth scaling to exactly size x size (aspect ratio not kept).
 QImage scaledSquare(const QImage &image, int size);

@@ -78,6 +78,7 @@ void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const B
                       const std::string &programFolder)
 {
     emptyPanel(panel);
+    ++panel.pictureRequest;
     const QImage defaultPicture = loadFromProgramFolder(programFolder, "data/default.png");
     setPicture(defaultPicture);
     if (!entry)
@@ -99,7 +100,24 @@ void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const B
     for (std::size_t k = 0; k < panel.linkButtons.size(); ++k)
         panel.linkButtons[k]->setEnabled(!panel.keptLinks[k].empty());
 
-    setPicture(entry->picturePath.empty() ? defaultPicture : entryPicture(entry->picturePath, programFolder));
+    if (entry->picturePath.empty())
+        return setPicture(defaultPicture);
+    const DataLayout data = DataLayout::ofProgramFolder(programFolder);
+    const bool listed = fileListedExactly(entry->picturePath);
+    const PictureChoice choice = choosePicture(entry->picturePath, listed);
+    if (choice != PictureChoice::Own)
+        return setPicture(loadPicture(pathText(pictureFile(choice, entry->picturePath, data))));
+    // The panel shows the default picture until the decode ends; one that does
+    // not decode, or not in time, shows as missing.
+    const unsigned request = ++panel.pictureRequest;
+    const std::string missing = pictureFile(PictureChoice::NotExisting, entry->picturePath, data);
+    loadPictureLater(panel.name, pathText(entry->picturePath),
+                     [&panel, request, setPicture, missing](std::optional<QImage> picture) {
+                         if (panel.pictureRequest != request)
+                             return;
+                         setPicture(picture && !picture->isNull() ? *picture
+                                                                  : loadPicture(pathText(missing)));
+                     });
 }
 
 void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const QTreeWidget *rows,

@@ -33,6 +33,7 @@ struct DetailsPanel {
     QLineEdit *giftIdeas = nullptr;             // 43
     std::array<std::string, 3> keptLinks;       // facebook, google+, twitter
     std::string keptGiftIdeas;
+    unsigned pictureRequest = 0; // a decode for an entry shown before is dropped
 };
 
 // The list column that holds the name, by which a row finds its entry.
@@ -55,7 +56,8 @@ using SetPicture = std::function<void(const QImage &)>;
 std::optional<int> entryOfSelectedRow(const QTreeWidget *rows, const BirthdayList &list);
 
 // Empties the panel and shows the default picture, then fills it from the
-// entry (none: the panel stays empty). setPicture hands the picture to the
+// entry (none: the panel stays empty). The entry's own picture follows when
+// decoded, without waiting for it. setPicture hands the picture to the
 // main window, which lays it out.
 void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const BirthdayEntry *entry,
                       const std::string &programFolder);

@@ -261,20 +261,26 @@ void ReminderProgram::remind(int i, int daysLeft, int age, std::optional<Belated
         sound_->stopAndRelease();
 }
 
-QImage ReminderProgram::pictureFor(const BirthdayEntry &entry)
+void ReminderProgram::showPictureOf(const BirthdayEntry &entry, ReminderWindow &window)
 {
     const DataLayout data{settings_[Settings::DataFolder]};
     const std::string path = entryPictureFile(entry.picturePath, data);
+    const std::string missing = data.missingPicture();
 
-    // When nothing loads, the picture of the window before stays; one that
-    // does not decode in time is shown as missing.
-    std::optional<QImage> decoded = loadPictureWithin(pathText(path), setup_.pictureDeadline);
-    if (!decoded)
-        decoded = loadPicture(pathText(data.missingPicture()));
-    const QImage &loaded = *decoded;
-    if (!loaded.isNull())
-        lastPicture_ = scaledSquare(loaded, pictureSize);
-    return lastPicture_;
+    // The window shows the picture of the window before until this one is
+    // decoded; when nothing loads, that one stays. One that does not decode in
+    // time is shown as missing.
+    loadPictureLater(
+        &window, pathText(path),
+        [this, &window, missing](std::optional<QImage> decoded) {
+            if (!decoded)
+                decoded = loadPicture(pathText(missing));
+            if (decoded->isNull())
+                return;
+            lastPicture_ = scaledSquare(*decoded, pictureSize);
+            window.setPicture(lastPicture_);
+        },
+        setup_.pictureDeadline);
 }
 
 void ReminderProgram::showReminderWindow(int i, int daysLeft, int age, std::optional<BelatedBirthday> belated)
@@ -282,8 +288,9 @@ void ReminderProgram::showReminderWindow(int i, int daysLeft, int age, std::opti
     const BirthdayEntry &entry = list_.entries[static_cast<std::size_t>(i)];
     setup_.pacing.pause(100);
 
-    auto window = std::make_unique<ReminderWindow>(look_, entry, daysLeft, age, pictureFor(entry),
-                                                   *setup_.desktop, contact_);
+    auto window = std::make_unique<ReminderWindow>(look_, entry, daysLeft, age, lastPicture_, *setup_.desktop,
+                                                   contact_);
+    showPictureOf(entry, *window);
     if (belated)
         window->showAsBelated(belated->daysAgo, belated->age);
     window->placeAt(settings_[Settings::ReminderWindowX], settings_[Settings::ReminderWindowY]);

@@ -92,7 +92,7 @@ private:
     void fail(const QString &title, const QString &text);
     void failWithSlot(Text message);
     void setArmed(int i, const char *value);
-    QImage pictureFor(const BirthdayEntry &entry);
+    void showPictureOf(const BirthdayEntry &entry, ReminderWindow &window);
 
     ReminderSetup setup_;
     Settings settings_;

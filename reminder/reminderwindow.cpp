@@ -265,8 +265,7 @@ ReminderWindow::ReminderWindow(const ReminderLook &look, const BirthdayEntry &en
     pictureBox_ = place<QLabel>(this, "pictureBox", 319, 82, 117, 117);
     pictureBox_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pictureBox_->setAlignment(Qt::AlignCenter);
-    if (!picture.isNull())
-        pictureBox_->setPixmap(QPixmap::fromImage(picture));
+    setPicture(picture);
 
     contactButton_ =
         place<QPushButton>(this, "contactButton", 318, 205, 123, 21, slot(look, Text::ContactButton) + " >>");
@@ -383,6 +382,12 @@ void ReminderWindow::showAsBelated(int daysAgo, int age)
 {
     daysLine_->setText(belatedDaysLineText(*look_.language, daysAgo));
     ageLine_->setText(belatedAgeLineText(*look_.language, age));
+}
+
+void ReminderWindow::setPicture(const QImage &picture)
+{
+    if (!picture.isNull())
+        pictureBox_->setPixmap(QPixmap::fromImage(picture));
 }
 
 } // namespace gw

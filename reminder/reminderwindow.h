@@ -130,6 +130,8 @@ public:
     QLabel *birthDateLine() const { return birthDateLine_; }
     QLabel *giftIdeas() const { return giftIdeas_; }
     QLabel *pictureBox() const { return pictureBox_; }
+    // The entry's picture, once decoded (the window shows before it is).
+    void setPicture(const QImage &picture);
     ClickArea *giftClickArea() const { return giftClickArea_; }
     QCheckBox *dismissBox() const { return dismissBox_; }
     QPushButton *okButton() const { return okButton_; }

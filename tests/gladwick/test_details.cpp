@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTreeWidget>
 #include <memory>
 
@@ -108,6 +110,7 @@ private Q_SLOTS:
     void emptiedWithoutSelection();
     void picture_data();
     void picture();
+    void pictureDoesNotHoldThePanel();
 
 private:
     QTemporaryDir program_;  // a program folder with its two pictures
@@ -152,7 +155,7 @@ void TestDetails::showsTheRowsEntry()
         QCOMPARE(panel.buttons(), (QList<bool>{true, false, true}));
         QCOMPARE(panel.controls.keptLinks, (std::array<std::string, 3>{"https://facebook.example/anna", "",
                                                                        "https://twitter.example/anna"}));
-        QCOMPARE(panel.pictures, (QStringList{"default", "entry"}));
+        QTRY_COMPARE(panel.pictures, (QStringList{"default", "entry"}));
     }
 
     rows.setCurrentItem(rows.topLevelItem(3));
@@ -223,7 +226,39 @@ void TestDetails::picture()
     rows.setCurrentItem(rows.topLevelItem(0));
     Panel panel;
     panel.show(rows, list, folder);
-    QCOMPARE(panel.pictures, (QStringList{"default", shown}));
+    // The entry's own picture follows once decoded.
+    QTRY_COMPARE(panel.pictures, (QStringList{"default", shown}));
+}
+
+void TestDetails::pictureDoesNotHoldThePanel()
+{
+    BirthdayList list = listOf({"Anna", "Bert"});
+    list.entries[0].picturePath = pictures_.filePath("anna.png").toStdString();
+    list.entries[1].picturePath = pictures_.filePath("anna.png").toStdString();
+    QTreeWidget rows;
+    fillRows(rows, list);
+    Panel panel;
+
+    // The decode waits behind a held worker: the panel is filled at once.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    pool->start([&release] { release.acquire(); });
+    rows.setCurrentItem(rows.topLevelItem(0));
+    panel.show(rows, list, programFolder());
+    QCOMPARE(panel.controls.name->text(), "Anna");
+    QCOMPARE(panel.pictures, QStringList{"default"});
+    // Another entry chosen meanwhile: the first decode is dropped.
+    rows.setCurrentItem(rows.topLevelItem(1));
+    panel.show(rows, list, programFolder());
+    release.release();
+    QTRY_COMPARE(panel.pictures, (QStringList{"default", "entry"}));
+    pool->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(panel.pictures, (QStringList{"default", "entry"}));
+    QCOMPARE(panel.controls.name->text(), "Bert");
+    pool->setMaxThreadCount(threads);
 }
 
 QTEST_MAIN(TestDetails)

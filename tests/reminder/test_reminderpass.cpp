@@ -8,6 +8,8 @@
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSemaphore>
+#include <QThreadPool>
 
 using reminderfixture::person;
 using reminderfixture::Run;
@@ -486,7 +488,10 @@ void TestReminderPass::picture()
         withPicture("own again", own),
     }));
     QList<QImage> shown;
+    // The picture follows the window once decoded.
     run.answer = [&](gw::ReminderWindow &w) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
         shown << reminderfixture::named<QLabel>(w, "pictureBox")->pixmap().toImage();
         reminderfixture::pressOk(w, false);
     };
@@ -530,6 +535,35 @@ void TestReminderPass::picture()
     slow.run();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].pixelColor(58, 58), QColor(Qt::blue));
+
+    // A decode held up on its worker: the window is there at once with an
+    // empty box (waiting for the decode, it would show the missing picture
+    // after the deadline), and the picture fills in when decoded.
+    Run held;
+    held.write(reminderfixture::listOf({withPicture("own", own)}));
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    pool->start([&release] { release.acquire(); });
+    QList<bool> emptyAtFirst;
+    shown.clear();
+    held.answer = [&](gw::ReminderWindow &w) {
+        QLabel *box = reminderfixture::named<QLabel>(w, "pictureBox");
+        emptyAtFirst << box->pixmap().isNull();
+        release.release();
+        QTRY_VERIFY(!box->pixmap().isNull());
+        shown << box->pixmap().toImage();
+        reminderfixture::pressOk(w, false);
+    };
+    held.run();
+    if (emptyAtFirst.isEmpty())
+        release.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    QCOMPARE(emptyAtFirst, QList<bool>{true});
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].pixelColor(58, 58), QColor(Qt::green));
 }
 
 void TestReminderPass::fatal_data()
