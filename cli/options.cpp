@@ -96,7 +96,7 @@ std::string helpText()
                        "A personal birthday calendar. Without options it opens the birthday list.\n\n";
     std::size_t width = 0;
     std::vector<std::string> names;
-    for (const OptionSpec &o : optionTable) {
+    for (const OptionRow &o : optionTable) {
         std::string name(o.name);
         if (!o.value.empty())
             name += o.valueOptional ? " [" + std::string(o.value) + "]" : "=" + std::string(o.value);

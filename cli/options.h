@@ -15,7 +15,7 @@ enum class Handler {
     Window,  // passed on to the window program, which parses it (gladwick/commandline.cpp)
 };
 
-struct OptionSpec {
+struct OptionRow {
     std::string_view name;  // with its leading "--"
     std::string_view value; // the value's name in the help; empty for none
     bool valueOptional = false;
@@ -24,7 +24,7 @@ struct OptionSpec {
 };
 
 // Keep the window program's options here too, so that --help lists them.
-inline constexpr OptionSpec optionTable[] = {
+inline constexpr OptionRow optionTable[] = {
     {"--upcoming", "DAYS", true, Handler::Command,
      "print the birthdays from today up to DAYS days ahead (default: the lead time, at least 7)"},
     {"--format", "tsv", false, Handler::Command,

@@ -75,7 +75,7 @@ void TestOptions::parse()
 void TestOptions::helpListsEveryOption()
 {
     const std::string help = gw::cli::helpText();
-    for (const gw::cli::OptionSpec &o : gw::cli::optionTable)
+    for (const gw::cli::OptionRow &o : gw::cli::optionTable)
         QVERIFY2(help.find("  " + std::string(o.name)) != std::string::npos, o.name.data());
     std::size_t start = 0;
     while (start < help.size()) {
