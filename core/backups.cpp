@@ -79,20 +79,6 @@ std::optional<std::pair<BackupKind, LocalTime>> parseBackupName(std::string_view
     return std::pair{BackupKind::BeforeChange, t};
 }
 
-bool writeAllTo(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // The backups folder, opened without following a link; made when missing.
 int openBackupFolder(const std::string &listFile)
 {
@@ -113,7 +99,7 @@ bool createWhole(int dir, const std::string &name, std::string_view bytes, bool 
     const int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    bool ok = writeAllTo(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::linkat(dir, temp.c_str(), dir, name.c_str(), 0) != 0) {
         exists = errno == EEXIST;

@@ -23,20 +23,6 @@ std::string listable(const std::string &folder)
     return folder.empty() ? std::string(".") : folder;
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // This host's name as it may stand in a file name.
 std::string hostTag()
 {
@@ -142,6 +128,20 @@ void syncFolder(const std::string &folder)
 }
 
 } // namespace
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 FileDescriptor &FileDescriptor::operator=(FileDescriptor &&other) noexcept
 {

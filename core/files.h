@@ -78,6 +78,9 @@ template <class T> struct Loaded {
 inline constexpr std::size_t textFileLimit = std::size_t(64) << 20;     // list, settings, texts
 inline constexpr std::size_t pictureFileLimit = std::size_t(256) << 20; // pictures
 
+// Writes every byte to fd, resuming after signals; false on any error.
+bool writeAll(int fd, std::string_view bytes);
+
 // The whole file, read only when it is a regular file of at most maxBytes.
 // Devices, pipes and folders are refused at once without blocking; a link is
 // followed to what it names.
