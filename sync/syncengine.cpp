@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace gw::sync {
 
@@ -45,6 +46,16 @@ std::string cardUid(const vcard::Card &card)
 {
     const vcard::ContentLine *uid = card.find("UID");
     return uid ? vcard::textValue(*uid) : std::string();
+}
+
+// The card as fetched with only what Gladwick keeps changed to `merged`.
+PushAction cardUpdate(const ServerCard &sc, const std::string &href, const BirthdayEntry &merged,
+                      SyncRecord record)
+{
+    vcard::Card card = *sc.card;
+    vcard::updateCardFromEntry(card, merged);
+    record.synced = merged;
+    return {PushKind::Update, href, sc.etag, vcard::write(card), std::move(record)};
 }
 
 } // namespace
@@ -233,11 +244,7 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
         next.key = EntryKey::of(merged);
         plan.state.records.push_back(next);
         if (!sameContactFields(merged, theirs)) {
-            vcard::Card card = *sc.card;
-            vcard::updateCardFromEntry(card, merged);
-            SyncRecord done = next;
-            done.synced = merged;
-            plan.pushes.push_back({PushKind::Update, r.href, sc.etag, vcard::write(card), done});
+            plan.pushes.push_back(cardUpdate(sc, r.href, merged, next));
         }
     }
 
@@ -309,11 +316,7 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
             next.key = EntryKey::of(merged);
             plan.state.records.push_back(next);
             if (!sameContactFields(merged, theirs)) {
-                vcard::Card card = *sc.card;
-                vcard::updateCardFromEntry(card, merged);
-                SyncRecord done = next;
-                done.synced = merged;
-                plan.pushes.push_back({PushKind::Update, sc.href, sc.etag, vcard::write(card), done});
+                plan.pushes.push_back(cardUpdate(sc, sc.href, merged, next));
             }
             continue;
         }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <map>
+#include <memory>
 
 namespace appfixture {
 
@@ -106,6 +107,23 @@ inline void prepareProfile(const Profile &profile, const ProgramFolder &program,
                             QByteArray::fromStdString(gw::formatSettingsReminder(settings)));
     testsupport::writeBytes(profile.list(), QByteArray::fromStdString(gw::formatList(list)));
 }
+
+// Gladwick started in-process on such a profile.
+struct RunningApp {
+    Profile profile;
+    ProgramFolder program;
+    testsupport::FakeDesktopServices desktop;
+    std::unique_ptr<gw::GladwickApp> app;
+
+    explicit RunningApp(const gw::BirthdayList &list = {}, const std::map<int, std::string> &slots = {},
+                        gw::CalendarDate today = {15, 6, 2024})
+    {
+        prepareProfile(profile, program, list, slots);
+        app = std::make_unique<gw::GladwickApp>(optionsFor(program, desktop, today));
+        if (!app->startUp())
+            qFatal("start-up failed");
+    }
+};
 
 inline gw::BirthdayEntry person(const std::string &name, int day, int month, int year,
                                 const std::string &giftIdeas = {})

@@ -25,19 +25,8 @@ using Entries = QList<std::pair<QString, int>>;
 namespace {
 
 // A started Gladwick over a prepared profile.
-struct Running {
-    Profile profile;
-    ProgramFolder program;
-    FakeDesktopServices desktop;
-    std::unique_ptr<gw::GladwickApp> app;
-
-    explicit Running(const gw::BirthdayList &list = {}, const std::map<int, std::string> &slots = {})
-    {
-        prepareProfile(profile, program, list, slots);
-        app = std::make_unique<gw::GladwickApp>(optionsFor(program, desktop));
-        if (!app->startUp())
-            qFatal("start-up failed");
-    }
+struct Running : RunningApp {
+    using RunningApp::RunningApp;
     gw::MainWindow &window() { return *app->mainWindow(); }
     QByteArray settingsLine(int slot) const
     {

@@ -26,18 +26,10 @@ QString fixture(const char *name)
     return testsupport::sourceDir() + "/tests/formats/fixtures/" + name;
 }
 
-struct Running {
-    Profile profile;
-    ProgramFolder program;
-    FakeDesktopServices desktop;
-    std::unique_ptr<gw::GladwickApp> app;
-
+struct Running : RunningApp {
     explicit Running(const gw::BirthdayList &list = {}, const std::string &language = "English")
+        : RunningApp(list, {{gw::Settings::LanguageName, language}}, {24, 12, 2026})
     {
-        prepareProfile(profile, program, list, {{gw::Settings::LanguageName, language}});
-        app = std::make_unique<gw::GladwickApp>(optionsFor(program, desktop, {24, 12, 2026}));
-        if (!app->startUp())
-            qFatal("start-up failed");
     }
     gw::MainWindow &window() { return *app->mainWindow(); }
     QAction *action(const char *name) { return window().findChild<QAction *>(QLatin1String(name)); }

@@ -17,19 +17,8 @@ using testsupport::FakeDesktopServices;
 
 namespace {
 
-struct Running {
-    Profile profile;
-    ProgramFolder program;
-    FakeDesktopServices desktop;
-    std::unique_ptr<gw::GladwickApp> app;
-
-    explicit Running(const gw::BirthdayList &list)
-    {
-        prepareProfile(profile, program, list);
-        app = std::make_unique<gw::GladwickApp>(optionsFor(program, desktop));
-        if (!app->startUp())
-            qFatal("start-up failed");
-    }
+struct Running : RunningApp {
+    explicit Running(const gw::BirthdayList &list) : RunningApp(list) {}
     gw::MainWindow &window() { return *app->mainWindow(); }
     QAction *undoAction() { return window().findChild<QAction *>("undoAction"); }
     QByteArray listBytes() const { return testsupport::readBytes(profile.list()); }
