@@ -11,7 +11,16 @@
 #   RUNS=5 IDLE_RUNS=1 IDLE_SECONDS=10 bench/startup.sh   # a quick look
 #
 # BUILD_DIR (default build-startup) is the build folder; KEEP_BUILD=1 skips the build.
+# The runs share one private session bus (dbus-run-session), as a desktop session has one.
 set -euo pipefail
+
+# Both programs talk to a session bus at start (Qt's theme and accessibility).
+# Without one, the first program on the display would autolaunch a bus
+# through dbus-launch and pay for it alone: so both get one private bus.
+if [ -z "${STARTUP_BUS:-}" ]; then
+  export STARTUP_BUS=1
+  exec dbus-run-session -- "$0" "$@"
+fi
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$here/build-startup}"
