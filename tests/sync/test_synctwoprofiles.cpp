@@ -106,7 +106,7 @@ int cardCount(RadicaleServer &server, const QString &folder)
 
 } // namespace
 
-class SyncTwoProfilesTest : public QObject {
+class TestSyncTwoProfiles : public QObject {
     Q_OBJECT
 
     RadicaleServer server;
@@ -416,5 +416,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SyncTwoProfilesTest)
+QTEST_GUILESS_MAIN(TestSyncTwoProfiles)
 #include "test_synctwoprofiles.moc"
