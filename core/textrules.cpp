@@ -1,5 +1,7 @@
 #include "textrules.h"
 
+#include <algorithm>
+
 namespace gw {
 
 std::string_view LineReader::nextView()
@@ -68,6 +70,12 @@ Digits readDigits(std::string_view text)
     constexpr std::uint64_t largest = (std::uint64_t(1) << 63) - 1;
     const std::uint64_t most = largest / b;
     const std::uint64_t lastDigit = largest % b;
+    if (base == 10) {
+        // The usual case: 18 decimal digits stay below 2^63, so they need no check.
+        const std::size_t unchecked = std::min(text.size(), i + 18);
+        for (; i < unchecked && text[i] >= '0' && text[i] <= '9'; ++i)
+            out.magnitude = out.magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
     // Unsigned arithmetic wraps where a signed overflow would be undefined.
     for (; i < text.size(); ++i) {
         const int d = digitValue(text[i], base);
