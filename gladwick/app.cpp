@@ -412,6 +412,11 @@ bool GladwickApp::writeList(bool quiet)
 {
     if (ended_)
         return false;
+    // gladwick-sync read the file as it started and writes its pulled list
+    // over it as it ends, its state with it: until then the list waits in
+    // memory, and is then merged with the pull and written.
+    if (syncRunning())
+        return true;
     const std::string path = listPath();
     // The first write of a day keeps the day's first state.
     makeBackup(path, BackupKind::Daily, localTimeNow());
@@ -499,6 +504,7 @@ void GladwickApp::commitSession()
 {
     if (ended_ || !window_)
         return;
+    waitForRunningSync(syncWaitLimitMs);
     writeList(true);
     if (const auto onDisk = loadSettings(settingsPath()))
         takeReminderSlots(settings_, settingsBase_, *onDisk);
@@ -534,13 +540,17 @@ void GladwickApp::closePath()
 {
     if (ended_)
         return;
+    closing_ = true;
+    QElapsedTimer clock;
+    clock.start();
+    waitForRunningSync(syncWaitLimitMs);
     if (!writeList()) {
         fatalSlot(Text::ListNotWritten);
         return;
     }
     if (!writeSettings())
         return;
-    syncAtClose();
+    syncAtClose(syncWaitLimitMs - clock.elapsed());
     window_->closeForGood();
     endProgram();
 }
@@ -780,6 +790,7 @@ void GladwickApp::switchLanguage(const QString &name)
             QStringLiteral(
                 "Gladwick has to be restarted to change the language. Do you wan't to restart, now?")))
         return;
+    waitForRunningSync(syncWaitLimitMs);
     if (!writeList()) {
         fatalSlot(Text::ListNotWritten);
         return;
@@ -1053,19 +1064,18 @@ void GladwickApp::applySyncWhenFree(const SyncReport &report)
     writeList(true);
 }
 
-void GladwickApp::syncAtClose()
+void GladwickApp::waitForRunningSync(qint64 ms)
 {
-    closing_ = true;
-    // At most 10 s in all: the rest is pushed next time. A pull that is in is
-    // merged and written as the run ends (inside the wait).
-    constexpr qint64 budget = 10000;
-    QElapsedTimer clock;
-    clock.start();
-    if (syncRunning() && !sync_->waitForEnd(static_cast<int>(budget)))
-        return;
-    const qint64 left = budget - clock.elapsed();
-    if (AppConfig::ofProfile(profile_).autoSync() && left > 0 && startSync())
-        sync_->waitForEnd(static_cast<int>(left));
+    // Its end (inside the wait) merges the pull and writes the list; after
+    // the time it is stopped, and the rest is pushed next time.
+    if (syncRunning())
+        sync_->waitForEnd(static_cast<int>(std::max<qint64>(ms, 0)));
+}
+
+void GladwickApp::syncAtClose(qint64 ms)
+{
+    if (AppConfig::ofProfile(profile_).autoSync() && ms > 0 && startSync())
+        waitForRunningSync(ms);
 }
 
 std::optional<std::string> GladwickApp::chooseBackup(QWidget *parent)

@@ -120,7 +120,10 @@ private:
     // The state records made while the program ran, laid over the state it wrote.
     void recordsAfterSync();
     void applySyncWhenFree(const SyncReport &report);
-    void syncAtClose();
+    // The close path's sync, given the time left of its 10 s.
+    void syncAtClose(qint64 ms);
+    void waitForRunningSync(qint64 ms);
+    static constexpr qint64 syncWaitLimitMs = 10000;
     std::string syncStatePath() const;
     // A change to the sync state; while the program runs it is kept until it ends.
     void recordForSync(std::function<void(sync::SyncState &)> change);
