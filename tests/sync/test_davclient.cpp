@@ -24,7 +24,7 @@ QByteArray card(const QString &uid, const QString &name, const QString &bday = Q
 
 } // namespace
 
-class DavClientTest : public QObject {
+class TestDavClient : public QObject {
     Q_OBJECT
 
     RadicaleServer server;
@@ -250,5 +250,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DavClientTest)
+QTEST_GUILESS_MAIN(TestDavClient)
 #include "test_davclient.moc"

@@ -15,7 +15,7 @@ constexpr char insideSession[] = "GLADWICK_TEST_SECRET_SESSION";
 
 } // namespace
 
-class SecretStoreTest : public QObject {
+class TestSecretStore : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -93,7 +93,7 @@ int main(int argc, char **argv)
         return failures;
     }
     QCoreApplication app(argc, argv);
-    SecretStoreTest test;
+    TestSecretStore test;
     return QTest::qExec(&test, argc, argv);
 }
 

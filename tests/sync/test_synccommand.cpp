@@ -92,7 +92,7 @@ public:
 
 } // namespace
 
-class SyncCommandTest : public QObject {
+class TestSyncCommand : public QObject {
     Q_OBJECT
 
     RadicaleServer server;
@@ -213,5 +213,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SyncCommandTest)
+QTEST_GUILESS_MAIN(TestSyncCommand)
 #include "test_synccommand.moc"

@@ -79,7 +79,7 @@ std::string cardText(const PushAction &push)
 
 } // namespace
 
-class SyncEngineTest : public QObject {
+class TestSyncEngine : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -438,5 +438,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(SyncEngineTest)
+QTEST_APPLESS_MAIN(TestSyncEngine)
 #include "test_syncengine.moc"

@@ -2,11 +2,14 @@
 // with one address book on a real Radicale, and the faults on the way.
 
 #include "radicaleserver.h"
-#include "sync/syncrun.h"
+#include "syncprofile.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace gw;
 using namespace gw::sync;
@@ -15,7 +18,6 @@ namespace {
 
 const QString user = QStringLiteral("anna");
 const QString password = QStringLiteral("secret");
-const CalendarDate today{24, 12, 2026};
 
 BirthdayEntry entry(const std::string &name, const std::string &day = "10", const std::string &month = "3",
                     const std::string &year = "1970")
@@ -30,73 +32,59 @@ BirthdayEntry entry(const std::string &name, const std::string &day = "10", cons
     return e;
 }
 
-class Profile {
+// The shared profile, its failures reported to the running test.
+class Profile : public SyncProfile {
 public:
-    explicit Profile(const QUrl &server, const QUrl &book) : server_(server), book_(book)
-    {
-        saveList(files().list, {});
-    }
+    Profile(const QUrl &server, const QUrl &book) : SyncProfile(server, book, user, password) {}
 
-    ProfileFiles files() const
-    {
-        const std::string base = dir_.path().toStdString() + '/';
-        return {base + "list.txt", base + "sync-state.txt", base + "conflicts.txt"};
-    }
-    BirthdayList list() const { return *loadList(files().list); }
-    void setList(const BirthdayList &list) const { QVERIFY(saveList(files().list, list)); }
-    SyncState state() const { return loadSyncState(files().state); }
-    void setState(const SyncState &state) const { QVERIFY(saveSyncState(files().state, state)); }
-    QByteArray conflicts() const
-    {
-        QFile file(QString::fromStdString(files().conflicts));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    // What the running Gladwick does when the user edits or deletes an entry.
-    void edit(int index, const BirthdayEntry &after) const
-    {
-        BirthdayList l = list();
-        SyncState s = state();
-        recordEdit(s, l, index, after);
-        replaceEntry(l, index, after);
-        setList(l);
-        setState(s);
-    }
-    void remove(int index) const
-    {
-        BirthdayList l = list();
-        SyncState s = state();
-        recordDeletion(s, l, index);
-        deleteEntry(l, index);
-        setList(l);
-        setState(s);
-    }
-    void removeAll() const
-    {
-        BirthdayList l = list();
-        SyncState s = state();
-        recordDeleteAll(s, l);
-        clearList(l);
-        setList(l);
-        setState(s);
-    }
+    void setList(const BirthdayList &list) const { QVERIFY(SyncProfile::setList(list)); }
+    void setState(const SyncState &state) const { QVERIFY(SyncProfile::setState(state)); }
+    void edit(int index, const BirthdayEntry &after) const { QVERIFY(SyncProfile::edit(index, after)); }
+    void remove(int index) const { QVERIFY(SyncProfile::remove(index)); }
+    void removeAll() const { QVERIFY(SyncProfile::removeAll()); }
 
     SyncOutcome sync(bool allowMassRemoval = false, const QString &pass = password,
                      std::function<void(const QByteArray &, const QUrl &)> beforeSend = {}) const
     {
-        DavClient client({server_, user, pass, false});
-        client.setBeforeSend(std::move(beforeSend));
-        SyncRunOptions options;
-        options.today = today;
-        options.allowMassRemoval = allowMassRemoval;
-        return syncProfile(client, book_, files(), options, "2026-12-24 10:00");
+        return SyncProfile::sync({allowMassRemoval, pass, std::move(beforeSend)});
     }
-
-private:
-    QTemporaryDir dir_;
-    QUrl server_;
-    QUrl book_;
 };
+
+// The contact fields of every entry, in name order: what two profiles must agree on.
+std::vector<std::vector<std::string>> contactsByName(const BirthdayList &list)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const BirthdayEntry &e : list.entries) {
+        std::vector<std::string> row;
+        for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
+            if (isContactField(f))
+                row.push_back(e.field(f));
+        rows.push_back(std::move(row));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The cards the server keeps in the book's folder, each as its bytes.
+QList<QByteArray> storedCards(const QString &folder)
+{
+    QList<QByteArray> cards;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({"*.vcf"}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            cards.append(file.readAll());
+    }
+    return cards;
+}
+
+QByteArray cardValue(const QByteArray &card, const QByteArray &name)
+{
+    for (const QByteArray &line : card.split('\n'))
+        if (line.startsWith(QByteArray(name).append(':')))
+            return line.mid(name.size() + 1).trimmed();
+    return {};
+}
 
 int cardCount(RadicaleServer &server, const QString &folder)
 {
@@ -106,7 +94,7 @@ int cardCount(RadicaleServer &server, const QString &folder)
 
 } // namespace
 
-class SyncTwoProfilesTest : public QObject {
+class TestSyncTwoProfiles : public QObject {
     Q_OBJECT
 
     RadicaleServer server;
@@ -263,6 +251,117 @@ private Q_SLOTS:
         QCOMPARE(cardCount(server, bookFolder), 8); // Bert's card went; Anna's stays
     }
 
+    void threeHundredSyncBothWays()
+    {
+        Profile laptop(server.url(), book), desktop(server.url(), book);
+        const BirthdayList people = manyPeople(300);
+        laptop.setList(people);
+        auto out = laptop.sync();
+        verifyDone(out);
+        QCOMPARE(out.pushedNew, 300);
+        QCOMPARE(cardCount(server, bookFolder), 300);
+
+        out = desktop.sync();
+        verifyDone(out);
+        QCOMPARE(out.counts.pulledNew, 300);
+        QCOMPARE(out.pushedNew + out.pushedChanged, 0);
+        QVERIFY(contactsByName(desktop.list()) == contactsByName(people));
+
+        // On the desktop: ten changed, five deleted, seven added. Two of the
+        // deleted people have a note from the phone, so their cards stay.
+        for (const std::string name : {"Person 040", "Person 041"}) {
+            const SyncState state = desktop.state();
+            const auto record = std::find_if(state.records.begin(), state.records.end(),
+                                             [&](const SyncRecord &r) { return r.key.name == name; });
+            QVERIFY(record != state.records.end());
+            const QString href = QString::fromStdString(record->href);
+            QByteArray card = server.getCard(user, password, href);
+            card.replace("END:VCARD", "NOTE:from the phone\r\nEND:VCARD");
+            QVERIFY(!server.putCard(user, password, href, card).isEmpty());
+        }
+        BirthdayList expected = desktop.list();
+        for (int i = 0; i < 10; ++i) {
+            const std::string name = "Person " + std::to_string(100 + i * 20);
+            const int at = *findEntryByName(desktop.list(), name);
+            BirthdayEntry e = desktop.list().entries.at(at);
+            if (i % 2 == 0)
+                e.contactField1 = "+49 40 " + std::to_string(i);
+            else
+                e.giftIdeas = "Gloves";
+            if (i == 3)
+                e.name += " Jr.";
+            desktop.edit(at, e);
+            expected.entries[*findEntryByName(expected, name)] = e;
+        }
+        const std::vector<std::string> gone{"Person 040", "Person 041", "Person 042", "Person 043",
+                                            "Person 044"};
+        for (const std::string &name : gone) {
+            const int at = *findEntryByName(desktop.list(), name);
+            desktop.remove(at);
+            deleteEntry(expected, *findEntryByName(expected, name));
+        }
+        BirthdayList grown = desktop.list();
+        for (BirthdayEntry e : manyPeople(307).entries) {
+            if (e.name < "Person 300")
+                continue;
+            e.name = "New " + e.name;
+            grown.entries.push_back(e);
+            expected.entries.push_back(e);
+        }
+        desktop.setList(grown);
+
+        out = desktop.sync();
+        verifyDone(out);
+        QCOMPARE(out.pushedChanged, 10);
+        QCOMPARE(out.removedOnServer, 5);
+        QCOMPARE(out.pushedNew, 7);
+        QCOMPARE(out.rejected, 0);
+
+        out = laptop.sync();
+        verifyDone(out);
+        QCOMPARE(out.counts.pulledNew, 7);
+        QCOMPARE(out.counts.pulledChanged, 10);
+        QCOMPARE(out.counts.removedHere, 5);
+        QCOMPARE(out.pushedNew + out.pushedChanged + out.removedOnServer, 0);
+        QVERIFY(out.conflicts.empty());
+        QCOMPARE(laptop.list().entryCount(), 302);
+        QVERIFY(contactsByName(laptop.list()) == contactsByName(expected));
+        QVERIFY(contactsByName(desktop.list()) == contactsByName(expected));
+        QVERIFY(desktop.state().deletions.empty());
+
+        // The server: one card per person, birthdays only where entries are;
+        // the two noted people keep their cards without BDAY, the other three went.
+        const QList<QByteArray> cards = storedCards(bookFolder);
+        QCOMPARE(cards.size(), 304);
+        QSet<QByteArray> uids, dated;
+        for (const QByteArray &card : cards) {
+            uids.insert(cardValue(card, "UID"));
+            const QByteArray name = cardValue(card, "FN");
+            if (card.contains("\nBDAY"))
+                dated.insert(name);
+            else
+                QVERIFY2(name == "Person 040" || name == "Person 041", name.constData());
+            if (name == "Person 040" || name == "Person 041") {
+                QVERIFY2(!card.contains("BDAY") && !card.contains("X-GLADWICK-GIFT-IDEAS") &&
+                             card.contains("NOTE:from the phone") && card.contains("+49 30 4"),
+                         card.constData());
+            }
+        }
+        QCOMPARE(uids.size(), 304);
+        QCOMPARE(dated.size(), 302);
+        QVERIFY(!dated.contains("Person 042") && dated.contains("Person 160 Jr.") &&
+                dated.contains("New Person 306"));
+
+        // Both sides agree: a further sync on each moves nothing.
+        for (const Profile *p : {&desktop, &laptop}) {
+            out = p->sync();
+            verifyDone(out);
+            QCOMPARE(out.pushedNew + out.pushedChanged + out.removedOnServer + out.counts.pulledNew +
+                         out.counts.pulledChanged + out.counts.removedHere,
+                     0);
+        }
+    }
+
     void entryMissingLocallyComesBack()
     {
         Profile laptop(server.url(), book);
@@ -416,5 +515,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SyncTwoProfilesTest)
+QTEST_GUILESS_MAIN(TestSyncTwoProfiles)
 #include "test_synctwoprofiles.moc"
