@@ -129,6 +129,11 @@ GladwickApp::~GladwickApp()
 {
     if (hover_)
         hover_->stop();
+    // A run still going is stopped; its end no longer reaches this object.
+    if (sync_) {
+        QObject::disconnect(sync_.get(), nullptr, this, nullptr);
+        sync_.reset();
+    }
 }
 
 QString GladwickApp::text(Text t) const
@@ -986,6 +991,7 @@ bool GladwickApp::startSync(bool allowMassRemoval)
         arguments = QStringList{QStringLiteral("--sync"), QStringLiteral("--setup"), config.syncUrl(),
                                 config.syncUser()};
     }
+    setupRun_ = config.syncBook().isEmpty();
     if (allowMassRemoval)
         arguments << QStringLiteral("--allow-mass-removal");
     if (!syncPassword_.isEmpty())
@@ -1017,7 +1023,7 @@ void GladwickApp::syncFinished(const SyncReport &report)
     // the file gets what was typed meanwhile back at once (the list on screen
     // takes the pull in when no other window is open).
     writeList(true);
-    if (report.kind == SyncReport::Kind::Failed &&
+    if (std::exchange(setupRun_, false) && report.kind == SyncReport::Kind::Failed &&
         report.detail.startsWith(QLatin1String("the sync program"))) {
         // A --setup run reports only by its exit code: the sync itself follows.
         const AppConfig config = AppConfig::ofProfile(profile_);

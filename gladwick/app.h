@@ -167,6 +167,7 @@ private:
     QString syncPassword_;             // this session's, when there is no secret store
     QString titleBeforeSync_;
     bool closing_ = false;
+    bool setupRun_ = false; // the running program only picks the book (--setup)
     // Command-line syncs waiting for the running one's report.
     std::vector<std::function<void(const QByteArray &)>> syncReplies_;
     // What the deletions removed, the latest last: each entry with its index
