@@ -223,6 +223,16 @@ struct SyncedApp {
             app->editEntry();
         }
     }
+    // A new entry typed into the editor.
+    void add(const QString &name, const QString &day, const QString &month, const QString &year)
+    {
+        edit({}, [=](QWidget *editor) {
+            child<QLineEdit>(editor, "name")->setText(name);
+            child<QLineEdit>(editor, "birthDay")->setText(day);
+            child<QLineEdit>(editor, "birthMonth")->setText(month);
+            child<QLineEdit>(editor, "birthYear")->setText(year);
+        });
+    }
     bool waitForSync(int ms = 60000)
     {
         return QTest::qWaitFor([this] { return !app->syncRunning(); }, ms);
@@ -319,7 +329,8 @@ private Q_SLOTS:
 
     void deletionsAndRenamesWhileASyncRunsAreKept()
     {
-        // Synced once: five people, five cards; another client adds a sixth.
+        // Synced once: five people, five cards; another client adds a sixth
+        // and gives Dora an e-mail address.
         SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970), person("Carla", 3, 3, 1975),
                         person("Dora", 4, 4, 1990), person("Emil", 5, 5, 1985)}},
                       gate->url(), book, false);
@@ -334,6 +345,11 @@ private Q_SLOTS:
             l.entries.push_back(person("Fritz", 6, 6, 1966));
             return l;
         }()));
+        const auto doraThere = findEntryByName(other.list(), "Dora");
+        QVERIFY(doraThere);
+        BirthdayEntry withMail = other.list().entries[std::size_t(*doraThere)];
+        withMail.contactField2 = "dora@example.org";
+        QVERIFY(other.edit(*doraThere, withMail));
         QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
 
         // The next sync is held at the server while the user deletes Bert,
@@ -345,12 +361,7 @@ private Q_SLOTS:
         run.app->deleteSelectedEntry();
         run.edit("Carla", [](QWidget *editor) { child<QLineEdit>(editor, "name")->setText("Clara"); });
         run.edit("Dora", [](QWidget *editor) { child<QLineEdit>(editor, "contactField1")->setText("555"); });
-        run.edit({}, [](QWidget *editor) {
-            child<QLineEdit>(editor, "name")->setText("Gerd");
-            child<QLineEdit>(editor, "birthDay")->setText("7");
-            child<QLineEdit>(editor, "birthMonth")->setText("7");
-            child<QLineEdit>(editor, "birthYear")->setText("1977");
-        });
+        run.add("Gerd", "7", "7", "1977");
         QVERIFY(run.app->syncRunning());
         gate->setOpen(true);
         QVERIFY(run.waitForSync());
@@ -361,7 +372,9 @@ private Q_SLOTS:
         QCOMPARE(sorted(namesOf(run.listOnDisk())), expected);
         const auto dora = findEntryByName(run.listOnDisk(), "Dora");
         QVERIFY(dora);
+        // Dora changed on both sides, in different fields: both kept.
         QCOMPARE(run.listOnDisk().entries[std::size_t(*dora)].contactField1, std::string("555"));
+        QCOMPARE(run.listOnDisk().entries[std::size_t(*dora)].contactField2, std::string("dora@example.org"));
         // The state knows Bert's deletion and Clara's new name.
         const sync::SyncState state = run.state();
         QCOMPARE(state.deletions.size(), std::size_t(1));
@@ -375,6 +388,12 @@ private Q_SLOTS:
         QCOMPARE(namesOnServer(), expected);
         QCOMPARE(cardsOnServer(), 6); // Bert's card held only what Gladwick wrote
         QVERIFY(run.state().deletions.empty());
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+        const BirthdayList there = other.list();
+        QCOMPARE(there.entries[std::size_t(*findEntryByName(there, "Dora"))].contactField1,
+                 std::string("555"));
+        QCOMPARE(there.entries[std::size_t(*findEntryByName(there, "Dora"))].contactField2,
+                 std::string("dora@example.org"));
         QCOMPARE(run.state().records.size(), std::size_t(6));
         // And one more changes nothing.
         QVERIFY(run.app->startSync());
@@ -452,12 +471,7 @@ private Q_SLOTS:
         QVERIFY(run.start());
         QTRY_VERIFY(run.app->syncRunning());
         QVERIFY(run.waitForSync());
-        run.edit({}, [](QWidget *editor) {
-            child<QLineEdit>(editor, "name")->setText("Bert");
-            child<QLineEdit>(editor, "birthDay")->setText("2");
-            child<QLineEdit>(editor, "birthMonth")->setText("2");
-            child<QLineEdit>(editor, "birthYear")->setText("1970");
-        });
+        run.add("Bert", "2", "2", "1970");
         run.app->closePath();
         QVERIFY(run.app->hasEnded());
         QCOMPARE(namesOf(run.listOnDisk()), (QStringList{"Anna", "Bert"}));
@@ -477,12 +491,7 @@ private Q_SLOTS:
         // The server stops answering: the sync at close is given up within its
         // time, the list written before it.
         gate->setOpen(false);
-        run.edit({}, [](QWidget *editor) {
-            child<QLineEdit>(editor, "name")->setText("Bert");
-            child<QLineEdit>(editor, "birthDay")->setText("2");
-            child<QLineEdit>(editor, "birthMonth")->setText("2");
-            child<QLineEdit>(editor, "birthYear")->setText("1970");
-        });
+        run.add("Bert", "2", "2", "1970");
         run.app->closePath();
         QVERIFY(run.app->hasEnded());
         QVERIFY(!run.app->syncRunning());
