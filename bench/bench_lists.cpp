@@ -102,6 +102,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    gw::setPictureCodecModule(QStringLiteral(GLADWICK_STAGE_DIR "/") +
+                              QLatin1String(gw::pictureCodecModuleName));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # gladwick --upcoming beside Debian's birthday(1) on the same 500 people:
-# runs both alternately, prints the mean time of each and their ratio
-# (gladwick / birthday; at most 1.0 means gladwick is not slower).
-#   bench/upcoming.sh [RUNS]       (default 400 runs of each)
-# Builds an optimised stage into build-bench/ when it is not there.
+# bench/spawnrunner starts both alternately with posix_spawn, times each run
+# with the monotonic clock (warm-up runs first) and prints the median and mean
+# of each and their ratios (gladwick / birthday; at most 1.0 means gladwick is
+# not slower).
+#   bench/upcoming.sh [RUNS]       (default 2000 runs of each)
+# Builds an optimised stage and the runner into build-bench/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-400}
+runs=${1:-2000}
 command -v birthday >/dev/null || { echo "birthday(1) is missing: sudo apt-get install birthday" >&2; exit 1; }
 
 build=build-bench
-if [ ! -x "$build/stage/gladwick" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLADWICK_BUILD_TESTS=OFF -DGLADWICK_BUILD_BENCH=OFF >/dev/null
-fi
-cmake --build "$build" -j"$(nproc)" --target gladwick_command gladwick_stage_data >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLADWICK_BUILD_TESTS=OFF -DGLADWICK_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j4 --target gladwick_command gladwick_stage_data spawnrunner >/dev/null
 gladwick="$PWD/$build/stage/gladwick"
+runner="$PWD/$build/bench/spawnrunner"
 
 # A profile of its own with the same 500 people in both formats; the lead
 # time of 10 days in the settings matches birthday -W 10.
@@ -52,19 +53,4 @@ unset XDG_CONFIG_HOME
 [ -n "$("$gladwick" --upcoming 365 | head -1)" ] || { echo "gladwick --upcoming printed nothing" >&2; exit 1; }
 [ -n "$(birthday -f "$home/.birthdays" -W 365 | head -1)" ] || { echo "birthday printed nothing" >&2; exit 1; }
 
-ours=0
-theirs=0
-for ((i = 0; i < runs; ++i)); do
-  t0=$(date +%s%N)
-  "$gladwick" --upcoming >/dev/null
-  t1=$(date +%s%N)
-  birthday -f "$home/.birthdays" -W 10 >/dev/null
-  t2=$(date +%s%N)
-  ours=$((ours + t1 - t0))
-  theirs=$((theirs + t2 - t1))
-done
-awk -v o="$ours" -v t="$theirs" -v n="$runs" 'BEGIN {
-  printf "gladwick --upcoming  %.3f ms per run\n", o / n / 1e6
-  printf "birthday -W 10        %.3f ms per run\n", t / n / 1e6
-  printf "ratio                %.2f\n", o / t
-}'
+"$runner" -n "$runs" -w 100 -- "$gladwick" --upcoming -- "$(command -v birthday)" -f "$home/.birthdays" -W 10

@@ -2,6 +2,7 @@
 // without loading Qt, and becomes the window program beside it for the rest.
 #include "cli/options.h"
 #include "cli/upcoming.h"
+#include "core/files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -63,8 +64,10 @@ int main(int argc, char **argv)
         const gw::cli::UpcomingResult result = gw::cli::runUpcoming(run);
         if (result.exitCode != 0)
             return failWith(result.error);
-        std::fwrite(result.out.data(), 1, result.out.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : failWith(std::string("cannot write: ") + std::strerror(errno));
+        // One write of its own: stdio would first ask what standard output is and buffer it.
+        return gw::writeAll(STDOUT_FILENO, result.out)
+                   ? 0
+                   : failWith(std::string("cannot write: ") + std::strerror(errno));
     }
     case gw::cli::Action::StartWindow:
         break;

@@ -48,21 +48,47 @@ UpcomingResult failure(std::string text)
 
 } // namespace
 
-std::vector<UpcomingBirthday> upcomingBirthdays(const BirthdayList &list, const CalendarDate &today, int days)
+std::vector<UpcomingBirthday> upcomingBirthdays(const std::vector<DatedName> &people,
+                                                const CalendarDate &today, int days)
 {
     std::vector<UpcomingBirthday> rows;
-    for (const BirthdayEntry &e : list.entries) {
-        const int day = readInt32(e.birthDay);
-        const int month = readInt32(e.birthMonth);
-        const BirthdayStatus status = birthdayStatus(day, month, readInt32(e.birthYear), today);
+    for (const DatedName &e : people) {
+        const BirthdayStatus status = birthdayStatus(e.birthDay, e.birthMonth, e.birthYear, today);
         if (status.daysLeft > days)
             continue;
-        rows.push_back({status.daysLeft, countedBirthday(day, month, today), e.name, comingAge(status)});
+        rows.push_back({status.daysLeft, countedBirthday(e.birthDay, e.birthMonth, today),
+                        std::string(e.name), comingAge(status)});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const UpcomingBirthday &a, const UpcomingBirthday &b) {
         return a.daysLeft < b.daysLeft;
     });
     return rows;
+}
+
+std::vector<UpcomingBirthday> upcomingBirthdays(const BirthdayList &list, const CalendarDate &today, int days)
+{
+    std::vector<DatedName> people;
+    people.reserve(list.entries.size());
+    for (const BirthdayEntry &e : list.entries)
+        people.push_back({e.name, readInt32(e.birthDay), readInt32(e.birthMonth), readInt32(e.birthYear)});
+    return upcomingBirthdays(people, today, days);
+}
+
+std::optional<std::vector<DatedName>> readDatedNames(std::string_view listBytes)
+{
+    Loaded<ListFieldReader> fields = ListFieldReader::open(listBytes);
+    if (!fields)
+        return std::nullopt;
+    // Only the first four blocks of the file: a whole BirthdayList of 500 is a
+    // quarter of a megabyte of fresh memory, most of a run's page faults.
+    std::vector<DatedName> people(static_cast<std::size_t>(fields->entryCount()));
+    for (DatedName &e : people)
+        e.name = fields->next();
+    for (int DatedName::*number : {&DatedName::birthDay, &DatedName::birthMonth, &DatedName::birthYear}) {
+        for (DatedName &e : people)
+            e.*number = readInt32(fields->next());
+    }
+    return people;
 }
 
 std::string formatUpcoming(const std::vector<UpcomingBirthday> &rows, const UpcomingTexts &texts)
@@ -122,13 +148,15 @@ UpcomingResult runUpcoming(const UpcomingRun &run)
         language = std::move(*loaded);
     const UpcomingMessages messages = upcomingMessages(language);
 
-    const Loaded<BirthdayList> loaded = loadList(listFile);
-    if (!loaded)
+    const Loaded<std::string> bytes = readFileBytes(listFile);
+    const std::optional<std::vector<DatedName>> people =
+        bytes ? readDatedNames(*bytes) : std::optional<std::vector<DatedName>>();
+    if (!people)
         return failure(exists(listFile) ? fill(messages.listUnreadable, "%1", listFile)
                                         : fill(messages.noList, "%1", listFile));
 
     const int days = run.days ? *run.days : std::max(7, leadTimeDays((*settings)[Settings::LeadTimeIndex]));
-    const std::vector<UpcomingBirthday> rows = upcomingBirthdays(*loaded, run.today, days);
+    const std::vector<UpcomingBirthday> rows = upcomingBirthdays(*people, run.today, days);
     return {0, run.tsv ? formatUpcomingTsv(rows) : formatUpcoming(rows, upcomingTexts(language)), {}};
 }
 

@@ -8,7 +8,9 @@
 #include "core/xdgfolders.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gw::cli {
@@ -20,9 +22,23 @@ struct UpcomingBirthday {
     long long age = 0; // reached on that day
 };
 
+// What the lines need of an entry: its name, and its birth date as the
+// number-reading rule takes the stored texts.
+struct DatedName {
+    std::string_view name;
+    int birthDay = 0;
+    int birthMonth = 0;
+    int birthYear = 0;
+};
 // Every entry whose birthday is at most `days` ahead, soonest first (list order among equals).
+std::vector<UpcomingBirthday> upcomingBirthdays(const std::vector<DatedName> &people,
+                                                const CalendarDate &today, int days);
 std::vector<UpcomingBirthday> upcomingBirthdays(const BirthdayList &list, const CalendarDate &today,
                                                 int days);
+// The four fields of every entry from a list file's bytes, read by the list's
+// own reader; nothing when parseList would refuse the bytes. The views point
+// into the bytes.
+std::optional<std::vector<DatedName>> readDatedNames(std::string_view listBytes);
 
 // The texts of the lines in the language of the settings.
 struct UpcomingTexts {

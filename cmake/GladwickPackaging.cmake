@@ -1,5 +1,6 @@
 # Installation under a prefix P and the Debian package:
-#   P/lib/gladwick/          the program folder (Gladwick, data/Reminder, data/revscout/…)
+#   P/lib/gladwick/          the program folder (Gladwick, its picture codec module,
+#                            data/Reminder, data/revscout/…)
 #   P/bin/gladwick           the command: a link to the program folder's gladwick
 #   P/share/applications/    the launcher
 #   P/share/icons/hicolor/   the application icon
@@ -15,12 +16,16 @@ install(TARGETS Gladwick gladwick_command RUNTIME DESTINATION "${program_dir}")
 install(TARGETS Reminder RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS gladwick-sync RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS revscout RUNTIME DESTINATION "${program_dir}/data/revscout")
+# The picture codec module, opened by the programs from their folder.
+install(TARGETS gladwick_picturecodecs LIBRARY DESTINATION "${program_dir}"
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${program_dir}"
         PATTERN "Gladwick" EXCLUDE
         PATTERN "gladwick" EXCLUDE
         PATTERN "Reminder" EXCLUDE
         PATTERN "gladwick-sync" EXCLUDE
-        PATTERN "Corv Revscout" EXCLUDE)
+        PATTERN "Corv Revscout" EXCLUDE
+        PATTERN "gladwick-picturecodecs.so" EXCLUDE)
 # The command finds the window program beside its own real path, so bin/
 # holds a relative link to it.
 file(RELATIVE_PATH command_target "/${CMAKE_INSTALL_BINDIR}" "/${program_dir}/gladwick")

@@ -90,27 +90,34 @@ std::string formatList(const BirthdayList &list)
     return out;
 }
 
-Loaded<BirthdayList> parseList(std::string_view bytes)
+Loaded<ListFieldReader> ListFieldReader::open(std::string_view bytes)
 {
-    bytes = withoutByteOrderMark(bytes);
-    LineReader reader(bytes);
-    const std::string countLine = reader.next();
+    LineReader reader(withoutByteOrderMark(bytes));
+    const std::string_view countLine = reader.nextView();
     if (!numberWithin(countLine, 0, BirthdayList::capacity))
         return Status{StatusCode::CannotHold, "count"};
     const std::int32_t count = readInt32(countLine);
     if (count == 0) {
         // An empty line or two at the end is what editors add; anything else is data.
-        while (!reader.atEnd()) {
-            if (!reader.next().empty())
+        LineReader rest = reader;
+        while (!rest.atEnd()) {
+            if (!rest.nextView().empty())
                 return Status{StatusCode::CannotHold, "no entries counted"};
         }
     }
+    return ListFieldReader(reader, count);
+}
 
+Loaded<BirthdayList> parseList(std::string_view bytes)
+{
+    Loaded<ListFieldReader> fields = ListFieldReader::open(bytes);
+    if (!fields)
+        return fields.status;
     BirthdayList list;
-    list.entries.resize(static_cast<std::size_t>(count));
+    list.entries.resize(static_cast<std::size_t>(fields->entryCount()));
     for (auto member : fieldMembers) {
         for (BirthdayEntry &e : list.entries)
-            e.*member = reader.next();
+            (e.*member).assign(fields->next());
     }
     return list;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files.h"
+#include "textrules.h"
 
 namespace gw {
 
@@ -55,6 +56,22 @@ void appendEntry(BirthdayList &list, const BirthdayEntry &entry); // caller keep
 void replaceEntry(BirthdayList &list, int index, const BirthdayEntry &entry);
 void deleteEntry(BirthdayList &list, int index);
 void clearList(BirthdayList &list);
+
+// The fields of a list file one after the other in the file's order: the
+// names of all entries, then all birth days, and so on; past the data, empty.
+// open skips a byte-order mark and checks the count as parseList does, which
+// stores every field; a reader that needs only the first fields stops early.
+class ListFieldReader {
+public:
+    static Loaded<ListFieldReader> open(std::string_view bytes);
+    int entryCount() const { return count_; }
+    std::string_view next() { return lines_.nextView(); }
+
+private:
+    ListFieldReader(LineReader lines, int count) : lines_(lines), count_(count) {}
+    LineReader lines_;
+    int count_ = 0;
+};
 
 // The list file's exact bytes for a list, and the list read from bytes. A
 // UTF-8 byte-order mark before the count is skipped. The list is refused

@@ -35,10 +35,8 @@ int dayOfYear(int year, int month, int day)
 {
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
         return 0;
-    int number = day;
-    for (int m = 1; m < month; ++m)
-        number += daysInMonth(year, m);
-    return number;
+    static constexpr int daysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    return daysBefore[month - 1] + day + (month > 2 && isLeapYear(year) ? 1 : 0);
 }
 
 CalendarDate today()

@@ -189,11 +189,17 @@ Loaded<std::string> readFileBytes(const std::filesystem::path &path, std::size_t
     if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxBytes)
         return Status{StatusCode::CannotOpen, shown};
 
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
+    // Read straight into the text, one byte more than the size so that the end
+    // shows without a second read; the file may grow while it is read.
+    std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (used == bytes.size()) {
+            if (used > maxBytes)
+                return Status{StatusCode::CannotOpen, shown};
+            bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(used * 2, 4096)));
+        }
+        const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
         if (n == 0)
             break;
         if (n < 0) {
@@ -201,11 +207,11 @@ Loaded<std::string> readFileBytes(const std::filesystem::path &path, std::size_t
                 continue;
             return Status{StatusCode::CannotOpen, shown};
         }
-        // The file may grow while it is read.
-        if (static_cast<std::size_t>(n) > maxBytes - bytes.size())
-            return Status{StatusCode::CannotOpen, shown};
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
     }
+    if (used > maxBytes)
+        return Status{StatusCode::CannotOpen, shown};
+    bytes.resize(used);
     return bytes;
 }
 

@@ -37,9 +37,11 @@ std::optional<LanguageTable> parseLanguage(std::string_view bytes)
             return table;
         slot = reader.next();
     }
-    while (!reader.atEnd() &&
-           table.slotCount + static_cast<int>(table.laterLines.size()) < table.lineCapacity)
-        table.laterLines.push_back(reader.next());
+    // Views first: the texts are then made once each, never moved as the table grows.
+    std::vector<std::string_view> later;
+    while (!reader.atEnd() && table.slotCount + static_cast<int>(later.size()) < table.lineCapacity)
+        later.push_back(reader.nextView());
+    table.laterLines.assign(later.begin(), later.end());
     // Trailing empty lines are the reserved lines of later features: no need to keep them.
     while (!table.laterLines.empty() && table.laterLines.back().empty())
         table.laterLines.pop_back();

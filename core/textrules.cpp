@@ -1,8 +1,10 @@
 #include "textrules.h"
 
+#include <algorithm>
+
 namespace gw {
 
-std::string LineReader::next()
+std::string_view LineReader::nextView()
 {
     // Locals, not the members: the scan reads chars, which may alias anything,
     // so a member position would go to memory on every byte.
@@ -11,7 +13,7 @@ std::string LineReader::next()
     const char *p = begin;
     while (p != end && *p != '\r' && *p != '\n' && *p != '\0')
         ++p;
-    std::string line(begin, p);
+    const std::string_view line(begin, static_cast<std::size_t>(p - begin));
     if (p != end) {
         const bool crlf = *p == '\r' && p + 1 != end && p[1] == '\n';
         p += crlf ? 2 : 1;
@@ -62,15 +64,25 @@ Digits readDigits(std::string_view text)
         base = 2;
         ++i;
     }
-    constexpr std::uint64_t limit = std::uint64_t(1) << 63;
+    // magnitude * b + v stays below 2^63 exactly when magnitude < most, or
+    // equals it and v <= lastDigit: one division per text, not per digit.
+    const auto b = static_cast<std::uint64_t>(base);
+    constexpr std::uint64_t largest = (std::uint64_t(1) << 63) - 1;
+    const std::uint64_t most = largest / b;
+    const std::uint64_t lastDigit = largest % b;
+    if (base == 10) {
+        // The usual case: 18 decimal digits stay below 2^63, so they need no check.
+        const std::size_t unchecked = std::min(text.size(), i + 18);
+        for (; i < unchecked && text[i] >= '0' && text[i] <= '9'; ++i)
+            out.magnitude = out.magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
     // Unsigned arithmetic wraps where a signed overflow would be undefined.
     for (; i < text.size(); ++i) {
         const int d = digitValue(text[i], base);
         if (d < 0)
             break;
-        const auto b = static_cast<std::uint64_t>(base);
         const auto v = static_cast<std::uint64_t>(d);
-        if (!out.overflowed && out.magnitude > (limit - 1 - v) / b)
+        if (out.magnitude > most || (out.magnitude == most && v > lastDigit))
             out.overflowed = true;
         out.magnitude = out.magnitude * b + v;
     }

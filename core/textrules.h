@@ -15,7 +15,9 @@ class LineReader {
 public:
     explicit LineReader(std::string_view data) : data_(data) {}
 
-    std::string next();
+    std::string next() { return std::string(nextView()); }
+    // The same line as a view into the data, for readers that copy only what they keep.
+    std::string_view nextView();
     bool atEnd() const { return pos_ >= data_.size(); }
 
 private:

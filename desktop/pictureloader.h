@@ -3,6 +3,11 @@
 // file's content rather than its name. Never crashes on bad bytes: a file
 // that cannot be decoded, is cut short or would need more memory than its
 // budget gives a null image.
+//
+// PNG and BMP are decoded here. JPEG, JPEG 2000, TIFF and TGA are decoded by
+// a module (pictureCodecModuleName) opened on the first such picture, so that
+// a start without one maps none of their libraries; without the module those
+// pictures are null, as undecodable ones are.
 
 #include <QByteArray>
 #include <QImage>
@@ -30,6 +35,12 @@ inline constexpr int pictureDisplaySide = 180;
 inline constexpr std::chrono::milliseconds pictureDisplayDeadline{2000};
 
 QImage decodePicture(const QByteArray &bytes, const PictureLimits &limits = {});
+
+// The codec module is looked for in the running program's folder, or in the
+// folder above it for a program in data/ (Reminder), unless a path is set
+// here; the next picture of its formats then opens it anew.
+inline constexpr char pictureCodecModuleName[] = "gladwick-picturecodecs.so";
+void setPictureCodecModule(const QString &path);
 // Null when missing, no regular file, larger than 256 MiB or undecodable.
 QImage loadPicture(const QString &path, const PictureLimits &limits = {});
 

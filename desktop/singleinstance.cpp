@@ -7,17 +7,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QSysInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace gw {
@@ -87,7 +92,127 @@ bool processRuns(qint64 pid)
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
+// The address of a socket path; false when it does not fit.
+bool socketAddress(const QString &path, sockaddr_un &address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || name.size() > socketPathLimit)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+// Waits for fd to become ready for events until the deadline: false when it
+// passed first.
+bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int result = ::poll(&entry, 1, int(std::max<qint64>(deadline.remainingTime(), 0)));
+        if (result > 0)
+            return true;
+        if (result == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// Only this user's processes may give commands, whatever the socket's mode.
+bool peerIsUs(int fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
+}
+
 } // namespace
+
+// One client's connection: a line is read, handed to the handler, and the
+// connection closes once the answer is written (or when the client goes).
+class SingleInstance::Connection : public QObject {
+public:
+    Connection(int fd, SingleInstance *owner) : QObject(owner), fd_(fd), reader_(fd, QSocketNotifier::Read)
+    {
+        connect(&reader_, &QSocketNotifier::activated, this, [this, owner] { read(owner); });
+        // A client that sends no whole line in time is dropped.
+        QTimer::singleShot(commandWaitMs, this, [this] {
+            if (!taken_)
+                close();
+        });
+    }
+    ~Connection() override { ::close(fd_); }
+
+    void answer(const QByteArray &text)
+    {
+        pending_ = text;
+        writer_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write);
+        connect(writer_.get(), &QSocketNotifier::activated, this, &Connection::write);
+        write();
+    }
+
+private:
+    void read(SingleInstance *owner)
+    {
+        char chunk[1024];
+        const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (got <= 0) {
+            close(); // the client went (or failed)
+            return;
+        }
+        if (taken_)
+            return; // past the command line: ignored
+        line_.append(chunk, got);
+        const qsizetype end = line_.indexOf('\n');
+        if (end < 0) {
+            if (line_.size() > commandLimit)
+                close();
+            return;
+        }
+        taken_ = true; // the handler may take its time
+        const QByteArray command = line_.left(std::min<qsizetype>(end, commandLimit)).trimmed();
+        line_.clear();
+        const QPointer<Connection> guard(this);
+        const Reply reply = [guard](const QByteArray &answer) {
+            if (guard)
+                guard->answer(answer);
+        };
+        if (owner->handler_)
+            owner->handler_(command, reply);
+        else
+            reply(QByteArrayLiteral("unknown\n"));
+    }
+
+    void write()
+    {
+        while (!pending_.isEmpty()) {
+            const ssize_t sent = ::send(fd_, pending_.constData(), size_t(pending_.size()), MSG_NOSIGNAL);
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                return; // the rest when the socket takes more
+            if (sent < 0)
+                break;
+            pending_.remove(0, sent);
+        }
+        close();
+    }
+
+    void close()
+    {
+        reader_.setEnabled(false);
+        if (writer_)
+            writer_->setEnabled(false);
+        deleteLater();
+    }
+
+    int fd_;
+    QSocketNotifier reader_;
+    std::unique_ptr<QSocketNotifier> writer_;
+    QByteArray line_;
+    QByteArray pending_;
+    bool taken_ = false;
+};
 
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
 
@@ -128,25 +253,34 @@ SingleInstance::Claim SingleInstance::claim()
         return lock->error() == QLockFile::LockFailedError ? Claim::Running : Claim::Failed;
 
     const QString socket = socketPath();
-    if (QFile::encodeName(socket).size() > socketPathLimit)
+    sockaddr_un address{};
+    if (!socketAddress(socket, address))
         return Claim::Failed;
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (server < 0)
+        return Claim::Failed;
     // A socket left by a crash: ours to replace, we hold the lock.
-    QLocalServer::removeServer(socket);
-    if (!server->listen(socket))
+    ::unlink(address.sun_path);
+    if (::bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(server, 16) != 0) {
+        ::close(server);
         return Claim::Failed;
-    connect(server.get(), &QLocalServer::newConnection, this, &SingleInstance::takeConnection);
+    }
+    server_ = server;
+    serverFile_ = address.sun_path;
+    serverNotifier_ = std::make_unique<QSocketNotifier>(server, QSocketNotifier::Read);
+    connect(serverNotifier_.get(), &QSocketNotifier::activated, this, &SingleInstance::takeConnections);
     lock_ = std::move(lock);
-    server_ = std::move(server);
     return Claim::Ours;
 }
 
 void SingleInstance::release()
 {
-    if (server_) {
-        server_->close();
-        server_.reset();
+    if (server_ >= 0) {
+        serverNotifier_.reset();
+        ::close(server_);
+        server_ = -1;
+        ::unlink(serverFile_.constData());
     }
     if (lock_) {
         lock_->unlock();
@@ -164,39 +298,20 @@ void SingleInstance::setHandler(Handler handler)
     handler_ = std::move(handler);
 }
 
-void SingleInstance::takeConnection()
+void SingleInstance::takeConnections()
 {
-    while (QLocalSocket *socket = server_ ? server_->nextPendingConnection() : nullptr) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A client that sends no whole line in time is dropped.
-        QTimer::singleShot(commandWaitMs, socket, [socket] {
-            if (!socket->property("answered").toBool())
-                socket->abort();
-        });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->property("taken").toBool())
-                return;
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > commandLimit)
-                    socket->abort();
-                return;
-            }
-            socket->setProperty("taken", true);
-            socket->setProperty("answered", true); // the handler may take its time
-            const QByteArray command = socket->readLine(commandLimit).trimmed();
-            const QPointer<QLocalSocket> guard(socket);
-            const Reply reply = [guard](const QByteArray &answer) {
-                if (!guard)
-                    return;
-                guard->write(answer);
-                guard->flush();
-                guard->disconnectFromServer();
-            };
-            if (handler_)
-                handler_(command, reply);
-            else
-                reply(QByteArrayLiteral("unknown\n"));
-        });
+    for (;;) {
+        const int fd = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none left (or none to take now)
+        }
+        if (!peerIsUs(fd)) {
+            ::close(fd);
+            continue;
+        }
+        new Connection(fd, this);
     }
 }
 
@@ -215,25 +330,42 @@ bool SingleInstance::isRunning()
 
 std::optional<QByteArray> SingleInstance::send(const QByteArray &command, int timeoutMs)
 {
-    QLocalSocket socket;
     const QDeadlineTimer deadline(timeoutMs);
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
+    sockaddr_un address{};
+    if (!socketAddress(socketPath(), address))
         return std::nullopt;
-    socket.write(command + '\n');
-    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
         return std::nullopt;
-    QByteArray answer;
-    while (socket.state() == QLocalSocket::ConnectedState) {
-        if (!socket.waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)))) {
-            if (socket.state() == QLocalSocket::ConnectedState)
-                return std::nullopt; // no answer in time
-            break;
-        }
-        answer += socket.readAll();
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    // A full queue of waiting connections is tried again until the deadline.
+    while (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        if ((errno != EAGAIN && errno != EINTR) || deadline.hasExpired())
+            return std::nullopt;
+        ::usleep(10000);
     }
-    answer += socket.readAll();
-    return answer;
+    QByteArray out = command + '\n';
+    while (!out.isEmpty()) {
+        const ssize_t sent = ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
+        if (sent >= 0)
+            out.remove(0, sent);
+        else if ((errno != EAGAIN && errno != EINTR) || !waitFor(fd, POLLOUT, deadline))
+            return std::nullopt;
+    }
+    // The answer ends where the instance closes the connection.
+    QByteArray answer;
+    for (;;) {
+        char chunk[4096];
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got > 0) {
+            answer.append(chunk, got);
+            continue;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EINTR))
+            return answer;
+        if (!waitFor(fd, POLLIN, deadline))
+            return std::nullopt; // no answer in time
+    }
 }
 
 } // namespace gw

@@ -1,7 +1,9 @@
 #pragma once
 // One Gladwick per user session: a lock file held for the program's life and
-// a local socket on which the running instance takes commands ("raise",
-// "sync", …) from later starts and from the command line.
+// a Unix socket on which the running instance takes commands ("raise",
+// "sync", …) from later starts and from the command line: one line, one
+// answer, then the connection closes. Plain sockets rather than Qt Network,
+// which with its Kerberos and proxy libraries would add a tenth to the start.
 
 #include <QByteArray>
 #include <QObject>
@@ -10,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
 class QLockFile;
+class QSocketNotifier;
 
 namespace gw {
 
@@ -50,10 +52,13 @@ public:
     static QString socketPath();
 
 private:
-    void takeConnection();
+    class Connection;
+    void takeConnections();
 
     std::unique_ptr<QLockFile> lock_;
-    std::unique_ptr<QLocalServer> server_;
+    int server_ = -1; // the listening socket
+    QByteArray serverFile_;
+    std::unique_ptr<QSocketNotifier> serverNotifier_;
     Handler handler_;
 };
 

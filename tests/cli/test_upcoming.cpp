@@ -2,6 +2,7 @@
 // day, and the whole run on a folder of its own (settings, list, messages).
 #include "cli/upcoming.h"
 #include "core/settings.h"
+#include "core/textrules.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void tsv();
     void run_data();
     void run();
+    void datedNames_data();
+    void datedNames();
 };
 
 void TestUpcoming::lines_data()
@@ -261,6 +264,50 @@ void TestUpcoming::run()
          it.hasNext();)
         after << it.next() + QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch());
     QCOMPARE(after, before); // nothing written
+}
+
+void TestUpcoming::datedNames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("written by Gladwick") << QByteArray::fromStdString(
+        gw::formatList(fixture::listOf({"Mara Lind|8.1.1981", "Oliver Grant|28.12.1990"})));
+    QTest::newRow("byte-order mark, LF and CR ends")
+        << QByteArray("\xEF\xBB\xBF"
+                      "2\nAnna\rBen\n 3\r\n$1C\n+4\n-2\n1990x\n\t1985");
+    QTest::newRow("fields missing at the end") << QByteArray("3\r\nA\r\nB\r\nC\r\n1\r\n2");
+    QTest::newRow("zero bytes end lines") << QByteArray("1\0Zed\0"
+                                                        "5\0"
+                                                        "6\0"
+                                                        "2000",
+                                                        14);
+    QTest::newRow("no entries") << QByteArray("0\r\n\r\n");
+    QTest::newRow("no entries but text") << QByteArray("0\r\nAnna");
+    QTest::newRow("count too large") << QByteArray("501\r\n");
+    QTest::newRow("count not a number") << QByteArray("many\r\nAnna");
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void TestUpcoming::datedNames()
+{
+    // The command reads only the first four fields; what it reads is what the
+    // windows' list reader gives, and it refuses what that refuses.
+    QFETCH(QByteArray, bytes);
+    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const gw::Loaded<gw::BirthdayList> list = gw::parseList(view);
+    const auto people = gw::cli::readDatedNames(view);
+    QCOMPARE(people.has_value(), list.value.has_value());
+    if (!people)
+        return;
+    QCOMPARE(people->size(), list->entries.size());
+    for (std::size_t i = 0; i < people->size(); ++i) {
+        const gw::cli::DatedName &p = (*people)[i];
+        const gw::BirthdayEntry &e = list->entries[i];
+        QCOMPARE(std::string(p.name), e.name);
+        QCOMPARE(p.birthDay, gw::readInt32(e.birthDay));
+        QCOMPARE(p.birthMonth, gw::readInt32(e.birthMonth));
+        QCOMPARE(p.birthYear, gw::readInt32(e.birthYear));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestUpcoming)

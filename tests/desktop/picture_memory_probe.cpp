@@ -1,7 +1,8 @@
 // Decodes one picture as Gladwick and Reminder do for showing and prints
 // "<peak resident KiB> <width> <height> <milliseconds>". Built without the
-// sanitizers, whose shadow memory would swamp the figure; the test that runs
-// it sets the address-space limit.
+// sanitizers, whose shadow memory would swamp the figure, and with the codecs
+// linked in; the test that runs it sets the address-space limit.
+#include "desktop/picturedecoding.h"
 #include "desktop/pictureloader.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
         return 2;
+    gw::picturedecoding::useLinkedPictureCodecs(&gladwick_decode_picture_1);
     gw::PictureLimits limits;
     limits.displaySide = argc > 2 ? std::atoi(argv[2]) : gw::pictureDisplaySide;
     QElapsedTimer clock;

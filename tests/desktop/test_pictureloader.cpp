@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,11 +43,17 @@ const QStringList picturesOfEveryKind = {
     "picture.tif", "picture-alpha.tif", "picture.tga",      "picture-rle.tga",   "picture-palette.tga",
 };
 
+QString stagedCodecModule()
+{
+    return QStringLiteral(GLADWICK_STAGE_DIR "/") + QLatin1String(gw::pictureCodecModuleName);
+}
+
 } // namespace
 
 class TestPictureLoader : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void decodes_data();
     void decodes();
     void choosesByContentNotName_data();
@@ -58,7 +66,14 @@ private Q_SLOTS:
     void reducedForDisplay_data();
     void reducedForDisplay();
     void deadline();
+    void withoutTheCodecModule_data();
+    void withoutTheCodecModule();
 };
+
+void TestPictureLoader::initTestCase()
+{
+    gw::setPictureCodecModule(stagedCodecModule());
+}
 
 void TestPictureLoader::decodes_data()
 {
@@ -293,6 +308,38 @@ void TestPictureLoader::deadline()
     QVERIFY(inTime);
     QCOMPARE(inTime->size(), QSize(3000, 3000));
     QVERIFY(gw::loadPictureWithin(folder.filePath("missing.png"))->isNull());
+}
+
+void TestPictureLoader::withoutTheCodecModule_data()
+{
+    QTest::addColumn<QString>("module"); // "<text>": a file that is no module
+
+    QTest::newRow("missing") << "missing.so";
+    QTest::newRow("not a module") << "<text>";
+}
+
+// Without the module its formats are as undecodable as broken files; PNG and
+// BMP still decode, and a module set again is opened again.
+void TestPictureLoader::withoutTheCodecModule()
+{
+    QFETCH(QString, module);
+    QTemporaryDir folder;
+    QString path = folder.filePath(module);
+    if (module == "<text>") {
+        path = folder.filePath("text.so");
+        QVERIFY(testsupport::writeBytes(path, "not a module"));
+    }
+    gw::setPictureCodecModule(path);
+    const auto restore = qScopeGuard([] { gw::setPictureCodecModule(stagedCodecModule()); });
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^JPEG, JPEG 2000, TIFF and TGA pictures cannot be shown: "));
+    for (const QString &file : picturesOfEveryKind) {
+        const bool ownDecoder = file.endsWith(".png") || file.endsWith(".bmp");
+        const QImage image = gw::decodePicture(fixtureBytes(file));
+        QVERIFY2(image.isNull() != ownDecoder, qPrintable(file));
+    }
+    gw::setPictureCodecModule(stagedCodecModule());
+    QCOMPARE(gw::decodePicture(fixtureBytes("picture.jpg")).size(), QSize(4, 3));
 }
 
 QTEST_MAIN(TestPictureLoader)

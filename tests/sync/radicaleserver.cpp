@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 
 int freePort()
@@ -142,6 +144,8 @@ bool RadicaleServer::startOnce()
             << "True"
             << "--server-certificate" << folder_.filePath("cert.pem") << "--server-key"
             << folder_.filePath("key.pem");
+    if (maxContentLength_ > 0)
+        all << "--server-max-content-length" << QString::number(maxContentLength_);
     process_->start(QStringLiteral(RADICALE_PROGRAM), all);
     if (!process_->waitForStarted(10000))
         return false;
@@ -159,8 +163,21 @@ bool RadicaleServer::startOnce()
     return false;
 }
 
+void RadicaleServer::freeze()
+{
+    if (running())
+        ::kill(static_cast<pid_t>(process_->processId()), SIGSTOP);
+}
+
+void RadicaleServer::thaw()
+{
+    if (running())
+        ::kill(static_cast<pid_t>(process_->processId()), SIGCONT);
+}
+
 void RadicaleServer::stop()
 {
+    thaw(); // a stopped process would not see the request to end
     if (!process_)
         return;
     if (process_->state() != QProcess::NotRunning) {

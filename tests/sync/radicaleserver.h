@@ -20,10 +20,15 @@ public:
     void addUser(const QString &user, const QString &password);
     // Serves https with a fresh self-signed certificate (made with openssl).
     bool useSelfSignedTls();
+    // Refuses request bodies over this size with 413 (set before start()).
+    void setMaxContentLength(int bytes) { maxContentLength_ = bytes; }
     // Starts the server (again on the same port and storage after stop()).
     bool start();
     void stop();
     bool running() const;
+    // The process stops (SIGSTOP) and continues: connections open, no answers.
+    void freeze();
+    void thaw();
 
     QUrl url() const; // http://127.0.0.1:PORT/ (https with TLS)
     int port() const { return port_; }
@@ -47,4 +52,5 @@ private:
     QString users_;
     int port_ = 0;
     bool tls_ = false;
+    int maxContentLength_ = 0;
 };

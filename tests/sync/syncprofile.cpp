@@ -75,6 +75,8 @@ SyncOutcome SyncProfile::sync(const SyncOptions &options) const
 {
     DavClient client({server_, user_, options.password.isEmpty() ? password_ : options.password, false});
     client.setBeforeSend(options.beforeSend);
+    if (options.timeoutMs > 0)
+        client.setTimeout(options.timeoutMs);
     SyncRunOptions run;
     run.today = syncToday;
     run.allowMassRemoval = options.allowMassRemoval;

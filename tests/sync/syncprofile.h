@@ -31,6 +31,7 @@ public:
         bool allowMassRemoval = false;
         QString password; // empty: the profile's own
         std::function<void(const QByteArray &, const QUrl &)> beforeSend;
+        int timeoutMs = 0; // 0: the client's own
     };
     gw::sync::SyncOutcome sync(const SyncOptions &options) const;
     gw::sync::SyncOutcome sync() const { return sync(SyncOptions{}); }

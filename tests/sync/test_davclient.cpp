@@ -137,19 +137,23 @@ private Q_SLOTS:
     void plainHttpOnlyToLoopback_data()
     {
         QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("ticked");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("127.0.0.1") << "http://127.0.0.1/" << true;
-        QTest::newRow("localhost") << "http://LocalHost/" << true;
-        QTest::newRow("::1") << "http://[::1]/" << true;
-        QTest::newRow("documentation net") << "http://192.0.2.7/dav/" << false;
-        QTest::newRow("a name") << "http://dav.example.org/" << false;
+        QTest::newRow("127.0.0.1") << "http://127.0.0.1/" << false << true;
+        QTest::newRow("localhost") << "http://LocalHost/" << false << true;
+        QTest::newRow("::1") << "http://[::1]/" << false << true;
+        QTest::newRow("documentation net") << "http://192.0.2.7/dav/" << false << false;
+        QTest::newRow("a name") << "http://dav.example.org/" << false << false;
+        QTest::newRow("documentation net, ticked") << "http://192.0.2.7/dav/" << true << true;
     }
     void plainHttpOnlyToLoopback()
     {
         QFETCH(QString, address);
+        QFETCH(bool, ticked);
         QFETCH(bool, allowed);
-        // Refused before any connection: no traffic leaves this machine.
-        DavClient client(account(QUrl(address)));
+        // Refused before any connection unless the user ticked plain http (192.0.2.7
+        // is a documentation address: the ticked try reaches nobody).
+        DavClient client({QUrl(address), user, password, ticked});
         client.setTimeout(2000);
         const auto result = client.discoverBooks();
         QCOMPARE(result.error.code == DavErrorCode::InsecureRefused, !allowed);
@@ -231,11 +235,49 @@ private Q_SLOTS:
         QCOMPARE(client.discoverBooks().error.code, DavErrorCode::TooLarge);
     }
 
-    void missingBookIsNotFound()
+    void bookGoneOrForbidden_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<DavErrorCode>("code");
+        QTest::newRow("missing") << "/anna/nothing/" << DavErrorCode::NotFound;
+        QTest::newRow("another user's") << "/bert/birthdays/" << DavErrorCode::Forbidden;
+    }
+    void bookGoneOrForbidden()
+    {
+        QFETCH(QString, path);
+        QFETCH(DavErrorCode, code);
+        DavClient client(account(server.url()));
+        const DavError e = client.syncCollection(server.url().resolved(QUrl(path)), {}).error;
+        QCOMPARE(e.code, code);
+        QVERIFY(!describe(e).isEmpty());
+    }
+
+    void redirectCarriesTheBody()
+    {
+        // Radicale answers /.well-known/carddav with 301 to the root. Had the body been
+        // dropped there, the PROPFIND would be an allprop, whose answer holds resourcetype.
+        DavClient client(account(server.url()));
+        const auto reply = client.send("PROPFIND", server.url().resolved(QUrl("/.well-known/carddav")),
+                                       propfindBody({{davNs, "current-user-principal"}}), 0);
+        QVERIFY2(reply.ok(), qPrintable(describe(reply.error)));
+        QCOMPARE(reply.value.url, server.url());
+        QCOMPARE(reply.value.status, 207);
+        const auto status = parseMultistatus(reply.value.body);
+        QVERIFY(status && status->responses.size() == 1);
+        const auto &properties = status->responses.first().properties;
+        QCOMPARE(properties.value(propName(davNs, "current-user-principal")).hrefs, QStringList{"/anna/"});
+        QVERIFY(!properties.contains(propName(davNs, "resourcetype")));
+    }
+
+    void stalledServerTimesOut()
     {
         DavClient client(account(server.url()));
-        QCOMPARE(client.syncCollection(server.url().resolved(QUrl("/anna/nothing/")), {}).error.code,
-                 DavErrorCode::NotFound);
+        client.setTimeout(1000);
+        server.freeze();
+        const DavError e = client.discoverBooks().error;
+        server.thaw();
+        QCOMPARE(e.code, DavErrorCode::Timeout);
+        QVERIFY(client.discoverBooks().ok()); // the same client carries on once it answers
     }
 
     void stoppedServerIsUnreachable()

@@ -327,6 +327,32 @@ private Q_SLOTS:
         QCOMPARE(plan.counts.removedHere, 1 - entries);
     }
 
+    void unreadableCardIsSkippedAndCounted_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::newRow("new to this profile") << false;
+        QTest::newRow("paired before, changed here") << true;
+    }
+    void unreadableCardIsSkippedAndCounted()
+    {
+        QFETCH(bool, known);
+        BirthdayEntry mine = entry("Anna");
+        SyncState state;
+        if (known)
+            state.records = {record("a.vcf", "e1", mine)};
+        mine.contactField1 = "555";
+        const ServerCard broken{bookPath + "a.vcf", "e2", std::nullopt, true};
+        const auto plan = planSync(listOf({mine}), state, {broken}, inputs());
+        QCOMPARE(plan.counts.unreadable, 1);
+        QVERIFY(plan.list == listOf({mine}));
+        // A known card keeps its record as it was (tried again next time), and
+        // nothing is written over it; an unknown one leaves the entry to be pushed new.
+        QCOMPARE(plan.state.records, state.records);
+        QCOMPARE(int(plan.pushes.size()), known ? 0 : 1);
+        if (!known)
+            QCOMPARE(plan.pushes[0].kind, PushKind::Create);
+    }
+
     void entryMissingFromTheListIsPulledAgain()
     {
         SyncState state;

@@ -44,9 +44,10 @@ public:
     void removeAll() const { QVERIFY(SyncProfile::removeAll()); }
 
     SyncOutcome sync(bool allowMassRemoval = false, const QString &pass = password,
-                     std::function<void(const QByteArray &, const QUrl &)> beforeSend = {}) const
+                     std::function<void(const QByteArray &, const QUrl &)> beforeSend = {},
+                     int timeoutMs = 0) const
     {
-        return SyncProfile::sync({allowMassRemoval, pass, std::move(beforeSend)});
+        return SyncProfile::sync({allowMassRemoval, pass, std::move(beforeSend), timeoutMs});
     }
 };
 
@@ -395,6 +396,7 @@ private Q_SLOTS:
         QTest::newRow("wrong password") << "password";
         QTest::newRow("server stopped") << "stopped";
         QTest::newRow("server stops before the pull is in") << "stops mid-pull";
+        QTest::newRow("server stops answering") << "hangs";
     }
     void faultsChangeNothing()
     {
@@ -414,6 +416,16 @@ private Q_SLOTS:
             out = desktop.sync();
             QVERIFY(server.start());
             QCOMPARE(out.error.code, DavErrorCode::Unreachable);
+        } else if (fault == "hangs") {
+            out = desktop.sync(
+                false, password,
+                [&](const QByteArray &method, const QUrl &) {
+                    if (method == "REPORT")
+                        server.freeze();
+                },
+                1000);
+            server.thaw();
+            QCOMPARE(out.error.code, DavErrorCode::Timeout);
         } else {
             out = desktop.sync(false, password, [&](const QByteArray &method, const QUrl &) {
                 if (method == "REPORT" && server.running())
@@ -468,6 +480,35 @@ private Q_SLOTS:
         verifyDone(out);
         QCOMPARE(laptop.list().entryCount(), 1);
         QCOMPARE(laptop.list().entries[0].name, std::string("Good"));
+    }
+
+    void cardTheServerRefusesIsSkippedAndCounted()
+    {
+        // A server that takes no request body over 4 KiB: a card with long gift ideas gets 413.
+        RadicaleServer small;
+        small.addUser(user, password);
+        small.setMaxContentLength(4096);
+        QVERIFY2(small.start(), qPrintable(small.log()));
+        QVERIFY(small.makeBook(user, password, "book", "Book"));
+        const QUrl smallBook = small.url().resolved(QUrl("/anna/book/"));
+        Profile laptop(small.url(), smallBook);
+        BirthdayEntry big = entry("Bert");
+        big.giftIdeas = std::string(6000, 'x');
+        laptop.setList({{entry("Anna"), big, entry("Carl")}});
+        const QByteArray listBefore = QByteArray::fromStdString(formatList(laptop.list()));
+
+        const auto out = laptop.sync();
+        verifyDone(out);
+        QCOMPARE(out.rejected, 1);
+        QCOMPARE(out.pushedNew, 2);
+        QVERIFY(summary(out).contains("1 cards skipped"));
+        QCOMPARE(QByteArray::fromStdString(formatList(laptop.list())), listBefore);
+        QCOMPARE(cardCount(small, small.storageFolder() + "/collection-root/anna/book"), 2);
+        // Not taken for synced: the next sync offers it again.
+        const auto again = laptop.sync();
+        verifyDone(again);
+        QCOMPARE(again.rejected, 1);
+        QCOMPARE(again.pushedNew, 0);
     }
 
     void concurrentWriterGetsMergedNotOverwritten()
