@@ -1002,6 +1002,7 @@ bool GladwickApp::startSync(bool allowMassRemoval)
     if (!sync_->start(arguments, syncPassword_)) {
         syncBase_.reset();
         syncRecords_.reset();
+        setupRun_ = false;
         return false;
     }
     if (syncWindow_)
