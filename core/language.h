@@ -207,6 +207,21 @@ enum class Text : int {
     SyncTitleRunning = 191 - 1,
     SyncSkipped = 192 - 1,
     SyncWrongPassword = 193 - 1,
+    // The faults of a sync: %1 the server's host, %2 the HTTP status.
+    SyncFaultUnreachable = 194 - 1,
+    SyncFaultTimeout = 195 - 1,
+    SyncFaultTlsUntrusted = 196 - 1,
+    SyncFaultPlainHttp = 197 - 1,
+    SyncFaultForbidden = 198 - 1,
+    SyncFaultBookGone = 199 - 1,
+    SyncFaultChangedMeanwhile = 200 - 1,
+    SyncFaultTooLarge = 201 - 1,
+    SyncFaultCardRefused = 202 - 1,
+    SyncFaultBadAnswer = 203 - 1,
+    SyncFaultHttpStatus = 204 - 1,
+    SyncFaultLocalFile = 205 - 1,
+    SyncPasswordRefused = 206 - 1, // the window and the terminal ask again
+    SyncStoppedPartWay = 207 - 1,  // %1 what stopped it
     // Lines 220 to 239: undo and backups.
     RestoreBackupAction = 220 - 1,
     UndoAction = 221 - 1,

@@ -824,7 +824,7 @@ bool GladwickApp::syncRunning() const
     return sync_ && sync_->busy();
 }
 
-void GladwickApp::syncAddressBook()
+void GladwickApp::syncAddressBook(bool passwordRefused)
 {
     AppConfig config = AppConfig::ofProfile(profile_);
     SyncWindow::Hooks hooks;
@@ -834,6 +834,8 @@ void GladwickApp::syncAddressBook()
     syncWindow_ = &window;
     if (syncRunning())
         window.showRunning();
+    if (passwordRefused)
+        window.showPasswordRefused();
     window.exec();
     syncWindow_ = nullptr;
 }
@@ -908,6 +910,11 @@ void GladwickApp::syncFinished(const SyncReport &report)
         if (options_.desktop->askYesNo(syncWindow_ ? static_cast<QWidget *>(syncWindow_) : window_.get(),
                                        text(Text::SyncWindowTitle), describeReport(language_, report)))
             startSync(true);
+        return;
+    }
+    if (passwordRefused(report) && !syncWindow_ && !closing_ && !QApplication::activeModalWidget()) {
+        // A background sync: the sync window asks for the password again.
+        QTimer::singleShot(0, this, [this] { syncAddressBook(true); });
         return;
     }
     if (report.kind == SyncReport::Kind::Done)

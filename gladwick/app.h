@@ -81,7 +81,7 @@ public:
     // Behind the menu items added since the design; each stays hidden until its feature is built.
     void importContacts();
     void exportCalendar();
-    void syncAddressBook();
+    void syncAddressBook(bool passwordRefused = false);
     // One sync in the background (gladwick-sync); the pull is merged into the
     // list when it is in and no other window is open. False when one runs already.
     bool startSync(bool allowMassRemoval = false);

@@ -1,5 +1,6 @@
 #include "gladwick/syncwindow.h"
 
+#include "core/syncfaults.h"
 #include "desktop/textconv.h"
 
 #include <QCheckBox>
@@ -15,9 +16,13 @@ namespace gw {
 
 namespace {
 
-// The kinds of failure the program reports (its DavErrorCode numbers).
-constexpr int unauthorized = 5;
+constexpr int unauthorized = static_cast<int>(SyncFault::Unauthorized);
 constexpr int noSecretStore = 2; // exit code of --store-password without a secret store
+
+int fieldNumber(const QList<QByteArray> &fields, qsizetype i)
+{
+    return i < fields.size() ? fields[i].trimmed().toInt() : 0;
+}
 
 } // namespace
 
@@ -38,6 +43,7 @@ SyncReport parseSyncReport(const QByteArray &output, int exitCode)
             report.skipped = f[7].toInt();
             report.errorCode = f[8].toInt();
             report.detail = report.errorCode ? QString::fromUtf8(f[9]) : QString();
+            report.httpStatus = fieldNumber(f, 10);
             return report;
         }
         if (f.first() == "confirm" && f.size() >= 2) {
@@ -48,6 +54,7 @@ SyncReport parseSyncReport(const QByteArray &output, int exitCode)
         if (f.first() == "failed" && f.size() >= 3) {
             report.errorCode = f[1].toInt();
             report.detail = QString::fromUtf8(f[2]);
+            report.httpStatus = fieldNumber(f, 3);
             return report;
         }
     }
@@ -55,11 +62,16 @@ SyncReport parseSyncReport(const QByteArray &output, int exitCode)
     return report;
 }
 
+bool passwordRefused(const SyncReport &report)
+{
+    return report.kind == SyncReport::Kind::Failed && report.errorCode == unauthorized;
+}
+
 QByteArray formatSyncReport(const SyncReport &r)
 {
     switch (r.kind) {
     case SyncReport::Kind::Done:
-        return QStringLiteral("done\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
+        return QStringLiteral("done\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\n")
             .arg(r.pulledNew)
             .arg(r.pulledChanged)
             .arg(r.pushedNew)
@@ -69,13 +81,14 @@ QByteArray formatSyncReport(const SyncReport &r)
             .arg(r.skipped)
             .arg(r.errorCode)
             .arg(r.detail)
+            .arg(r.httpStatus)
             .toUtf8();
     case SyncReport::Kind::Confirm:
         return QStringLiteral("confirm\t%1\n").arg(r.removed).toUtf8();
     case SyncReport::Kind::Failed:
         break;
     }
-    return QStringLiteral("failed\t%1\t%2\n").arg(r.errorCode).arg(r.detail).toUtf8();
+    return QStringLiteral("failed\t%1\t%2\t%3\n").arg(r.errorCode).arg(r.detail).arg(r.httpStatus).toUtf8();
 }
 
 QString commandLineSummary(const SyncReport &r, int *exitCode)
@@ -151,7 +164,14 @@ bool SyncProcess::waitForEnd(int ms)
     return false;
 }
 
-QString describeReport(const LanguageTable &language, const SyncReport &report)
+QString describeFault(const LanguageTable &language, const SyncReport &report, const QString &server)
+{
+    const std::string words =
+        describeSyncFault(language, report.errorCode, serverShown(server.toStdString()), report.httpStatus);
+    return words.empty() ? report.detail : toQt(words);
+}
+
+QString describeReport(const LanguageTable &language, const SyncReport &report, const QString &server)
 {
     const auto text = [&](Text t) { return toQt(language.text(t)); };
     switch (report.kind) {
@@ -160,7 +180,7 @@ QString describeReport(const LanguageTable &language, const SyncReport &report)
     case SyncReport::Kind::Failed:
         if (report.errorCode == unauthorized)
             return text(Text::SyncWrongPassword);
-        return text(Text::SyncFailed).arg(report.detail);
+        return text(Text::SyncFailed).arg(describeFault(language, report, server));
     case SyncReport::Kind::Done:
         break;
     }
@@ -175,7 +195,7 @@ QString describeReport(const LanguageTable &language, const SyncReport &report)
     if (report.skipped > 0)
         words += u' ' + text(Text::SyncSkipped).arg(report.skipped);
     if (report.errorCode != 0)
-        words += u' ' + report.detail;
+        words += u' ' + text(Text::SyncStoppedPartWay).arg(describeFault(language, report, server));
     return words;
 }
 
@@ -278,10 +298,12 @@ SyncWindow::SyncWindow(const LanguageTable &language, AppConfig &config, const Q
             return;
         }
         saveServer();
-        keepPassword([this] {
-            if (hooks_.syncNow)
-                hooks_.syncNow(password());
-        });
+        // The typed password goes to this run; it is kept once the server takes it.
+        untried_ = password_->text();
+        if (!untried_.isEmpty() && hooks_.sessionPassword)
+            *hooks_.sessionPassword = untried_;
+        if (hooks_.syncNow)
+            hooks_.syncNow(password());
     });
 }
 
@@ -304,30 +326,27 @@ void SyncWindow::saveServer()
     if (url != config_.syncUrl() || user != config_.syncUser()) {
         // Another account: its book is found anew.
         config_.setSyncBook(QString());
+        books_->clear();
+        bookUrls_.clear();
     }
     config_.setSyncUrl(url);
     config_.setSyncUser(user);
 }
 
-void SyncWindow::keepPassword(const std::function<void()> &then)
+void SyncWindow::keepPassword(const QString &accepted)
 {
-    const QString typed = password_->text();
-    if (typed.isEmpty()) {
-        then();
+    if (accepted.isEmpty() || keeper_.busy())
         return;
-    }
-    // The secret store, through the sync program; without one, this session's memory.
     connect(
         &keeper_, &SyncProcess::finished, this,
-        [this, typed, then](int exitCode, const QByteArray &, const QByteArray &) {
+        [this, accepted](int exitCode, const QByteArray &, const QByteArray &) {
             const bool memoryOnly = exitCode == noSecretStore || exitCode != 0;
             if (hooks_.sessionPassword)
-                *hooks_.sessionPassword = memoryOnly ? typed : QString();
+                *hooks_.sessionPassword = memoryOnly ? accepted : QString();
             secretNote_->setVisible(memoryOnly);
-            then();
         },
         Qt::SingleShotConnection);
-    keeper_.start({QStringLiteral("--store-password"), config_.syncUrl(), config_.syncUser()}, typed);
+    keeper_.start({QStringLiteral("--store-password"), config_.syncUrl(), config_.syncUser()}, accepted);
 }
 
 void SyncWindow::findBooks()
@@ -339,15 +358,13 @@ void SyncWindow::findBooks()
     saveServer();
     find_->setEnabled(false);
     status_->setText(text(Text::SyncFinding));
-    keepPassword([this] {
-        QStringList arguments{QStringLiteral("--discover"), config_.syncUrl(), config_.syncUser()};
-        const QString pass = password();
-        if (!pass.isEmpty())
-            arguments << QStringLiteral("--password-stdin");
-        if (plainHttp_->isChecked())
-            arguments << QStringLiteral("--allow-http");
-        finder_.start(arguments, pass);
-    });
+    QStringList arguments{QStringLiteral("--discover"), config_.syncUrl(), config_.syncUser()};
+    tried_ = password();
+    if (!tried_.isEmpty())
+        arguments << QStringLiteral("--password-stdin");
+    if (plainHttp_->isChecked())
+        arguments << QStringLiteral("--allow-http");
+    finder_.start(arguments, tried_);
 }
 
 void SyncWindow::booksFound(int exitCode, const QByteArray &output, const QByteArray &errors)
@@ -359,12 +376,17 @@ void SyncWindow::booksFound(int exitCode, const QByteArray &output, const QByteA
         if (f.size() >= 3 && f[0] == "error") {
             failed.errorCode = f[1].toInt();
             failed.detail = QString::fromUtf8(f[2]);
+            failed.httpStatus = fieldNumber(f, 3);
         } else {
             failed.detail = QString::fromUtf8(errors.trimmed());
         }
-        status_->setText(describeReport(language_, failed));
+        if (failed.errorCode == unauthorized)
+            showPasswordRefused();
+        else
+            status_->setText(describeFault(language_, failed, config_.syncUrl()));
         return;
     }
+    keepPassword(std::exchange(tried_, QString()));
     const QString saved = config_.syncBook();
     books_->clear();
     bookUrls_.clear();
@@ -386,6 +408,7 @@ void SyncWindow::booksFound(int exitCode, const QByteArray &output, const QByteA
     }
     status_->setText(text(Text::SyncFound).arg(bookUrls_.size()));
     books_->setCurrentRow(chosen);
+    books_->setFocus(Qt::OtherFocusReason); // the choice comes next
     config_.setSyncBook(bookUrls_[chosen]);
 }
 
@@ -398,7 +421,25 @@ void SyncWindow::showRunning()
 void SyncWindow::showReport(const SyncReport &report)
 {
     syncNow_->setEnabled(true);
-    status_->setText(describeReport(language_, report));
+    if (passwordRefused(report)) {
+        showPasswordRefused();
+        return;
+    }
+    status_->setText(describeReport(language_, report, config_.syncUrl()));
+    if (report.kind != SyncReport::Kind::Failed)
+        keepPassword(std::exchange(untried_, QString()));
+}
+
+void SyncWindow::showPasswordRefused()
+{
+    // Never kept, never tried again unasked.
+    untried_.clear();
+    tried_.clear();
+    if (hooks_.sessionPassword)
+        hooks_.sessionPassword->clear();
+    password_->clear();
+    password_->setFocus(Qt::OtherFocusReason);
+    status_->setText(text(Text::SyncWrongPassword));
 }
 
 } // namespace gw

@@ -32,11 +32,14 @@ struct SyncReport {
     int removed = 0;
     int conflicts = 0;
     int skipped = 0;
-    int errorCode = 0; // the sync's error kind, 0 for none
-    QString detail;    // the error in English, from the program
+    int errorCode = 0;  // the sync's fault (SyncFault), 0 for none
+    QString detail;     // the fault in English, from the program
+    int httpStatus = 0; // the server's status with the fault, 0 for none
 };
 
 SyncReport parseSyncReport(const QByteArray &output, int exitCode);
+// The server refused the password: the window asks for it again.
+bool passwordRefused(const SyncReport &report);
 // The report as the program writes it, one line (for a command-line request).
 QByteArray formatSyncReport(const SyncReport &report);
 // For `gladwick --sync`: what was pulled, pushed, removed and the conflicts,
@@ -81,12 +84,15 @@ public:
     void findBooks();
     void showRunning();
     void showReport(const SyncReport &report);
+    // The server refused the password: the field is emptied for it to be typed again.
+    void showPasswordRefused();
     QString password() const;
 
 private:
     QString text(Text t) const;
     void saveServer();
-    void keepPassword(const std::function<void()> &then);
+    // Into the secret store once the server has taken it; without one, this session's memory.
+    void keepPassword(const QString &accepted);
     void booksFound(int exitCode, const QByteArray &output, const QByteArray &errors);
 
     const LanguageTable &language_;
@@ -95,6 +101,8 @@ private:
     SyncProcess finder_;
     SyncProcess keeper_;
     QList<QString> bookUrls_;
+    QString untried_; // typed for "Sync now", kept once the server takes it
+    QString tried_;   // sent to find the books, kept once the server takes it
     QLineEdit *server_ = nullptr;
     QLineEdit *user_ = nullptr;
     QLineEdit *password_ = nullptr;
@@ -108,8 +116,10 @@ private:
     QLabel *secretNote_ = nullptr;
 };
 
-// The words for a report, in the window's language.
-QString describeReport(const LanguageTable &language, const SyncReport &report);
+// The words for a report, in the window's language; server names the server in a fault.
+QString describeReport(const LanguageTable &language, const SyncReport &report, const QString &server = {});
+// A fault alone (errorCode, detail and httpStatus of the report), in the window's language.
+QString describeFault(const LanguageTable &language, const SyncReport &report, const QString &server);
 
 inline constexpr const char *plainHttpSetting = "sync/allowPlainHttp";
 

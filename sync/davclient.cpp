@@ -406,26 +406,52 @@ DavResult<QList<CardRef>> DavClient::listCards(const QUrl &book)
     return result;
 }
 
+namespace {
+
+// One multiget. Cards with photos can make a batch's answer too large where each
+// card alone is not: the batch is asked for again in halves, down to single cards.
+DavError fetchBatch(DavClient &client, const QUrl &book, const QStringList &hrefs, QList<Card> &into)
+{
+    auto reply = client.send("REPORT", book, multigetBody(hrefs), 1);
+    if (!reply.ok() && reply.error.code == DavErrorCode::TooLarge) {
+        if (hrefs.size() == 1) {
+            Card card;
+            card.href = DavClient::normalHref(book, hrefs.first());
+            card.tooLarge = true;
+            into.append(std::move(card));
+            return {};
+        }
+        const qsizetype half = hrefs.size() / 2;
+        if (DavError e = fetchBatch(client, book, hrefs.first(half), into))
+            return e;
+        return fetchBatch(client, book, hrefs.mid(half), into);
+    }
+    if (!reply.ok())
+        return reply.error;
+    const auto status = parseMultistatus(reply.value.body);
+    if (!status)
+        return error(DavErrorCode::BadResponse, QStringLiteral("no multistatus"));
+    for (const DavResponse &response : status->responses) {
+        const auto data = response.properties.constFind(propName(cardNs, "address-data"));
+        if (data == response.properties.constEnd())
+            continue;
+        Card card;
+        card.href = DavClient::normalHref(book, response.href);
+        card.etag = propertyText(response, davNs, "getetag");
+        card.data = data->text.toUtf8();
+        into.append(std::move(card));
+    }
+    return {};
+}
+
+} // namespace
+
 DavResult<QList<Card>> DavClient::fetchCards(const QUrl &book, const QStringList &hrefs)
 {
     DavResult<QList<Card>> result;
     for (qsizetype start = 0; start < hrefs.size(); start += multigetBatch) {
-        auto reply = send("REPORT", book, multigetBody(hrefs.mid(start, multigetBatch)), 1);
-        if (!reply.ok())
-            return failed<QList<Card>>(reply.error);
-        const auto status = parseMultistatus(reply.value.body);
-        if (!status)
-            return failed<QList<Card>>(error(DavErrorCode::BadResponse, QStringLiteral("no multistatus")));
-        for (const DavResponse &response : status->responses) {
-            const auto data = response.properties.constFind(propName(cardNs, "address-data"));
-            if (data == response.properties.constEnd())
-                continue;
-            Card card;
-            card.href = normalHref(book, response.href);
-            card.etag = propertyText(response, davNs, "getetag");
-            card.data = data->text.toUtf8();
-            result.value.append(std::move(card));
-        }
+        if (DavError e = fetchBatch(*this, book, hrefs.mid(start, multigetBatch), result.value))
+            return failed<QList<Card>>(e);
     }
     return result;
 }

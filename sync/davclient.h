@@ -71,6 +71,7 @@ struct Card {
     QString href;
     QString etag;
     QByteArray data;
+    bool tooLarge = false; // alone, its answer is over the response limit: no data
 };
 
 struct SyncDelta {
@@ -110,7 +111,8 @@ public:
     DavResult<SyncDelta> syncCollection(const QUrl &book, const QString &token);
     // Every card with its ETag (for servers without sync tokens).
     DavResult<QList<CardRef>> listCards(const QUrl &book);
-    // The cards' data; hrefs the server no longer has are left out.
+    // The cards' data; hrefs the server no longer has are left out. A batch whose
+    // answer is over the response limit is asked for again in halves.
     DavResult<QList<Card>> fetchCards(const QUrl &book, const QStringList &hrefs);
 
     // Creates (empty ifMatch: If-None-Match *) or replaces a card; the new ETag.

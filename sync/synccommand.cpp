@@ -1,10 +1,13 @@
 #include "sync/synccommand.h"
 
+#include "core/settings.h"
+#include "core/syncfaults.h"
 #include "desktop/appconfig.h"
 #include "desktop/userfolders.h"
 #include "sync/secretstore.h"
 #include "sync/syncrun.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -21,6 +24,12 @@ namespace gw::sync {
 namespace {
 
 const QString plainHttpKey = QStringLiteral("sync/allowPlainHttp");
+
+// The fault numbers pass to Gladwick in the report: one list of them.
+static_assert(int(DavErrorCode::Unreachable) == int(SyncFault::Unreachable));
+static_assert(int(DavErrorCode::Unauthorized) == int(SyncFault::Unauthorized));
+static_assert(int(DavErrorCode::HttpStatus) == int(SyncFault::HttpStatus));
+static_assert(int(DavErrorCode::LocalFile) == int(SyncFault::LocalFile));
 
 int fail(const SyncCommandIo &io, const QString &line)
 {
@@ -40,66 +49,134 @@ AppConfig config()
     return AppConfig::ofProfile(profile());
 }
 
-// The secret store first, then the file, then the terminal.
-std::optional<QString> findPassword(const SyncCommand &command, const QString &key, const SyncCommandIo &io,
-                                    bool *fromStore)
+// The language the user chose in Gladwick; English without settings.
+LanguageTable userLanguage()
 {
-    *fromStore = false;
-    if (command.passwordOnStdin && io.readStdin) {
-        const QString password = io.readStdin();
+    LanguageTable language;
+    const std::optional<Settings> settings = loadSettings(profile().settingsFile());
+    if (!settings)
+        return language;
+    const DataLayout data{pathBytes(QCoreApplication::applicationDirPath())};
+    if (auto loaded = loadLanguage(data.languageFile((*settings)[Settings::LanguageName])))
+        language = std::move(*loaded);
+    return language;
+}
+
+struct Context {
+    const SyncCommand &command;
+    const SyncCommandIo &io;
+    LanguageTable language;
+
+    QString text(Text t) const { return QString::fromStdString(language.text(t)); }
+    // The fault in the user's words, naming the server; the English detail
+    // only for what has no words of its own.
+    QString fault(const DavError &error, const QString &server) const
+    {
+        const std::string words = describeSyncFault(language, static_cast<int>(error.code),
+                                                    serverShown(server.toStdString()), error.httpStatus);
+        return words.empty() ? describe(error) : QString::fromStdString(words);
+    }
+    // A person at a terminal: never for the window's own runs.
+    bool mayAsk() const
+    {
+        return io.askPassword && !command.report &&
+               (command.mode == SyncCommand::Mode::Sync || command.mode == SyncCommand::Mode::Setup);
+    }
+};
+
+struct Password {
+    enum class From { Stdin, Store, File, Terminal };
+    QString text;
+    From from = From::Stdin;
+};
+
+// The secret store first, then the file, then the terminal.
+std::optional<Password> findPassword(const Context &c, const QString &key)
+{
+    if (c.command.passwordOnStdin && c.io.readStdin) {
+        const QString password = c.io.readStdin();
         if (password.isEmpty()) {
-            fail(io, QStringLiteral("no password"));
+            fail(c.io, QStringLiteral("no password"));
             return std::nullopt;
         }
-        return password;
+        return Password{password, Password::From::Stdin};
     }
     SecretStore store;
     const auto stored = store.read(key);
-    if (stored.status == SecretStore::Status::Ok && !stored.password.isEmpty()) {
-        *fromStore = true;
-        return stored.password;
-    }
-    if (!command.passwordFile.isEmpty()) {
+    if (stored.status == SecretStore::Status::Ok && !stored.password.isEmpty())
+        return Password{stored.password, Password::From::Store};
+    if (!c.command.passwordFile.isEmpty()) {
         QString error;
-        auto password = readPasswordFile(command.passwordFile, &error);
-        if (!password)
-            fail(io, error);
-        return password;
+        auto password = readPasswordFile(c.command.passwordFile, &error);
+        if (!password) {
+            fail(c.io, error);
+            return std::nullopt;
+        }
+        return Password{*password, Password::From::File};
     }
-    if (io.askPassword) {
-        const QString password = io.askPassword(QStringLiteral("Password: "));
+    if (c.mayAsk()) {
+        const QString password = c.io.askPassword(c.text(Text::SyncPasswordLabel) + u' ');
         if (!password.isEmpty())
-            return password;
+            return Password{password, Password::From::Terminal};
     }
-    fail(io,
+    fail(c.io,
          QStringLiteral("no password: none in the secret store, no --password-file, no terminal to ask on"));
     return std::nullopt;
 }
 
-int setup(const SyncCommand &command, const SyncCommandIo &io)
+// Runs attempt (the fault that stopped it, or none) with the password. After
+// a 401 it asks once more on the terminal when the password came from the
+// secret store or the terminal; a password file's is never asked again. A
+// stored password is replaced only by one the server then accepted.
+template <typename Attempt>
+DavError withPassword(const Context &c, const QString &key, Password &password, Attempt attempt)
 {
+    DavError error = attempt(password.text);
+    const bool askable = password.from == Password::From::Store || password.from == Password::From::Terminal;
+    if (error.code != DavErrorCode::Unauthorized || !askable || !c.mayAsk())
+        return error;
+    const QString again =
+        c.io.askPassword(c.text(Text::SyncPasswordRefused) + u'\n' + c.text(Text::SyncPasswordLabel) + u' ');
+    if (again.isEmpty())
+        return error;
+    const bool replaceStored = password.from == Password::From::Store;
+    password = {again, Password::From::Terminal};
+    error = attempt(password.text);
+    if (!error && replaceStored)
+        SecretStore().write(key, again);
+    return error;
+}
+
+int setup(const Context &c)
+{
+    const SyncCommand &command = c.command;
+    const SyncCommandIo &io = c.io;
     const QUrl server = QUrl::fromUserInput(command.url);
     if (!server.isValid() || server.host().isEmpty())
         return fail(io, QStringLiteral("not a server address: %1").arg(command.url));
     const QString key = SecretStore::keyFor(server.toString(), command.user);
-    bool fromStore = false;
-    const auto password = findPassword(command, key, io, &fromStore);
+    auto password = findPassword(c, key);
     if (!password)
         return 1;
     AppConfig settings = config();
-    DavClient client({server, command.user, *password, settings.value(plainHttpKey, false).toBool()});
-    auto books = client.discoverBooks();
-    if (!books.ok())
-        return fail(io, QStringLiteral("finding address books failed: %1").arg(describe(books.error)));
+    DavClient client({server, command.user, QString(), settings.value(plainHttpKey, false).toBool()});
+    DavResult<QList<AddressBook>> books;
+    const DavError refused = withPassword(c, key, *password, [&](const QString &pw) {
+        client.setPassword(pw);
+        books = client.discoverBooks();
+        return books.error;
+    });
+    if (refused)
+        return fail(io, c.fault(refused, server.toString()));
     AddressBook book;
     if (books.value.isEmpty()) {
         const auto home = client.addressBookHome();
         if (!home.ok())
-            return fail(io, QStringLiteral("finding address books failed: %1").arg(describe(home.error)));
+            return fail(io, c.fault(home.error, server.toString()));
         const auto made =
             client.createBook(home.value, QStringLiteral("birthdays"), QStringLiteral("Birthdays"));
         if (!made.ok())
-            return fail(io, QStringLiteral("making the address book failed: %1").arg(describe(made.error)));
+            return fail(io, c.fault(made.error, server.toString()));
         book = made.value;
     } else {
         book = books.value.first();
@@ -108,9 +185,9 @@ int setup(const SyncCommand &command, const SyncCommandIo &io)
     if (!settings.setSyncUrl(server.toString()) || !settings.setSyncUser(command.user) ||
         !settings.setSyncBook(book.url.toString()))
         return fail(io, QStringLiteral("the settings cannot be written"));
-    if (!fromStore) {
+    if (password->from != Password::From::Store) {
         SecretStore store;
-        if (store.write(key, *password) != SecretStore::Status::Ok)
+        if (store.write(key, password->text) != SecretStore::Status::Ok)
             *io.out << "The desktop has no secret store: the password is not kept." << Qt::endl;
     }
     const QString name = book.displayName.isEmpty() ? book.url.toString() : book.displayName;
@@ -118,20 +195,20 @@ int setup(const SyncCommand &command, const SyncCommandIo &io)
     return 0;
 }
 
-int discover(const SyncCommand &command, const SyncCommandIo &io)
+// For the window: "error", the fault's number, its English detail, the HTTP status.
+int discover(const Context &c)
 {
+    const SyncCommand &command = c.command;
+    const SyncCommandIo &io = c.io;
     const QUrl server = QUrl::fromUserInput(command.url);
-    bool fromStore = false;
-    const auto password =
-        findPassword(command, SecretStore::keyFor(server.toString(), command.user), io, &fromStore);
+    const auto password = findPassword(c, SecretStore::keyFor(server.toString(), command.user));
     if (!password)
         return 1;
-    DavClient client({server, command.user, *password, command.allowPlainHttp});
+    DavClient client({server, command.user, password->text, command.allowPlainHttp});
     const auto books = client.discoverBooks();
     if (!books.ok()) {
-        // The window shows its own words for the kind of failure.
-        *io.err << "error\t" << static_cast<int>(books.error.code) << '\t' << describe(books.error)
-                << Qt::endl;
+        *io.err << "error\t" << static_cast<int>(books.error.code) << '\t' << describe(books.error) << '\t'
+                << books.error.httpStatus << Qt::endl;
         return 1;
     }
     for (const AddressBook &book : books.value)
@@ -139,14 +216,15 @@ int discover(const SyncCommand &command, const SyncCommandIo &io)
     return 0;
 }
 
-int storePassword(const SyncCommand &command, const SyncCommandIo &io)
+int storePassword(const Context &c)
 {
+    const SyncCommandIo &io = c.io;
     const QString password = io.readStdin ? io.readStdin() : QString();
     if (password.isEmpty())
         return fail(io, QStringLiteral("no password"));
     SecretStore store;
-    const auto status =
-        store.write(SecretStore::keyFor(QUrl::fromUserInput(command.url).toString(), command.user), password);
+    const auto status = store.write(
+        SecretStore::keyFor(QUrl::fromUserInput(c.command.url).toString(), c.command.user), password);
     if (status == SecretStore::Status::Ok)
         return 0;
     if (status == SecretStore::Status::Unavailable)
@@ -154,19 +232,48 @@ int storePassword(const SyncCommand &command, const SyncCommandIo &io)
     return fail(io, QStringLiteral("the secret store refused the password"));
 }
 
-int syncOnce(const SyncCommand &command, const SyncCommandIo &io)
+// The one line Gladwick reads (gladwick/syncwindow.cpp, parseSyncReport).
+QString reportLine(const SyncOutcome &o)
 {
+    switch (o.status) {
+    case SyncOutcome::Status::NeedsConfirmation:
+        return QStringLiteral("confirm\t%1").arg(o.removals);
+    case SyncOutcome::Status::Failed:
+        return QStringLiteral("failed\t%1\t%2\t%3")
+            .arg(static_cast<int>(o.error.code))
+            .arg(describe(o.error))
+            .arg(o.error.httpStatus);
+    case SyncOutcome::Status::Done:
+        break;
+    }
+    return QStringLiteral("done\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10")
+        .arg(o.counts.pulledNew)
+        .arg(o.counts.pulledChanged)
+        .arg(o.pushedNew)
+        .arg(o.pushedChanged)
+        .arg(o.counts.removedHere + o.removedOnServer)
+        .arg(o.conflicts.size())
+        .arg(o.counts.unreadable + o.rejected)
+        .arg(static_cast<int>(o.error.code))
+        .arg(o.error ? describe(o.error) : QString())
+        .arg(o.error.httpStatus);
+}
+
+int syncOnce(const Context &c)
+{
+    const SyncCommand &command = c.command;
+    const SyncCommandIo &io = c.io;
     AppConfig settings = config();
     const QString url = settings.syncUrl();
     const QString user = settings.syncUser();
     const QUrl book(settings.syncBook());
     if (url.isEmpty() || user.isEmpty() || !book.isValid() || book.isEmpty())
         return fail(io, QStringLiteral("no address book is set up: run gladwick --sync --setup URL USER"));
-    bool fromStore = false;
-    const auto password = findPassword(command, SecretStore::keyFor(url, user), io, &fromStore);
+    const QString key = SecretStore::keyFor(url, user);
+    auto password = findPassword(c, key);
     if (!password)
         return 1;
-    DavClient client({QUrl(url), user, *password, settings.value(plainHttpKey, false).toBool()});
+    DavClient client({QUrl(url), user, QString(), settings.value(plainHttpKey, false).toBool()});
 
     ProfileFiles files;
     const ProfileLayout layout = profile();
@@ -177,9 +284,16 @@ int syncOnce(const SyncCommand &command, const SyncCommandIo &io)
     SyncRunOptions options;
     options.today = {now.date().day(), now.date().month(), now.date().year()};
     options.allowMassRemoval = command.allowMassRemoval;
-    const SyncOutcome outcome = syncProfile(client, book, files, options,
-                                            now.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
+    SyncOutcome outcome;
+    withPassword(c, key, *password, [&](const QString &pw) {
+        client.setPassword(pw);
+        outcome = syncProfile(client, book, files, options,
+                              now.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
+        return outcome.status == SyncOutcome::Status::Failed ? outcome.error : DavError{};
+    });
 
+    if (command.report)
+        *io.out << reportLine(outcome) << Qt::endl;
     switch (outcome.status) {
     case SyncOutcome::Status::NeedsConfirmation:
         return fail(io,
@@ -187,17 +301,18 @@ int syncOnce(const SyncCommand &command, const SyncCommandIo &io)
                                    "--allow-mass-removal to allow it)")
                         .arg(outcome.removals));
     case SyncOutcome::Status::Failed:
-        return fail(io, QStringLiteral("sync failed: %1").arg(describe(outcome.error)));
+        return fail(io, c.text(Text::SyncFailed).arg(c.fault(outcome.error, url)));
     case SyncOutcome::Status::Done:
         break;
     }
-    *io.out << summary(outcome) << Qt::endl;
-    if (!outcome.conflicts.empty())
-        *io.out << "Both sides changed the same field: the server's values were kept, Gladwick's are in "
-                << QString::fromStdString(files.conflicts) << Qt::endl;
+    if (!command.report) {
+        *io.out << summary(outcome) << Qt::endl;
+        if (!outcome.conflicts.empty())
+            *io.out << "Both sides changed the same field: the server's values were kept, Gladwick's are in "
+                    << QString::fromStdString(files.conflicts) << Qt::endl;
+    }
     if (outcome.error)
-        return fail(io, QStringLiteral("sync stopped part-way, the rest follows next time: %1")
-                            .arg(describe(outcome.error)));
+        return fail(io, c.text(Text::SyncStoppedPartWay).arg(c.fault(outcome.error, url)));
     return 0;
 }
 
@@ -319,17 +434,18 @@ QString askPasswordOnTerminal(const QString &prompt)
 
 int runSyncCommand(const SyncCommand &command, const SyncCommandIo &io)
 {
+    const Context context{command, io, userLanguage()};
     switch (command.mode) {
     case SyncCommand::Mode::Setup:
-        return setup(command, io);
+        return setup(context);
     case SyncCommand::Mode::Discover:
-        return discover(command, io);
+        return discover(context);
     case SyncCommand::Mode::StorePassword:
-        return storePassword(command, io);
+        return storePassword(context);
     case SyncCommand::Mode::Sync:
         break;
     }
-    return syncOnce(command, io);
+    return syncOnce(context);
 }
 
 } // namespace gw::sync

@@ -109,10 +109,11 @@ DavResult<std::vector<ServerCard>> fetchView(DavClient &client, const QUrl &book
                 card.etag = text(it->second->etag);
             const QByteArray &data = it->second->data;
             vcard::ParseResult parsed = vcard::parse(std::string_view(data.constData(), data.size()));
-            if (parsed.error == vcard::ParseError::None && parsed.cards.size() == 1 && parsed.cards[0].card)
+            if (!it->second->tooLarge && parsed.error == vcard::ParseError::None &&
+                parsed.cards.size() == 1 && parsed.cards[0].card)
                 card.card = std::move(*parsed.cards[0].card);
             else
-                card.unreadable = true;
+                card.unreadable = true; // skipped and counted; a known card keeps its entry
         }
         result.value.push_back(std::move(card));
     }

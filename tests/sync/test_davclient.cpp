@@ -235,6 +235,39 @@ private Q_SLOTS:
         QCOMPARE(client.discoverBooks().error.code, DavErrorCode::TooLarge);
     }
 
+    void bigCardsAreFetchedInSmallerBatches()
+    {
+        // Each card is under the limit, the batch is far over it; one card alone is over it.
+        QVERIFY(server.makeBook(user, password, QStringLiteral("large"), QStringLiteral("Large")));
+        const QUrl large = server.url().resolved(QUrl(QStringLiteral("/anna/large/")));
+        DavClient client(account(server.url()));
+        const QByteArray note = "NOTE:" + QByteArray(3000, 'n') + "\r\nEND:VCARD";
+        QStringList hrefs;
+        for (int i = 0; i < 7; ++i) {
+            const QString name = QStringLiteral("c%1").arg(i);
+            QVERIFY(
+                client.putCard(large, name + ".vcf", card(name, name).replace("END:VCARD", note), {}).ok());
+            hrefs.append("/anna/large/" + name + ".vcf");
+        }
+        const QByteArray huge = "NOTE:" + QByteArray(20000, 'h') + "\r\nEND:VCARD";
+        QVERIFY(client.putCard(large, "huge.vcf", card("huge", "Huge").replace("END:VCARD", huge), {}).ok());
+        hrefs.insert(3, "/anna/large/huge.vcf");
+
+        client.setResponseLimit(8 * 1024);
+        const auto cards = client.fetchCards(large, hrefs);
+        QVERIFY2(cards.ok(), qPrintable(describe(cards.error)));
+        QCOMPARE(cards.value.size(), 8);
+        QStringList fetched, tooLarge;
+        for (const Card &c : cards.value) {
+            (c.tooLarge ? tooLarge : fetched).append(c.href);
+            QCOMPARE(c.data.isEmpty(), c.tooLarge);
+        }
+        QCOMPARE(tooLarge, QStringList{"/anna/large/huge.vcf"});
+        hrefs.removeAt(3);
+        fetched.sort();
+        QCOMPARE(fetched, hrefs);
+    }
+
     void bookGoneOrForbidden_data()
     {
         QTest::addColumn<QString>("path");
@@ -277,6 +310,7 @@ private Q_SLOTS:
         const DavError e = client.discoverBooks().error;
         server.thaw();
         QCOMPARE(e.code, DavErrorCode::Timeout);
+        client.setTimeout(DavClient::defaultTimeoutMs);
         QVERIFY(client.discoverBooks().ok()); // the same client carries on once it answers
     }
 

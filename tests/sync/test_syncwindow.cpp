@@ -1,14 +1,17 @@
 // The sync window against a real Radicale through the staged gladwick-sync:
 // discovery fills the book list, the choice is saved, the password stays out
-// of every file; renders in English and German for a look.
+// of every file, a refused password is asked again, faults are said in the
+// window's language; renders in English and German for a look.
 
 #include "radicaleserver.h"
 #include "testsupport.h"
 
 #include "core/language.h"
+#include "desktop/textconv.h"
 #include "gladwick/syncwindow.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,7 +43,7 @@ template <class W> W *child(QWidget &window, const char *name)
 
 } // namespace
 
-class SyncWindowTest : public QObject {
+class TestSyncWindow : public QObject {
     Q_OBJECT
 
     RadicaleServer server;
@@ -76,8 +79,9 @@ private Q_SLOTS:
         QVERIFY(books->item(0)->text().contains("Family") || books->item(1)->text().contains("Family"));
         QCOMPARE(child<QLabel>(window, "syncStatus")->text(), QStringLiteral("Address books found: 2"));
 
-        // No secret store in this test's session: the password lives in memory only, and the window says so.
-        QCOMPARE(sessionPassword, QStringLiteral("secret"));
+        // No secret store in this test's session: the password, once the server took it, lives in
+        // memory only, and the window says so.
+        QTRY_COMPARE_WITH_TIMEOUT(sessionPassword, QStringLiteral("secret"), 30000);
         QVERIFY(child<QLabel>(window, "syncSecretNote")->isVisible());
 
         books->setCurrentRow(1);
@@ -89,26 +93,146 @@ private Q_SLOTS:
 
         QTest::mouseClick(child<QPushButton>(window, "syncNow"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(syncedWith, QStringLiteral("secret"), 30000);
-
-        window.grab().save(QStringLiteral(GLADWICK_BUILD_DIR "/syncwindow-en.png"));
     }
 
     void wrongPasswordIsSaidInTheWindow()
     {
         const LanguageTable german = language("Deutsch");
         AppConfig config(folder.filePath("other.conf"));
-        QString sessionPassword;
+        QString sessionPassword = QStringLiteral("stale");
         SyncWindow window(german, config, syncProgram(), {{}, &sessionPassword});
         window.show();
         child<QLineEdit>(window, "syncServer")->setText(server.url().toString());
         child<QLineEdit>(window, "syncUser")->setText("anna");
-        child<QLineEdit>(window, "syncPassword")->setText("wrong");
+        QLineEdit *password = child<QLineEdit>(window, "syncPassword");
+        password->setText("wrong");
         QTest::mouseClick(child<QPushButton>(window, "syncFindBooks"), Qt::LeftButton);
         QLabel *status = child<QLabel>(window, "syncStatus");
         QTRY_VERIFY_WITH_TIMEOUT(status->text() == QStringLiteral("Benutzername oder Passwort sind falsch."),
                                  30000);
         QCOMPARE(child<QListWidget>(window, "syncBooks")->count(), 0);
-        window.grab().save(QStringLiteral(GLADWICK_BUILD_DIR "/syncwindow-de.png"));
+        // Asked again: the field is empty and has the focus; the refused password is kept nowhere.
+        QVERIFY(password->text().isEmpty());
+        QCOMPARE(window.focusWidget(), static_cast<QWidget *>(password));
+        QVERIFY(sessionPassword.isEmpty());
+
+        // The right one then finds the books.
+        password->setText("secret");
+        QTest::mouseClick(child<QPushButton>(window, "syncFindBooks"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QListWidget>(window, "syncBooks")->count(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionPassword, QStringLiteral("secret"), 30000);
+    }
+
+    void refusedSyncAsksForThePasswordAgain()
+    {
+        const LanguageTable english = language("English");
+        AppConfig config(folder.filePath("refused.conf"));
+        QString sessionPassword;
+        SyncWindow window(english, config, syncProgram(), {{}, &sessionPassword});
+        window.show();
+        QLineEdit *password = child<QLineEdit>(window, "syncPassword");
+        password->setText("typed");
+        window.showReport(parseSyncReport("failed\t5\tthe user name or password is wrong\t401\n", 1));
+        QVERIFY(password->text().isEmpty());
+        QCOMPARE(window.focusWidget(), static_cast<QWidget *>(password));
+        QCOMPARE(child<QLabel>(window, "syncStatus")->text(),
+                 QStringLiteral("The user name or password is wrong."));
+    }
+
+    // The whole message in the window's language: the server's address and
+    // the HTTP status where they help, none of the program's English.
+    void faultsAreSaidInTheWindowsLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("unreachable")
+            << QByteArray("failed\t1\tthe server cannot be reached (Connection refused)\t0\n")
+            << "The sync failed, nothing was changed: The server dav.example.org:8443 cannot be reached."
+            << "Der Abgleich ist fehlgeschlagen, nichts wurde ge\u00e4ndert: Der Server dav.example.org:8443 "
+               "ist nicht erreichbar.";
+        QTest::newRow("book gone")
+            << QByteArray("failed\t7\tthe address book is not on the server\t404\n")
+            << "The sync failed, nothing was changed: The address book is no longer on the server "
+               "dav.example.org:8443: look for the address books again."
+            << "Der Abgleich ist fehlgeschlagen, nichts wurde ge\u00e4ndert: Das Adressbuch ist nicht mehr "
+               "auf "
+               "dem Server dav.example.org:8443: Suchen Sie die Adressb\u00fccher erneut.";
+        QTest::newRow("other status")
+            << QByteArray("failed\t13\tthe server answered HTTP 507\t507\n")
+            << "The sync failed, nothing was changed: The server dav.example.org:8443 "
+               "answered with HTTP status 507."
+            << "Der Abgleich ist fehlgeschlagen, nichts wurde ge\u00e4ndert: Der "
+               "Server dav.example.org:8443 hat mit dem HTTP-Status 507 geantwortet.";
+        QTest::newRow("pushes stopped")
+            << QByteArray("done\t1\t0\t0\t0\t0\t0\t0\t2\tthe server did not answer in time\t0\n")
+            << "Synced: 1 new and 0 changed here, 0 new and 0 changed on the server, 0 birthdays removed. "
+               "The "
+               "sync stopped part-way, the rest follows next time: The server dav.example.org:8443 did not "
+               "answer in time."
+            << "Abgeglichen: 1 neu und 0 ge\u00e4ndert hier, 0 neu und 0 ge\u00e4ndert auf dem Server, 0 "
+               "Geburtstage entfernt. Der Abgleich wurde unterbrochen, der Rest folgt beim n\u00e4chsten "
+               "Mal: "
+               "Der Server dav.example.org:8443 hat nicht rechtzeitig geantwortet.";
+        QTest::newRow("not a fault of the sync")
+            << QByteArray("failed\t0\tno address book is set up\n")
+            << "The sync failed, nothing was changed: no address book is set up"
+            << "Der Abgleich ist fehlgeschlagen, nichts wurde ge\u00e4ndert: no address book is set up";
+    }
+    void faultsAreSaidInTheWindowsLanguage()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        const QString server = QStringLiteral("https://anna:pw@dav.example.org:8443/remote.php/dav/");
+        const SyncReport report = parseSyncReport(output, 1);
+        QCOMPARE(describeReport(language("English"), report, server), english);
+        QCOMPARE(describeReport(language("Deutsch"), report, server), german);
+        // Relayed to `gladwick --sync` unchanged.
+        const SyncReport relayed = parseSyncReport(formatSyncReport(report), 1);
+        QCOMPARE(describeReport(language("English"), relayed, server), english);
+    }
+
+    // Empty, with the books found, with an error: in English and German, for a look.
+    void rendersInEachLanguage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("English") << "English";
+        QTest::newRow("German") << "Deutsch";
+    }
+    void rendersInEachLanguage()
+    {
+        QFETCH(QString, name);
+        const LanguageTable table = language(name.toLatin1().constData());
+        const QString tag = name == QLatin1String("English") ? QStringLiteral("en") : QStringLiteral("de");
+        AppConfig config(folder.filePath("render-" + tag + ".conf"));
+        QString sessionPassword;
+        SyncWindow window(table, config, syncProgram(), {{}, &sessionPassword});
+        window.show();
+        QDir().mkpath(QStringLiteral(GLADWICK_BUILD_DIR "/renders"));
+        const auto render = [&](const char *state) {
+            QCoreApplication::processEvents();
+            const QString file =
+                QStringLiteral(GLADWICK_BUILD_DIR "/renders/syncwindow-%1-%2.png").arg(tag, state);
+            QVERIFY(window.grab().save(file));
+        };
+        render("empty");
+
+        child<QLineEdit>(window, "syncServer")->setText(server.url().toString());
+        child<QLineEdit>(window, "syncUser")->setText("anna");
+        child<QLineEdit>(window, "syncPassword")->setText("secret");
+        QTest::mouseClick(child<QPushButton>(window, "syncFindBooks"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QListWidget>(window, "syncBooks")->count(), 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(window, "syncSecretNote")->isVisible(), 30000);
+        render("found");
+
+        // Nothing listens on port 1: the server cannot be reached.
+        child<QLineEdit>(window, "syncServer")->setText(QStringLiteral("http://127.0.0.1:1/"));
+        QTest::mouseClick(child<QPushButton>(window, "syncFindBooks"), Qt::LeftButton);
+        QLabel *status = child<QLabel>(window, "syncStatus");
+        const QString unreachable = toQt(table.text(Text::SyncFaultUnreachable)).arg("127.0.0.1:1");
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), unreachable, 30000);
+        render("error");
     }
 
     void reportsReadAsTheProgramWritesThem_data()
@@ -134,5 +258,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SyncWindowTest)
+QTEST_MAIN(TestSyncWindow)
 #include "test_syncwindow.moc"

@@ -1,0 +1,38 @@
+#pragma once
+// The address-book sync's kinds of failure, numbered as gladwick-sync reports
+// them to Gladwick (the numbers pass between the programs, so they never
+// change), and their words in the user's language.
+
+#include "core/language.h"
+
+#include <string>
+
+namespace gw {
+
+enum class SyncFault : int {
+    None = 0,
+    Unreachable = 1,
+    Timeout = 2,
+    TlsUntrusted = 3,
+    InsecureRefused = 4,
+    Unauthorized = 5,
+    Forbidden = 6,
+    NotFound = 7,
+    PreconditionFailed = 8,
+    TokenInvalid = 9,
+    TooLarge = 10,
+    Rejected = 11,
+    BadResponse = 12,
+    HttpStatus = 13,
+    LocalFile = 14,
+};
+
+// The host (and port) of a server address, as the messages name it.
+std::string serverShown(const std::string &url);
+
+// One sentence for the fault, naming the server and, where it helps, the HTTP
+// status; empty for a number that is no fault (the caller shows its detail).
+std::string describeSyncFault(const LanguageTable &language, int fault, const std::string &server,
+                              int httpStatus);
+
+} // namespace gw

@@ -1,0 +1,212 @@
+// The real staged Gladwick on a real X server against a real Radicale: the
+// sync window opened from the first menu, the account typed in, the books
+// found and one chosen, "Sync now"; the result on disk and on the server, and
+// the password in no file of the profile.
+#include "radicaleserver.h"
+#include "testsupport.h"
+
+#include "core/birthdaylist.h"
+#include "core/settings.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Distinctive, so that a scan of the files cannot meet it by chance.
+const QString password = QStringLiteral("Qv7-sync-Pw-4kz");
+
+const QByteArray bertCard =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:bert-1\r\nFN:Bert Brecht\r\nN:Brecht;Bert;;;\r\n"
+    "BDAY:1898-02-10\r\nORG:Theater\r\nEND:VCARD\r\n";
+
+void saveScreen(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(GLADWICK_BUILD_DIR) + "/renders");
+    testsupport::runTool(
+        "/usr/bin/import",
+        {"-window", "root", QStringLiteral(GLADWICK_BUILD_DIR) + "/renders/" + name + ".png"});
+}
+
+// The window made active first: the key goes to its focused widget.
+void keys(const QString &window, const QStringList &names)
+{
+    testsupport::runTool("xdotool", {"windowactivate", "--sync", window});
+    QTest::qWait(200);
+    for (const QString &key : names) {
+        testsupport::runTool("xdotool", {"key", "--clearmodifiers", key});
+        QTest::qWait(80);
+    }
+}
+
+void type(const QString &window, const QString &text)
+{
+    testsupport::runTool("xdotool", {"windowactivate", "--sync", window});
+    QTest::qWait(200);
+    testsupport::runTool("xdotool", {"type", "--delay", "10", text});
+    QTest::qWait(100);
+}
+
+// gladwick.conf's value of a key ("" when it has none), read afresh.
+QString confValue(const QString &file, const QString &key)
+{
+    return QSettings(file, QSettings::IniFormat).value(key).toString();
+}
+
+// Every file below folder that holds the bytes.
+QStringList filesHolding(const QString &folder, const QByteArray &bytes)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (testsupport::readBytes(file).contains(bytes))
+            found << file;
+    }
+    return found;
+}
+
+// The cards of a book as Radicale keeps them in its storage folder.
+QByteArray cardsOnServer(const RadicaleServer &server, const QString &book)
+{
+    QByteArray all;
+    QDirIterator it(server.storageFolder() + "/collection-root/anna/" + book, {"*.vcf"}, QDir::Files);
+    while (it.hasNext())
+        all += testsupport::readBytes(it.next());
+    return all;
+}
+
+} // namespace
+
+class XTestSyncWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void findChooseAndSyncThroughTheWindow();
+};
+
+void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
+{
+    RadicaleServer server;
+    server.addUser("anna", password);
+    QVERIFY2(server.start(), qPrintable(server.log()));
+    QVERIFY(server.makeBook("anna", password, "family", "Family"));
+    QVERIFY(server.makeBook("anna", password, "work", "Colleagues"));
+    QVERIFY(!server.putCard("anna", password, "/anna/family/bert.vcf", bertCard).isEmpty());
+
+    QTemporaryDir home;
+    const QString settingsFolder = home.path() + "/.config/Corvane/Gladwick/v.1.3";
+    const QString listFolder = home.path() + "/Documents/Corvane/Gladwick/v.1.3";
+    const QString conf = settingsFolder + "/gladwick.conf";
+    gw::Settings settings = *gw::parseSettings(
+        testsupport::readBytes(testsupport::stageDir() + "/data/config.txt").toStdString());
+    settings[gw::Settings::AutostartDone] = "1";
+    settings[gw::Settings::UpdateCheckMode] = "2";
+    settings[gw::Settings::MainWindowX] = "40";
+    settings[gw::Settings::MainWindowY] = "40";
+    testsupport::writeBytes(settingsFolder + "/config.txt",
+                            QByteArray::fromStdString(gw::formatSettingsReminder(settings)));
+    gw::BirthdayList list;
+    list.entries.push_back(
+        {"Ada Lovelace", "10", "12", "1815", "1", "1", "", "", "", "", "", "", "", "", "", ""});
+    testsupport::writeBytes(listFolder + "/list.txt", QByteArray::fromStdString(gw::formatList(list)));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+    env.remove("QT_QPA_PLATFORM");
+    QProcess gladwick;
+    gladwick.setProcessEnvironment(env);
+    gladwick.setProcessChannelMode(QProcess::ForwardedChannels);
+    // A secret store of its own: a private D-Bus session with an unlocked gnome-keyring.
+    gladwick.start(
+        "dbus-run-session",
+        {"--", "sh", "-c",
+         "printf 'test' | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec \"$0\"",
+         testsupport::stageDir() + "/Gladwick"});
+    QVERIFY(gladwick.waitForStarted());
+
+    const QString main = testsupport::waitForWindow("^GLADWICK v\\.1\\.3$");
+    QVERIFY2(!main.isEmpty(), "the main window did not appear");
+    QTest::qWait(300);
+    // The first menu, then its ninth item: the six of the original design, import, export, sync.
+    testsupport::runTool("xdotool", {"windowactivate", "--sync", main});
+    testsupport::runTool("xdotool", {"mousemove", "--window", main, "12", "10", "click", "1"});
+    QTest::qWait(400);
+    for (int i = 0; i < 9; ++i) {
+        testsupport::runTool("xdotool", {"key", "Down"});
+        QTest::qWait(60);
+    }
+    testsupport::runTool("xdotool", {"key", "Return"});
+
+    const QString window = testsupport::waitForWindow("^Address book sync$");
+    QVERIFY2(!window.isEmpty(), "the sync window did not appear");
+    QTest::qWait(400);
+    saveScreen("xtest-syncwindow-empty");
+
+    // The server field has the focus; the tab order goes user, password, plain http, Find.
+    type(window, server.url().toString());
+    keys(window, {"Tab"});
+    type(window, "anna");
+    keys(window, {"Tab"});
+    type(window, password);
+    keys(window, {"Tab", "Tab", "space"});
+
+    QTRY_VERIFY_WITH_TIMEOUT(!confValue(conf, "sync/book").isEmpty(), 30000);
+    QTest::qWait(300);
+    saveScreen("xtest-syncwindow-found");
+    QCOMPARE(confValue(conf, "sync/url"), server.url().toString());
+    QCOMPARE(confValue(conf, "sync/user"), QStringLiteral("anna"));
+    const QString first = confValue(conf, "sync/book");
+    const QString family = server.url().toString() + "anna/family/";
+    const QString work = server.url().toString() + "anna/work/";
+    QVERIFY2(first == family || first == work, qPrintable(first));
+
+    // The list has the focus now: the other book, and back when that was not Family; each choice is saved.
+    keys(window, {"Down"});
+    QTRY_COMPARE_WITH_TIMEOUT(confValue(conf, "sync/book"), first == family ? work : family, 5000);
+    if (first == family) {
+        keys(window, {"Up"});
+        QTRY_COMPARE_WITH_TIMEOUT(confValue(conf, "sync/book"), family, 5000);
+    }
+
+    // The tick, then "Sync now".
+    keys(window, {"Tab", "space"});
+    QTRY_COMPARE_WITH_TIMEOUT(confValue(conf, "sync/auto"), QStringLiteral("true"), 5000);
+    keys(window, {"Tab", "space"});
+
+    // Pulled: Bert is in the list; pushed: Ada is on the server, in Family only.
+    const QString listFile = listFolder + "/list.txt";
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::readBytes(listFile).contains("Bert Brecht"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(cardsOnServer(server, "family").contains("FN:Ada Lovelace"), 30000);
+    QVERIFY(!cardsOnServer(server, "work").contains("Ada Lovelace"));
+    QTest::qWait(500);
+    saveScreen("xtest-syncwindow-synced");
+    const auto pulled = gw::parseList(testsupport::readBytes(listFile).toStdString());
+    QVERIFY(pulled);
+    QCOMPARE(pulled->entryCount(), 2);
+    const auto bert = std::find_if(pulled->entries.begin(), pulled->entries.end(),
+                                   [](const gw::BirthdayEntry &e) { return e.name == "Bert Brecht"; });
+    QVERIFY(bert != pulled->entries.end());
+    QCOMPARE(bert->birthDay, std::string("10"));
+    QCOMPARE(bert->birthMonth, std::string("2"));
+    QCOMPARE(bert->birthYear, std::string("1898"));
+    // Bert's card keeps what Gladwick does not know.
+    QVERIFY(cardsOnServer(server, "family").contains("ORG:Theater"));
+
+    keys(window, {"Escape"});
+    QTest::qWait(300);
+    testsupport::runTool("wmctrl", {"-c", "GLADWICK v.1.3"});
+    QVERIFY2(gladwick.waitForFinished(30000), "Gladwick did not end after its window was closed");
+    QCOMPARE(gladwick.exitCode(), 0);
+
+    // The password went to the secret store (its file is encrypted), never into a file as it is.
+    QCOMPARE(filesHolding(home.path(), password.toUtf8()), QStringList());
+    QCOMPARE(filesHolding(home.path(), password.toUtf8().toBase64()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(XTestSyncWindow)
+#include "xtest_syncwindow.moc"
