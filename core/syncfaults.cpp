@@ -1,5 +1,8 @@
 #include "core/syncfaults.h"
 
+#include "core/files.h"
+#include "core/settings.h"
+
 namespace gw {
 
 namespace {
@@ -16,6 +19,18 @@ std::string filled(std::string text, const std::string &first, const std::string
 }
 
 } // namespace
+
+LanguageTable chosenLanguage(const std::string &settingsFile, const DataLayout &data)
+{
+    const std::optional<Settings> settings = loadSettings(settingsFile);
+    if (!settings)
+        return {};
+    // Only a name inside the language folder, never a path out of it.
+    const std::string &name = (*settings)[Settings::LanguageName];
+    std::optional<LanguageTable> loaded =
+        isPlainFileName(name) ? loadLanguage(data.languageFile(name)) : std::nullopt;
+    return loaded ? std::move(*loaded) : LanguageTable{};
+}
 
 std::string serverShown(const std::string &url)
 {

@@ -4,6 +4,7 @@
 // change), and their words in the user's language.
 
 #include "core/language.h"
+#include "core/profile.h"
 
 #include <string>
 
@@ -26,6 +27,10 @@ enum class SyncFault : int {
     HttpStatus = 13,
     LocalFile = 14,
 };
+
+// The language chosen in the settings, for messages without a window; the
+// English texts compiled in when the settings or the file cannot be read.
+LanguageTable chosenLanguage(const std::string &settingsFile, const DataLayout &data);
 
 // The host (and port) of a server address, as the messages name it.
 std::string serverShown(const std::string &url);

@@ -1,4 +1,5 @@
 #include "core/files.h"
+#include "core/syncfaults.h"
 #include "core/xdgfolders.h"
 #include "desktop/endsignals.h"
 #include "desktop/qtdesktopservices.h"
@@ -35,8 +36,14 @@ int runSync(int argc, char *argv[], const QStringList &arguments)
                                        : QByteArrayLiteral("sync");
         const auto answer = gw::SingleInstance::send(command, 15 * 60 * 1000);
         int exitCode = 1;
-        const QString line = answer ? gw::commandLineSummary(gw::parseSyncReport(*answer, 1), &exitCode)
-                                    : QStringLiteral("the running Gladwick did not answer");
+        const gw::ProfileLayout profile = gw::resolveProfile(std::string());
+        const gw::LanguageTable language = gw::chosenLanguage(
+            profile.settingsFile(),
+            gw::DataLayout{gw::pathBytes(QCoreApplication::applicationDirPath() + "/data")});
+        const QString line =
+            answer ? gw::commandLineSummary(gw::parseSyncReport(*answer, 1), language,
+                                            gw::AppConfig::ofProfile(profile).syncUrl(), &exitCode)
+                   : QStringLiteral("the running Gladwick did not answer");
         std::fprintf(exitCode == 0 ? stdout : stderr, exitCode == 0 ? "%s\n" : "gladwick: %s\n",
                      qUtf8Printable(line));
         return exitCode;

@@ -91,7 +91,8 @@ QByteArray formatSyncReport(const SyncReport &r)
     return QStringLiteral("failed\t%1\t%2\t%3\n").arg(r.errorCode).arg(r.detail).arg(r.httpStatus).toUtf8();
 }
 
-QString commandLineSummary(const SyncReport &r, int *exitCode)
+QString commandLineSummary(const SyncReport &r, const LanguageTable &language, const QString &server,
+                           int *exitCode)
 {
     *exitCode = 1;
     switch (r.kind) {
@@ -100,12 +101,12 @@ QString commandLineSummary(const SyncReport &r, int *exitCode)
                               "--allow-mass-removal to allow it)")
             .arg(r.removed);
     case SyncReport::Kind::Failed:
-        return QStringLiteral("sync failed: %1").arg(r.detail);
+        return toQt(language.text(Text::SyncFailed)).arg(describeFault(language, r, server));
     case SyncReport::Kind::Done:
         break;
     }
     if (r.errorCode != 0)
-        return QStringLiteral("sync stopped part-way, the rest follows next time: %1").arg(r.detail);
+        return toQt(language.text(Text::SyncStoppedPartWay)).arg(describeFault(language, r, server));
     *exitCode = 0;
     return QStringLiteral("pulled %1 new, %2 changed; pushed %3 new, %4 changed; removed %5; %6 conflicts")
         .arg(r.pulledNew)
@@ -230,36 +231,37 @@ SyncWindow::SyncWindow(const LanguageTable &language, AppConfig &config, const Q
     password_ = input("syncPassword", 2);
     password_->setEchoMode(QLineEdit::Password);
 
+    // Under the password it is about.
+    secretNote_ = new QLabel(text(Text::SyncNoSecretStore), this);
+    secretNote_->setObjectName(QStringLiteral("syncSecretNote"));
+    secretNote_->setWordWrap(true);
+    secretNote_->setVisible(hooks_.sessionPassword && !hooks_.sessionPassword->isEmpty());
+    grid->addWidget(secretNote_, 3, 1, 1, 2);
+
     plainHttp_ = new QCheckBox(text(Text::SyncPlainHttp), this);
     plainHttp_->setObjectName(QStringLiteral("syncPlainHttp"));
-    grid->addWidget(plainHttp_, 3, 1, 1, 2);
+    grid->addWidget(plainHttp_, 4, 1, 1, 2);
 
     find_ = new QPushButton(text(Text::SyncFindBooks), this);
     find_->setObjectName(QStringLiteral("syncFindBooks"));
-    grid->addWidget(find_, 4, 1, 1, 1, Qt::AlignLeft);
+    grid->addWidget(find_, 5, 1, 1, 1, Qt::AlignLeft);
 
-    label(Text::SyncBooksLabel, 5)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label(Text::SyncBooksLabel, 6)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     books_ = new QListWidget(this);
     books_->setObjectName(QStringLiteral("syncBooks"));
     books_->setMinimumHeight(90);
-    grid->addWidget(books_, 5, 1, 1, 2);
+    grid->addWidget(books_, 6, 1, 1, 2);
 
     auto_ = new QCheckBox(text(Text::SyncAuto), this);
     auto_->setObjectName(QStringLiteral("syncAuto"));
-    grid->addWidget(auto_, 6, 1, 1, 2);
+    grid->addWidget(auto_, 7, 1, 1, 2);
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("syncStatus"));
     status_->setWordWrap(true);
     status_->setMinimumHeight(48);
     status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(status_, 7, 0, 1, 3);
-
-    secretNote_ = new QLabel(text(Text::SyncNoSecretStore), this);
-    secretNote_->setObjectName(QStringLiteral("syncSecretNote"));
-    secretNote_->setWordWrap(true);
-    secretNote_->setVisible(hooks_.sessionPassword && !hooks_.sessionPassword->isEmpty());
-    grid->addWidget(secretNote_, 8, 0, 1, 3);
+    grid->addWidget(status_, 8, 0, 1, 3);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -277,7 +279,7 @@ SyncWindow::SyncWindow(const LanguageTable &language, AppConfig &config, const Q
     auto_->setChecked(config_.autoSync());
     const QString saved = config_.syncBook();
     if (!saved.isEmpty()) {
-        books_->addItem(saved);
+        books_->addItem(QUrl(saved).path()); // its name is known again once the books are found
         bookUrls_ = {saved};
         books_->setCurrentRow(0);
     }

@@ -42,9 +42,11 @@ SyncReport parseSyncReport(const QByteArray &output, int exitCode);
 bool passwordRefused(const SyncReport &report);
 // The report as the program writes it, one line (for a command-line request).
 QByteArray formatSyncReport(const SyncReport &report);
-// For `gladwick --sync`: what was pulled, pushed, removed and the conflicts,
-// in English; the exit code is 0 only for a sync done whole.
-QString commandLineSummary(const SyncReport &report, int *exitCode);
+// For `gladwick --sync`: what was pulled, pushed, removed and the conflicts
+// in English, a fault in the user's language naming the server; the exit code
+// is 0 only for a sync done whole.
+QString commandLineSummary(const SyncReport &report, const LanguageTable &language, const QString &server,
+                           int *exitCode);
 
 // One run of the program at a time, in the background.
 class SyncProcess : public QObject {

@@ -1,6 +1,5 @@
 #include "sync/synccommand.h"
 
-#include "core/settings.h"
 #include "core/syncfaults.h"
 #include "desktop/appconfig.h"
 #include "desktop/userfolders.h"
@@ -49,17 +48,11 @@ AppConfig config()
     return AppConfig::ofProfile(profile());
 }
 
-// The language the user chose in Gladwick; English without settings.
+// The language the user chose in Gladwick (the program sits in the data folder).
 LanguageTable userLanguage()
 {
-    LanguageTable language;
-    const std::optional<Settings> settings = loadSettings(profile().settingsFile());
-    if (!settings)
-        return language;
-    const DataLayout data{pathBytes(QCoreApplication::applicationDirPath())};
-    if (auto loaded = loadLanguage(data.languageFile((*settings)[Settings::LanguageName])))
-        language = std::move(*loaded);
-    return language;
+    return chosenLanguage(profile().settingsFile(),
+                          DataLayout{pathBytes(QCoreApplication::applicationDirPath())});
 }
 
 struct Context {

@@ -60,7 +60,11 @@ RadicaleServer::~RadicaleServer()
 
 void RadicaleServer::addUser(const QString &user, const QString &password)
 {
-    users_ += user + u':' + password + u'\n';
+    // A user added again takes the new password (at the next start).
+    QStringList lines = users_.split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf([&](const QString &line) { return line.startsWith(user + u':'); });
+    lines.append(user + u':' + password);
+    users_ = lines.join(u'\n') + u'\n';
 }
 
 QString RadicaleServer::storageFolder() const

@@ -17,6 +17,7 @@ public:
     RadicaleServer(const RadicaleServer &) = delete;
     RadicaleServer &operator=(const RadicaleServer &) = delete;
 
+    // A user added again takes the new password at the next start.
     void addUser(const QString &user, const QString &password);
     // Serves https with a fresh self-signed certificate (made with openssl).
     bool useSelfSignedTls();

@@ -188,9 +188,13 @@ private Q_SLOTS:
         const SyncReport report = parseSyncReport(output, 1);
         QCOMPARE(describeReport(language("English"), report, server), english);
         QCOMPARE(describeReport(language("Deutsch"), report, server), german);
-        // Relayed to `gladwick --sync` unchanged.
+        // Relayed to `gladwick --sync` unchanged, and said there in the same words.
         const SyncReport relayed = parseSyncReport(formatSyncReport(report), 1);
         QCOMPARE(describeReport(language("English"), relayed, server), english);
+        int exitCode = 0;
+        const QString line = commandLineSummary(relayed, language("Deutsch"), server, &exitCode);
+        QCOMPARE(exitCode, 1);
+        QVERIFY2(german.endsWith(line), qPrintable(line));
     }
 
     // Empty, with the books found, with an error: in English and German, for a look.

@@ -80,6 +80,32 @@ QByteArray cardsOnServer(const RadicaleServer &server, const QString &book)
     return all;
 }
 
+// The staged Gladwick in the profile, with a secret store of its own: a
+// private D-Bus session with gnome-keyring unlocked (its keyring file stays in
+// the profile from one start to the next).
+void startGladwick(QProcess &gladwick, const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.remove("QT_QPA_PLATFORM");
+    gladwick.setProcessEnvironment(env);
+    gladwick.setProcessChannelMode(QProcess::ForwardedChannels);
+    gladwick.start(
+        "dbus-run-session",
+        {"--", "sh", "-c",
+         "printf 'test' | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec \"$0\"",
+         testsupport::stageDir() + "/Gladwick"});
+}
+
+void closeGladwick(QProcess &gladwick)
+{
+    testsupport::runTool("wmctrl", {"-c", "GLADWICK v.1.3"});
+    QVERIFY2(gladwick.waitForFinished(30000), "Gladwick did not end after its window was closed");
+    QCOMPARE(gladwick.exitCode(), 0);
+}
+
 } // namespace
 
 class XTestSyncWindow : public QObject {
@@ -114,21 +140,8 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
         {"Ada Lovelace", "10", "12", "1815", "1", "1", "", "", "", "", "", "", "", "", "", ""});
     testsupport::writeBytes(listFolder + "/list.txt", QByteArray::fromStdString(gw::formatList(list)));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-    env.remove("QT_QPA_PLATFORM");
     QProcess gladwick;
-    gladwick.setProcessEnvironment(env);
-    gladwick.setProcessChannelMode(QProcess::ForwardedChannels);
-    // A secret store of its own: a private D-Bus session with an unlocked gnome-keyring.
-    gladwick.start(
-        "dbus-run-session",
-        {"--", "sh", "-c",
-         "printf 'test' | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec \"$0\"",
-         testsupport::stageDir() + "/Gladwick"});
-    QVERIFY(gladwick.waitForStarted());
-
+    startGladwick(gladwick, home.path());
     const QString main = testsupport::waitForWindow("^GLADWICK v\\.1\\.3$");
     QVERIFY2(!main.isEmpty(), "the main window did not appear");
     QTest::qWait(300);
@@ -199,13 +212,43 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
 
     keys(window, {"Escape"});
     QTest::qWait(300);
-    testsupport::runTool("wmctrl", {"-c", "GLADWICK v.1.3"});
-    QVERIFY2(gladwick.waitForFinished(30000), "Gladwick did not end after its window was closed");
-    QCOMPARE(gladwick.exitCode(), 0);
+    closeGladwick(gladwick);
+    if (QTest::currentTestFailed())
+        return;
 
-    // The password went to the secret store (its file is encrypted), never into a file as it is.
-    QCOMPARE(filesHolding(home.path(), password.toUtf8()), QStringList());
-    QCOMPARE(filesHolding(home.path(), password.toUtf8().toBase64()), QStringList());
+    // The password is changed on the server. At the next start the sync in the
+    // background gets a 401 with the stored one: the sync window opens by
+    // itself, the password field empty; the new one typed there syncs.
+    const QString changed = password + "-new";
+    server.stop();
+    server.addUser("anna", changed);
+    QVERIFY2(server.start(), qPrintable(server.log()));
+    const QByteArray claraCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:clara-1\r\nFN:Clara Schumann\r\n"
+                                 "BDAY:1819-09-13\r\nEND:VCARD\r\n";
+    QVERIFY(!server.putCard("anna", changed, "/anna/family/clara.vcf", claraCard).isEmpty());
+    QProcess again;
+    startGladwick(again, home.path());
+    QVERIFY2(!testsupport::waitForWindow("^GLADWICK v\\.1\\.3$").isEmpty(), "the main window did not appear");
+    const QString asking = testsupport::waitForWindow("^Address book sync$");
+    QVERIFY2(!asking.isEmpty(), "the sync window did not open for the refused password");
+    QTest::qWait(400);
+    saveScreen("xtest-syncwindow-refused");
+    QVERIFY(!testsupport::readBytes(listFile).contains("Clara Schumann"));
+    // The password field has the focus; then plain http, Find, the list, the tick, "Sync now".
+    type(asking, changed);
+    keys(asking, {"Tab", "Tab", "Tab", "Tab", "Tab", "space"});
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::readBytes(listFile).contains("Clara Schumann"), 30000);
+    QTest::qWait(300);
+    keys(asking, {"Escape"});
+    QTest::qWait(300);
+    closeGladwick(again);
+
+    // The passwords went to the secret store (its file is encrypted), never into a file as they are.
+    QVERIFY(!filesHolding(home.path() + "/.local/share/keyrings", "").isEmpty());
+    for (const QString &p : {password, changed}) {
+        QCOMPARE(filesHolding(home.path(), p.toUtf8()), QStringList());
+        QCOMPARE(filesHolding(home.path(), p.toUtf8().toBase64()), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(XTestSyncWindow)
