@@ -84,23 +84,29 @@ void firstPush(benchmark::State &state)
 }
 BENCHMARK(firstPush)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void fullPull(benchmark::State &state)
+// A new profile meets the filled book: empty, it pulls all 300; holding the
+// same people already, it pairs them and moves no card.
+void firstSync(benchmark::State &state, bool samePeopleHere)
 {
     const QUrl book = filledBook(state);
     for (auto _ : state) {
         state.PauseTiming();
         const auto profile = newProfile(book);
+        if (samePeopleHere)
+            profile->setList(manyPeople(people));
         state.ResumeTiming();
         const SyncOutcome outcome = countedSync(state, *profile);
         if (!synced(state, outcome))
             break;
-        if (outcome.counts.pulledNew != people) {
-            state.SkipWithError("not every card was pulled");
+        const int moved = outcome.counts.pulledNew + outcome.pushedNew + outcome.pushedChanged;
+        if (moved != (samePeopleHere ? 0 : people)) {
+            state.SkipWithError(samePeopleHere ? "the people were not paired" : "not every card was pulled");
             break;
         }
     }
 }
-BENCHMARK(fullPull)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK_CAPTURE(firstSync, pullAll, false)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK_CAPTURE(firstSync, pairAll, true)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void noChange(benchmark::State &state)
 {
@@ -144,26 +150,6 @@ void fewChanges(benchmark::State &state)
     }
 }
 BENCHMARK(fewChanges)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-
-// A profile that already has the same 300 people meets the book for the first time: paired, not pulled.
-void pairAtFirstSync(benchmark::State &state)
-{
-    const QUrl book = filledBook(state);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto profile = newProfile(book);
-        profile->setList(manyPeople(people));
-        state.ResumeTiming();
-        const SyncOutcome outcome = countedSync(state, *profile);
-        if (!synced(state, outcome))
-            break;
-        if (outcome.counts.pulledNew + outcome.pushedNew + outcome.pushedChanged != 0) {
-            state.SkipWithError("the people were not paired");
-            break;
-        }
-    }
-}
-BENCHMARK(pairAtFirstSync)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace
 
