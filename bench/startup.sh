@@ -11,6 +11,7 @@
 #   RUNS=5 IDLE_RUNS=1 IDLE_SECONDS=10 bench/startup.sh   # a quick look
 #
 # BUILD_DIR (default build-startup) is the build folder; KEEP_BUILD=1 skips the build.
+# The runs share one private session bus (dbus-run-session), as a desktop session has one.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,41 +20,17 @@ runs="${RUNS:-20}"
 idle_runs="${IDLE_RUNS:-3}"
 idle_seconds="${IDLE_SECONDS:-60}"
 
+source "$here/bench/startup/session.sh"
+
 if [ "${KEEP_BUILD:-0}" != 1 ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLADWICK_BUILD_TESTS=OFF \
     -DGLADWICK_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" -j"${JOBS:-6}" --target Gladwick gladwick_stage_data \
     startup_bare startup_probe startup_profile >/dev/null
 fi
-stage="$build/stage"
-probe="$build/bench/startup/startup_probe"
 bare="$build/bench/startup/startup_bare"
-
-work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # The profile: settings asking no first-start question, a full list.
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$HOME/.config"
-config="$XDG_CONFIG_HOME/Corvane/Gladwick/v.1.3"
-documents="$HOME/Documents/Corvane/Gladwick/v.1.3"
-mkdir -p "$config" "$documents"
-"$build/bench/startup/startup_profile" "$config/config.txt" "$documents/list.txt" "$stage/data"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-# A private X server; it names its display once it is ready.
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 -u "$displayfd" display
-export DISPLAY=":$display"
+make_profile
 
 run() { # which idle-seconds
   local program

@@ -1,7 +1,14 @@
 #pragma once
-// Pictures compiled into the programs (resources/pictures/*.png).
+// Pictures compiled into the programs (resources/pictures/*.png) and the
+// pictures shipped in the data folder (default.png, notexisting.png). Each is
+// decoded once per process; a shipped one is also scaled once to the side it
+// is shown at.
 
+#include "desktop/pictureloader.h"
+
+#include <QImage>
 #include <QPixmap>
+#include <QString>
 
 namespace gw {
 
@@ -20,6 +27,18 @@ enum class BuiltinPicture {
 
 // The resource path, ":/pictures/<name>.png".
 QString builtinPicturePath(BuiltinPicture picture);
+// Decoded at its first use.
 QPixmap builtinPicture(BuiltinPicture picture);
+
+// Starts decoding a shipped picture and scaling it to side x side on a worker
+// thread, and returns at once: a start-up does its other work meanwhile.
+void prepareShippedPicture(const QString &path, int side = pictureDisplaySide);
+// The shipped picture at `path`, decoded once (null when it cannot be
+// loaded) and scaled once to pictureDisplaySide; waits for a preparation
+// under way.
+QImage shippedPicture(const QString &path);
+// The picture scaled to side x side: for a shipped picture the copy made
+// once, for any other picture scaledSquare.
+QImage squareOf(const QImage &picture, int side);
 
 } // namespace gw

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace gw {
 
@@ -52,9 +53,14 @@ private:
 
 void startupStep(const char *name)
 {
-    if (enabled())
-        std::fprintf(stderr, "startup %8.2f ms  %s\n", static_cast<double>(loaded.nsecsElapsed()) / 1e6,
-                     name);
+    if (!enabled())
+        return;
+    // The CPU time of all threads beside the wall time: a step that waits shows less.
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "startup %8.2f ms  cpu %8.2f ms  %s\n",
+                 static_cast<double>(loaded.nsecsElapsed()) / 1e6,
+                 static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6, name);
 }
 
 void traceFirstPaint()

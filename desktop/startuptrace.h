@@ -1,7 +1,8 @@
 #pragma once
 // A trace of the start-up steps for finding where start-up time goes: with
 // GLADWICK_STARTUP_TRACE set in the environment each step prints the
-// milliseconds since the program was loaded on standard error, and so do the
+// milliseconds since the program was loaded and the process's CPU time so far
+// on standard error, and so do the
 // first map (expose) and the first paint of a window. Costs one check otherwise.
 
 namespace gw {

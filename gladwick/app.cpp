@@ -10,6 +10,7 @@
 #include "desktop/appconfig.h"
 #include "desktop/autostart.h"
 #include "desktop/buildsettings.h"
+#include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
 #include "desktop/desktopservices.h"
 #include "desktop/endsignals.h"
@@ -147,6 +148,8 @@ bool GladwickApp::startUp()
 
     traceFirstPaint();
     startupStep("start");
+    // Decoded and scaled to its square while the rest of the start-up runs.
+    prepareShippedPicture(pathText(data.defaultPicture()));
     // Windows always has %APPDATA%; a new Linux account may not have ~/.config yet.
     QDir().mkpath(settingsBaseFolder());
     if (!ensureFolders(pathBytes(settingsBaseFolder())))
@@ -167,8 +170,6 @@ bool GladwickApp::startUp()
               false);
         return false;
     }
-
-    defaultPicture_ = loadPicture(pathText(data.defaultPicture()));
 
     const auto loadedSettings = loadSettings(settingsPath());
     if (!loadedSettings) {
@@ -251,6 +252,7 @@ bool GladwickApp::startUp()
          readInt32(settings_[Settings::MainWindowWidth]), readInt32(settings_[Settings::MainWindowHeight])},
         QSize(900, 660));
     window_->placeWindow(placed.x, placed.y, placed.width, placed.height);
+    defaultPicture_ = shippedPicture(pathText(data.defaultPicture()));
     window_->setDetailsPicture(defaultPicture_);
     window_->layoutMainWindow();
     window_->updateLeadTimeChecks();

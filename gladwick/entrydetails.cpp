@@ -2,6 +2,7 @@
 
 #include "core/entrypicture.h"
 #include "core/files.h"
+#include "desktop/builtinpictures.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
@@ -16,9 +17,10 @@ namespace gw {
 
 namespace {
 
-QImage loadFromProgramFolder(const std::string &programFolder, const char *name)
+// The shipped pictures are decoded once, not at every entry shown.
+QImage shipped(const std::string &path)
 {
-    return loadPicture(pathText(programFolder + name));
+    return shippedPicture(pathText(path));
 }
 
 void emptyPanel(DetailsPanel &panel)
@@ -63,7 +65,7 @@ void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const B
 {
     emptyPanel(panel);
     ++panel.pictureRequest;
-    const QImage defaultPicture = loadFromProgramFolder(programFolder, "data/default.png");
+    const QImage defaultPicture = shipped(DataLayout::ofProgramFolder(programFolder).defaultPicture());
     setPicture(defaultPicture);
     if (!entry)
         return;
@@ -90,7 +92,7 @@ void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const B
     const bool listed = fileListedExactly(entry->picturePath);
     const PictureChoice choice = choosePicture(entry->picturePath, listed);
     if (choice != PictureChoice::Own)
-        return setPicture(loadPicture(pathText(pictureFile(choice, entry->picturePath, data))));
+        return setPicture(shipped(pictureFile(choice, entry->picturePath, data)));
     // The panel shows the default picture until the decode ends; one that does
     // not decode, or not in time, shows as missing.
     const unsigned request = ++panel.pictureRequest;
@@ -99,8 +101,7 @@ void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const B
                      [&panel, request, setPicture, missing](std::optional<QImage> picture) {
                          if (panel.pictureRequest != request)
                              return;
-                         setPicture(picture && !picture->isNull() ? *picture
-                                                                  : loadPicture(pathText(missing)));
+                         setPicture(picture && !picture->isNull() ? *picture : shipped(missing));
                      });
 }
 

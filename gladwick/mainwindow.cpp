@@ -624,7 +624,7 @@ void MainWindow::layoutMainWindow()
     const int side = frame18.width() - 20;
     if (side != d->scaledSide) {
         d->scaledSide = side;
-        d->scaledPicture = QPixmap::fromImage(scaledSquare(d->sourcePicture, side));
+        d->scaledPicture = QPixmap::fromImage(squareOf(d->sourcePicture, side));
     }
     d->details.picture->setPixmap(d->scaledPicture);
     d->details.picture->setGeometry(X18 + 10, frame18.y() + 25, side, side);

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
+#include <ctime>
 #include <fstream>
 #include <poll.h>
 #include <set>
@@ -43,24 +43,16 @@ long peakRssKib(pid_t pid)
     return -1;
 }
 
-// On-CPU time of every thread in nanoseconds (schedstat's first field).
+// CPU time of the whole process in nanoseconds, its ended threads included
+// (a thread pool lets idle workers go after 30 s; summing the live threads'
+// times would then lose theirs).
 long long cpuNs(pid_t pid)
 {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR *dir = opendir(tasks.c_str());
-    if (!dir)
+    clockid_t clock{};
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
         return -1;
-    long long total = 0;
-    while (const dirent *e = readdir(dir)) {
-        if (e->d_name[0] == '.')
-            continue;
-        std::ifstream stat(tasks + "/" + e->d_name + "/schedstat");
-        long long ns = 0;
-        if (stat >> ns)
-            total += ns;
-    }
-    closedir(dir);
-    return total;
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
 int usage()
@@ -171,6 +163,14 @@ int main(int argc, char *argv[])
         const long long before = cpuNs(child);
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         const long long after = cpuNs(child);
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            std::fprintf(stderr, "startup_probe: the program ended while idle (%s %d)\n",
+                         WIFSIGNALED(status) ? "signal" : "exit code",
+                         WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+            xcb_disconnect(x);
+            return 1;
+        }
         if (before >= 0 && after >= 0)
             idleNs = after - before;
     }

@@ -1,0 +1,45 @@
+# Sourced by bench/startup.sh and bench/reminder.sh: a profile of its own and a
+# private X server without a window manager, for programs built in $build.
+# Sets work (a folder removed at exit), stage, probe and DISPLAY.
+#
+#   make_profile [dismissed|one-due]    writes the settings and the list anew
+
+# Both programs talk to a session bus at start (Qt's theme and accessibility).
+# Without one, the first program on the display would autolaunch a bus
+# through dbus-launch and pay for it alone: the runs share one private bus,
+# as a desktop session has one. Sourced, this sees the script's arguments.
+if [ -z "${GLADWICK_BENCH_BUS:-}" ]; then
+  export GLADWICK_BENCH_BUS=1
+  exec dbus-run-session -- "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+stage="$build/stage"
+probe="$build/bench/startup/startup_probe"
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+make_profile() {
+  local config="$XDG_CONFIG_HOME/Corvane/Gladwick/v.1.3"
+  local documents="$HOME/Documents/Corvane/Gladwick/v.1.3"
+  mkdir -p "$config" "$documents"
+  "$build/bench/startup/startup_profile" "$config/config.txt" "$documents/list.txt" "$stage/data" "$@"
+}
+
+# A private X server; it names its display once it is ready.
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 -u "$displayfd" display
+export DISPLAY=":$display"
