@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -72,6 +73,52 @@ QString helpPagePath(const std::string &programFolder, const std::string &langua
     return help + QStringLiteral("English") + page;
 }
 
+// The sync's pulled list (theirs) merged with this program's list from the
+// list the sync read (base). An entry changed on both sides takes each field
+// from the side that changed it; an entry this program added that the file
+// holds too (written meanwhile) is one entry, not two.
+ListMerge mergeAfterSync(const BirthdayList &base, const BirthdayList &pulled, const BirthdayList &mine,
+                         const EntryOrigins &givenOrigins)
+{
+    const EntryOrigins origins =
+        givenOrigins.size() == mine.entries.size() ? givenOrigins : matchEntries(mine, base);
+    BirthdayList theirs;
+    std::vector<bool> added(mine.entries.size(), false);
+    for (std::size_t m = 0; m < mine.entries.size(); ++m)
+        added[m] = !origins[m] || *origins[m] < 0 || *origins[m] >= base.entryCount();
+    const std::vector<std::optional<int>> pulledInBase = matchEntries(pulled, base);
+    for (std::size_t j = 0; j < pulled.entries.size(); ++j) {
+        const BirthdayEntry &e = pulled.entries[j];
+        bool same = false;
+        for (std::size_t m = 0; !pulledInBase[j] && !same && m < mine.entries.size(); ++m) {
+            if (added[m] && mine.entries[m] == e) {
+                added[m] = false;
+                same = true;
+            }
+        }
+        if (!same)
+            theirs.entries.push_back(e);
+    }
+
+    BirthdayList ours = mine;
+    const std::vector<std::optional<int>> baseInTheirs = matchEntries(base, theirs);
+    for (std::size_t m = 0; m < mine.entries.size(); ++m) {
+        const std::optional<int> o = origins[m];
+        if (!o || *o < 0 || *o >= base.entryCount() || !baseInTheirs[static_cast<std::size_t>(*o)])
+            continue;
+        const BirthdayEntry &was = base.entries[static_cast<std::size_t>(*o)];
+        const BirthdayEntry &there =
+            theirs.entries[static_cast<std::size_t>(*baseInTheirs[static_cast<std::size_t>(*o)])];
+        BirthdayEntry &here = ours.entries[m];
+        if (here == was || there == was)
+            continue;
+        for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
+            if (here.field(f) == was.field(f))
+                here.field(f) = there.field(f);
+    }
+    return mergeLists(base, theirs, ours, origins);
+}
+
 } // namespace
 
 GladwickApp::GladwickApp(GladwickOptions options) : options_(std::move(options))
@@ -83,6 +130,11 @@ GladwickApp::~GladwickApp()
 {
     if (hover_)
         hover_->stop();
+    // A run still going is stopped; its end no longer reaches this object.
+    if (sync_) {
+        QObject::disconnect(sync_.get(), nullptr, this, nullptr);
+        sync_.reset();
+    }
 }
 
 QString GladwickApp::text(Text t) const
@@ -224,6 +276,7 @@ bool GladwickApp::startUp()
     list_ = std::move(*loadedList);
     base_ = list_;
     origins_ = identityOrigins(list_);
+    onDisk_ = list_;
 
     startupStep("list read");
     const auto font = [](int size, bool underline) {
@@ -366,6 +419,11 @@ bool GladwickApp::writeList(bool quiet)
 {
     if (ended_)
         return false;
+    // gladwick-sync read the file as it started and writes its pulled list
+    // over it as it ends, its state with it: until then the list waits in
+    // memory, and is then merged with the pull and written.
+    if (syncRunning())
+        return true;
     const std::string path = listPath();
     // The first write of a day keeps the day's first state.
     makeBackup(path, BackupKind::Daily, localTimeNow());
@@ -373,7 +431,10 @@ bool GladwickApp::writeList(bool quiet)
     BirthdayList merged = list_;
     std::vector<BirthdayEntry> leftOut;
     if (const Loaded<BirthdayList> onDisk = loadList(path)) {
-        ListMerge merge = mergeLists(base_, *onDisk, list_, origins_);
+        // A file this program did not write, after a sync started: the sync's pulled list.
+        const bool pulled = syncBase_ && !(*onDisk == onDisk_);
+        ListMerge merge = pulled ? mergeAfterSync(syncBase_->list, *onDisk, list_, syncBase_->origins)
+                                 : mergeLists(base_, *onDisk, list_, origins_);
         merged = std::move(merge.list);
         leftOut = std::move(merge.leftOut);
     }
@@ -383,14 +444,19 @@ bool GladwickApp::writeList(bool quiet)
     }
     if (!saveList(path, merged))
         return false;
+    onDisk_ = merged;
+    if (!syncRunning())
+        syncBase_.reset();
     // An open editor holds an index into the list (the session's end may
     // write meanwhile): the merge is taken in once no modal window is open.
     // Until then the old base stays, and the next merge starts from it.
-    if (!QApplication::activeModalWidget()) {
+    if (!otherWindowOpen()) {
         base_ = merged;
         origins_ = identityOrigins(merged);
         if (!(merged == list_)) {
             list_ = std::move(merged);
+            if (syncBase_)
+                syncBase_->origins = matchEntries(list_, syncBase_->list);
             refillAfterMerge();
         }
     }
@@ -399,6 +465,13 @@ bool GladwickApp::writeList(bool quiet)
         options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListFull));
     }
     return true;
+}
+
+bool GladwickApp::otherWindowOpen() const
+{
+    // The sync window holds nothing of the list: the list may change under it.
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != syncWindow_;
 }
 
 void GladwickApp::refillAfterMerge()
@@ -438,6 +511,7 @@ void GladwickApp::commitSession()
 {
     if (ended_ || !window_)
         return;
+    waitForRunningSync(syncWaitLimitMs);
     writeList(true);
     if (const auto onDisk = loadSettings(settingsPath()))
         takeReminderSlots(settings_, settingsBase_, *onDisk);
@@ -473,13 +547,17 @@ void GladwickApp::closePath()
 {
     if (ended_)
         return;
+    closing_ = true;
+    QElapsedTimer clock;
+    clock.start();
+    waitForRunningSync(syncWaitLimitMs);
     if (!writeList()) {
         fatalSlot(Text::ListNotWritten);
         return;
     }
     if (!writeSettings())
         return;
-    syncAtClose();
+    syncAtClose(syncWaitLimitMs - clock.elapsed());
     window_->closeForGood();
     endProgram();
 }
@@ -556,26 +634,28 @@ void GladwickApp::newEntry()
                          options_.clock))
         return;
     if (list_.entryCount() > before)
-        origins_.push_back(std::nullopt);
+        originsInsert(list_.entryCount() - 1);
     listChanged();
 }
 
 void GladwickApp::editEntry()
 {
-    // A changed entry keeps its place and so its origin.
-    const BirthdayList before = list_;
+    EditorResult stored;
     if (!openEntryEditor(*window_, list_, false, language_, settings_, fonts_, *options_.desktop,
-                         options_.clock))
+                         options_.clock, &stored))
         return;
-    // A rename or a new date carries its address-book card along.
-    for (int i = 0; i < before.entryCount() && i < list_.entryCount(); ++i) {
-        const auto &was = before.entries[static_cast<std::size_t>(i)];
-        const auto &now = list_.entries[static_cast<std::size_t>(i)];
-        if (!(was == now)) {
-            if (!(sync::EntryKey::of(was) == sync::EntryKey::of(now)))
-                recordForSync([&](sync::SyncState &state) { sync::recordEdit(state, before, i, now); });
-            break;
-        }
+    if (!stored.replaced) {
+        // The entry was gone when the editor saved: the input is a new entry.
+        originsInsert(stored.index);
+    } else if (const BirthdayEntry &now = list_.entries[static_cast<std::size_t>(stored.index)];
+               !(sync::EntryKey::of(*stored.replaced) == sync::EntryKey::of(now))) {
+        // A changed entry keeps its place and so its origin; a rename or a new
+        // date carries its address-book card along.
+        BirthdayList before = list_;
+        before.entries[static_cast<std::size_t>(stored.index)] = *stored.replaced;
+        recordForSync([before = std::move(before), index = stored.index, now](sync::SyncState &state) {
+            sync::recordEdit(state, before, index, now);
+        });
     }
     listChanged();
 }
@@ -586,11 +666,12 @@ void GladwickApp::deleteSelectedEntry()
     if (!row)
         return;
     if (const std::optional<int> index = window_->entryOfRow(*row)) {
-        recordForSync([&](sync::SyncState &state) { sync::recordDeletion(state, list_, *index); });
+        recordForSync([before = list_, index = *index](sync::SyncState &state) {
+            sync::recordDeletion(state, before, index);
+        });
         pushUndo({{{*index, list_.entries[static_cast<std::size_t>(*index)]}}});
         deleteEntry(list_, *index);
-        if (*index < static_cast<int>(origins_.size()))
-            origins_.erase(origins_.begin() + *index);
+        originsErase(*index);
     }
     window_->refillVisibleList();
     window_->selectRowAfterDelete(*row);
@@ -599,7 +680,7 @@ void GladwickApp::deleteSelectedEntry()
 
 void GladwickApp::deleteAllEntries()
 {
-    recordForSync([&](sync::SyncState &state) { sync::recordDeleteAll(state, list_); });
+    recordForSync([before = list_](sync::SyncState &state) { sync::recordDeleteAll(state, before); });
     const bool hadEntries = list_.entryCount() > 0;
     if (hadEntries) {
         UndoStep step;
@@ -608,7 +689,7 @@ void GladwickApp::deleteAllEntries()
         pushUndo(std::move(step));
     }
     clearList(list_);
-    origins_.clear();
+    originsReset();
     window_->refillVisibleList();
     window_->showEntry(std::nullopt);
     // Everyone at once: the file as it was is kept first (an empty list needs no copy).
@@ -716,6 +797,7 @@ void GladwickApp::switchLanguage(const QString &name)
             QStringLiteral(
                 "Gladwick has to be restarted to change the language. Do you wan't to restart, now?")))
         return;
+    waitForRunningSync(syncWaitLimitMs);
     if (!writeList()) {
         fatalSlot(Text::ListNotWritten);
         return;
@@ -800,14 +882,63 @@ void GladwickApp::exportCalendar()
                               exportDoneText(language_, result, chosen));
 }
 
-void GladwickApp::recordForSync(const std::function<void(sync::SyncState &)> &change)
+void GladwickApp::originsInsert(int at)
 {
+    const auto insert = [at](EntryOrigins &origins) {
+        const std::size_t place = std::min(static_cast<std::size_t>(std::max(at, 0)), origins.size());
+        origins.insert(origins.begin() + static_cast<std::ptrdiff_t>(place), std::nullopt);
+    };
+    insert(origins_);
+    if (syncBase_)
+        insert(syncBase_->origins);
+}
+
+void GladwickApp::originsErase(int at)
+{
+    const auto erase = [at](EntryOrigins &origins) {
+        if (at >= 0 && at < static_cast<int>(origins.size()))
+            origins.erase(origins.begin() + at);
+    };
+    erase(origins_);
+    if (syncBase_)
+        erase(syncBase_->origins);
+}
+
+void GladwickApp::originsReset()
+{
+    origins_.assign(list_.entries.size(), std::nullopt);
+    if (syncBase_)
+        syncBase_->origins.assign(list_.entries.size(), std::nullopt);
+}
+
+void GladwickApp::recordForSync(std::function<void(sync::SyncState &)> change)
+{
+    // gladwick-sync writes its state at its end: what is recorded meanwhile waits for that.
+    if (syncRecords_) {
+        syncRecords_->push_back(std::move(change));
+        return;
+    }
     // Only a profile that has synced keeps a sync state.
     const std::string path = syncStatePath();
     if (!QFile::exists(pathText(path)))
         return;
     sync::SyncState state = sync::loadSyncState(path);
     change(state);
+    sync::saveSyncState(path, state);
+}
+
+void GladwickApp::recordsAfterSync()
+{
+    if (!syncRecords_)
+        return;
+    const auto records = std::move(*syncRecords_);
+    syncRecords_.reset();
+    const std::string path = syncStatePath();
+    if (records.empty() || !QFile::exists(pathText(path)))
+        return;
+    sync::SyncState state = sync::loadSyncState(path);
+    for (const auto &change : records)
+        change(state);
     sync::saveSyncState(path, state);
 }
 
@@ -864,12 +995,20 @@ bool GladwickApp::startSync(bool allowMassRemoval)
         arguments = QStringList{QStringLiteral("--sync"), QStringLiteral("--setup"), config.syncUrl(),
                                 config.syncUser()};
     }
+    setupRun_ = config.syncBook().isEmpty();
     if (allowMassRemoval)
         arguments << QStringLiteral("--allow-mass-removal");
     if (!syncPassword_.isEmpty())
         arguments << QStringLiteral("--password-stdin");
-    if (!sync_->start(arguments, syncPassword_))
+    // What the program reads: the file as this program just wrote it.
+    syncBase_ = SyncBase{onDisk_, matchEntries(list_, onDisk_)};
+    syncRecords_.emplace();
+    if (!sync_->start(arguments, syncPassword_)) {
+        syncBase_.reset();
+        syncRecords_.reset();
+        setupRun_ = false;
         return false;
+    }
     if (syncWindow_)
         syncWindow_->showRunning();
     titleBeforeSync_ = window_->windowTitle();
@@ -882,9 +1021,14 @@ void GladwickApp::syncFinished(const SyncReport &report)
     if (window_ && !titleBeforeSync_.isEmpty())
         window_->setWindowTitle(titleBeforeSync_);
     titleBeforeSync_.clear();
+    recordsAfterSync();
     if (ended_)
         return;
-    if (report.kind == SyncReport::Kind::Failed &&
+    // Whatever the report says, the program may have written its pulled list:
+    // the file gets what was typed meanwhile back at once (the list on screen
+    // takes the pull in when no other window is open).
+    writeList(true);
+    if (std::exchange(setupRun_, false) && report.kind == SyncReport::Kind::Failed &&
         report.detail.startsWith(QLatin1String("the sync program"))) {
         // A --setup run reports only by its exit code: the sync itself follows.
         const AppConfig config = AppConfig::ofProfile(profile_);
@@ -928,8 +1072,7 @@ void GladwickApp::syncFinished(const SyncReport &report)
 void GladwickApp::applySyncWhenFree(const SyncReport &report)
 {
     // Never under an open editor or About window: it waits until they close.
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!closing_ && modal && modal != syncWindow_) {
+    if (!closing_ && otherWindowOpen()) {
         QTimer::singleShot(200, this, [this, report] { applySyncWhenFree(report); });
         return;
     }
@@ -937,16 +1080,18 @@ void GladwickApp::applySyncWhenFree(const SyncReport &report)
     writeList(true);
 }
 
-void GladwickApp::syncAtClose()
+void GladwickApp::waitForRunningSync(qint64 ms)
 {
-    const AppConfig config = AppConfig::ofProfile(profile_);
-    if (!config.autoSync())
-        return;
-    closing_ = true;
-    if (!syncRunning() && !startSync())
-        return;
-    // At most 10 s: the rest is pushed next time. A pull that is in is merged now.
-    sync_->waitForEnd(10000);
+    // Its end (inside the wait) merges the pull and writes the list; after
+    // the time it is stopped, and the rest is pushed next time.
+    if (syncRunning())
+        sync_->waitForEnd(static_cast<int>(std::max<qint64>(ms, 0)));
+}
+
+void GladwickApp::syncAtClose(qint64 ms)
+{
+    if (AppConfig::ofProfile(profile_).autoSync() && ms > 0 && startSync())
+        waitForRunningSync(ms);
 }
 
 std::optional<std::string> GladwickApp::chooseBackup(QWidget *parent)
@@ -993,7 +1138,7 @@ void GladwickApp::restoreBackup()
     const int count = restored.entryCount();
     list_ = std::move(restored);
     // Every entry is the restore's own: none stands for an entry read before.
-    origins_.assign(list_.entries.size(), std::nullopt);
+    originsReset();
     undoSteps_.clear();
     updateUndoAction();
     listChanged();
@@ -1072,10 +1217,8 @@ void GladwickApp::undo()
         if (!firstRestored)
             firstRestored = at;
         list_.entries.insert(list_.entries.begin() + at, entry);
-        recordForSync([&](sync::SyncState &state) { sync::recordRestore(state, entry); });
-        origins_.insert(origins_.begin() +
-                            std::min<std::size_t>(static_cast<std::size_t>(at), origins_.size()),
-                        std::nullopt);
+        recordForSync([entry](sync::SyncState &state) { sync::recordRestore(state, entry); });
+        originsInsert(at);
     }
     undoSteps_.pop_back();
     updateUndoAction();

@@ -115,11 +115,23 @@ private:
     // After a change: written at once; a failure is told once, the list kept.
     void listChanged();
     void refillAfterMerge();
+    // A modal window other than the sync window is open (an editor, About, a message).
+    bool otherWindowOpen() const;
     void syncFinished(const SyncReport &report);
+    // The state records made while the program ran, laid over the state it wrote.
+    void recordsAfterSync();
     void applySyncWhenFree(const SyncReport &report);
-    void syncAtClose();
+    // The close path's sync, given the time left of its 10 s.
+    void syncAtClose(qint64 ms);
+    void waitForRunningSync(qint64 ms);
+    static constexpr qint64 syncWaitLimitMs = 10000;
     std::string syncStatePath() const;
-    void recordForSync(const std::function<void(sync::SyncState &)> &change);
+    // A change to the sync state; while the program runs it is kept until it ends.
+    void recordForSync(std::function<void(sync::SyncState &)> change);
+    // The origins of list_'s entries in base_ and in the sync's base, as entries come and go.
+    void originsInsert(int at);
+    void originsErase(int at);
+    void originsReset();
     QString syncProgram() const;
     bool ensureFolders(const std::string &parent);
     void endProgram();
@@ -137,12 +149,26 @@ private:
     BirthdayList base_;     // the list as last read or written
     EntryOrigins origins_;  // where each entry of list_ stands in base_
     Settings settingsBase_; // the settings as last read or written
+    BirthdayList onDisk_;   // the list file as this program last read or wrote it
+    // The list as gladwick-sync read it and where each entry of list_ stands
+    // in it: the program writes its pulled list over the file at its end, and
+    // that is merged from here, so what changed meanwhile stays. Kept until
+    // that merge is written.
+    struct SyncBase {
+        BirthdayList list;
+        EntryOrigins origins;
+    };
+    std::optional<SyncBase> syncBase_;
+    // While the program runs: the state records made meanwhile (it writes its
+    // own state at its end).
+    std::optional<std::vector<std::function<void(sync::SyncState &)>>> syncRecords_;
     bool writeFailureTold_ = false;
     std::unique_ptr<SyncProcess> sync_;
     SyncWindow *syncWindow_ = nullptr; // while it is open
     QString syncPassword_;             // this session's, when there is no secret store
     QString titleBeforeSync_;
     bool closing_ = false;
+    bool setupRun_ = false; // the running program only picks the book (--setup)
     // Command-line syncs waiting for the running one's report.
     std::vector<std::function<void(const QByteArray &)>> syncReplies_;
     // What the deletions removed, the latest last: each entry with its index

@@ -7,7 +7,8 @@
 namespace gw {
 
 bool openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const LanguageTable &language,
-                     const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock)
+                     const Settings &settings, const MainFonts &fonts, DesktopServices &desktop, Clock clock,
+                     EditorResult *result)
 {
     EditorTarget target{adding, -1, window.currentTab()};
     if (adding) {
@@ -37,6 +38,8 @@ bool openEntryEditor(MainWindow &window, BirthdayList &list, bool adding, const 
     const bool saved = editor.exec() == QDialog::Accepted;
     window.holdForSecondaryWindow(false);
     window.focusAllList();
+    if (saved && result)
+        *result = {editor.storedIndex(), editor.replaced()};
     return saved;
 }
 

@@ -353,17 +353,52 @@ bool EntryEditor::save()
     entry.twitterLink = storedText(twitterLink_, original_.twitterLink);
     entry.giftIdeas = storedText(giftIdeas_, original_.giftIdeas);
 
-    int row = target_.index;
-    if (target_.adding) {
-        appendEntry(list_, entry);
-        row = list_.entryCount() - 1;
+    const std::optional<int> opened = target_.adding ? std::nullopt : openedEntry();
+    if (opened) {
+        // Changed meanwhile (a pull, another writer): what the user left alone keeps the newer text.
+        const BirthdayEntry &now = list_.entries[static_cast<std::size_t>(*opened)];
+        for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
+            if (entry.field(f) == original_.field(f))
+                entry.field(f) = now.field(f);
+        replaced_ = now;
+        replaceEntry(list_, *opened, entry);
+        storedIndex_ = *opened;
     } else {
-        replaceEntry(list_, target_.index, entry);
+        if (list_.entryCount() >= BirthdayList::capacity) {
+            refuse(Text::ListFull);
+            return false;
+        }
+        appendEntry(list_, entry);
+        storedIndex_ = list_.entryCount() - 1;
     }
     if (savedHandler_)
-        savedHandler_(row);
+        savedHandler_(storedIndex_);
     accept();
     return true;
+}
+
+std::optional<int> EntryEditor::openedEntry() const
+{
+    const auto &entries = list_.entries;
+    const int index = target_.index;
+    if (index >= 0 && index < list_.entryCount() && entries[static_cast<std::size_t>(index)] == original_)
+        return index;
+    // Moved: the same entry elsewhere (equal duplicates are one person to the user).
+    for (int i = 0; i < list_.entryCount(); ++i)
+        if (entries[static_cast<std::size_t>(i)] == original_)
+            return i;
+    // Changed: the one entry that still has its name and date.
+    std::optional<int> found;
+    for (int i = 0; i < list_.entryCount(); ++i) {
+        const BirthdayEntry &e = entries[static_cast<std::size_t>(i)];
+        if (e.name == original_.name && e.birthDay == original_.birthDay &&
+            e.birthMonth == original_.birthMonth && e.birthYear == original_.birthYear) {
+            if (found)
+                return std::nullopt;
+            found = i;
+        }
+    }
+    return found;
 }
 
 void EntryEditor::choosePicture()

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -44,7 +45,15 @@ public:
 
     // The save button: checks the inputs, stores the entry, runs the saved
     // handler and closes; false (and the editor stays open) when refused.
+    // A changed entry is found again by what it was when the editor opened,
+    // wherever the list moved it meanwhile; when it is gone, or other
+    // entries now look the same, the input is kept as a new entry instead,
+    // so no one else is ever written over.
     bool save();
+    // After a save: where the entry is, and the entry it took the place of
+    // (none when it was added).
+    int storedIndex() const { return storedIndex_; }
+    const std::optional<BirthdayEntry> &replaced() const { return replaced_; }
     // The picture button: the open-file dialog, then the chosen path checked.
     void choosePicture();
     // Cleans the three date inputs except the trigger (nullptr: all three).
@@ -60,6 +69,7 @@ private:
     void watchInput(QLineEdit *input);
     void refuse(Text message);
     std::string storedText(const QLineEdit *input, const std::string &original) const;
+    std::optional<int> openedEntry() const;
     QString text(Text t) const;
 
     BirthdayList &list_;
@@ -69,6 +79,8 @@ private:
     DesktopServices &desktop_;
     Clock clock_;
     BirthdayEntry original_; // changing: the entry as stored when the editor opened
+    int storedIndex_ = -1;
+    std::optional<BirthdayEntry> replaced_;
     SavedHandler savedHandler_;
     bool normalising_ = false;
 

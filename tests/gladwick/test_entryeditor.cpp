@@ -32,6 +32,44 @@ QByteArray bytesOf(const std::string &s)
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// One entry per word: a name, "+gift ideas", "#phone", born 1.1.1980.
+BirthdayList wordsList(const QString &words)
+{
+    BirthdayList list;
+    for (const QString &word : words.split(u' ', Qt::SkipEmptyParts)) {
+        QString rest = word;
+        std::string phone;
+        std::string gifts;
+        if (const qsizetype hash = rest.indexOf(u'#'); hash >= 0) {
+            phone = rest.mid(hash + 1).toStdString();
+            rest.truncate(hash);
+        }
+        if (const qsizetype plus = rest.indexOf(u'+'); plus >= 0) {
+            gifts = rest.mid(plus + 1).toStdString();
+            rest.truncate(plus);
+        }
+        BirthdayEntry e = entry(rest.toStdString());
+        e.giftIdeas = gifts;
+        e.contactField1 = phone;
+        list.entries.push_back(e);
+    }
+    return list;
+}
+
+QString wordsOf(const BirthdayList &list)
+{
+    QStringList words;
+    for (const BirthdayEntry &e : list.entries) {
+        QString w = QString::fromStdString(e.name);
+        if (!e.giftIdeas.empty())
+            w += u'+' + QString::fromStdString(e.giftIdeas);
+        if (!e.contactField1.empty())
+            w += u'#' + QString::fromStdString(e.contactField1);
+        words << w;
+    }
+    return words.join(u' ');
+}
+
 } // namespace
 
 class TestEntryEditor : public QObject {
@@ -54,6 +92,8 @@ private Q_SLOTS:
     void storesEveryFieldAsTyped();
     void changeKeepsUntouchedBytes();
     void cancelStoresNothing();
+    void listChangedUnderTheEditor_data();
+    void listChangedUnderTheEditor();
     void pictureChooser_data();
     void pictureChooser();
 
@@ -451,6 +491,52 @@ void TestEntryEditor::cancelStoresNothing()
 
     QCOMPARE(list_, before);
     QVERIFY(savedRows_.isEmpty());
+}
+
+void TestEntryEditor::listChangedUnderTheEditor_data()
+{
+    // The editor opens on Bert (index 1 of "Anna Bert Carla"); the list then
+    // becomes "meanwhile", and the user types the gift idea "Book" and saves.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("row");
+    QTest::newRow("unchanged") << "Anna Bert Carla"
+                               << "Anna Bert+Book Carla" << 1;
+    QTest::newRow("moved down") << "Zoe Anna Bert Carla"
+                                << "Zoe Anna Bert+Book Carla" << 2;
+    QTest::newRow("moved up") << "Bert Carla"
+                              << "Bert+Book Carla" << 0;
+    QTest::newRow("changed meanwhile: both changes kept") << "Anna Bert#555 Carla"
+                                                          << "Anna Bert+Book#555 Carla" << 1;
+    QTest::newRow("changed meanwhile and moved") << "Carla Anna Bert#555"
+                                                 << "Carla Anna Bert+Book#555" << 2;
+    QTest::newRow("gone: kept as a new entry") << "Anna Carla"
+                                               << "Anna Carla Bert+Book" << 2;
+    QTest::newRow("another person at its place") << "Anna Dora Carla"
+                                                 << "Anna Dora Carla Bert+Book" << 3;
+    QTest::newRow("two changed Berts: neither written over") << "Anna Bert#1 Bert#2 Carla"
+                                                             << "Anna Bert#1 Bert#2 Carla Bert+Book" << 4;
+    QTest::newRow("equal duplicates: the first") << "Bert Anna Bert Carla"
+                                                 << "Bert+Book Anna Bert Carla" << 0;
+}
+
+void TestEntryEditor::listChangedUnderTheEditor()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, expected);
+    QFETCH(int, row);
+    open(1);
+    list_ = wordsList(meanwhile);
+    input("giftIdeas")->setText("Book");
+    QVERIFY(editor_->save());
+    QCOMPARE(wordsOf(list_), expected);
+    QCOMPARE(savedRows_, QList<int>{row});
+    QCOMPARE(editor_->storedIndex(), row);
+    // Only the person opened is ever taken the place of; otherwise the entry is new.
+    const bool replaced = list_.entryCount() == wordsList(meanwhile).entryCount();
+    QCOMPARE(editor_->replaced().has_value(), replaced);
+    if (replaced)
+        QCOMPARE(editor_->replaced()->name, "Bert");
 }
 
 void TestEntryEditor::pictureChooser_data()

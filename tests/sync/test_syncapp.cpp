@@ -1,0 +1,580 @@
+// Gladwick's own use of the sync, in-process against a real Radicale: the
+// sync at start in the background, edits made while a sync runs, a pull that
+// arrives under an open window, the close path and its 10 s, and
+// `gladwick --sync` asking the running window. The password lives in a real
+// secret store (gnome-keyring in a private D-Bus session this test starts).
+// Between Gladwick and Radicale sits a gate the test opens and closes, so a
+// sync is held as long as a case needs it to run, or never answered at all.
+
+#include "../gladwick/appfixture.h"
+#include "radicaleserver.h"
+#include "syncprofile.h"
+
+#include "desktop/appconfig.h"
+#include "desktop/singleinstance.h"
+#include "gladwick/aboutwindow.h"
+#include "gladwick/entryeditor.h"
+#include "sync/syncstate.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <atomic>
+
+using namespace gw;
+using appfixture::person;
+
+namespace {
+
+const QString user = QStringLiteral("anna");
+const QString password = QStringLiteral("secret");
+constexpr char insideSession[] = "GLADWICK_TEST_SECRET_SESSION";
+
+// A TCP relay to the server that holds what the client sends while it is
+// shut, and sends it on when opened.
+class Relay : public QObject {
+public:
+    explicit Relay(quint16 upstream) : upstream_(upstream)
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *client = server_.nextPendingConnection())
+                relay(client);
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+    void setOpen(bool open)
+    {
+        open_ = open;
+        if (open)
+            for (const auto &flush : held_)
+                flush();
+        held_.clear();
+    }
+    std::atomic<int> connections = 0;
+
+private:
+    void relay(QTcpSocket *client)
+    {
+        ++connections;
+        client->setParent(this);
+        auto *server = new QTcpSocket(client);
+        server->connectToHost(QHostAddress::LocalHost, upstream_);
+        const auto send = [client = QPointer<QTcpSocket>(client), server = QPointer<QTcpSocket>(server)] {
+            if (client && server && server->state() == QAbstractSocket::ConnectedState)
+                server->write(client->readAll());
+        };
+        const auto forward = [this, send] {
+            if (open_)
+                send();
+            else
+                held_.push_back(send);
+        };
+        connect(client, &QTcpSocket::readyRead, this, forward);
+        connect(server, &QTcpSocket::connected, this, forward);
+        connect(server, &QTcpSocket::readyRead, this, [client, server] { client->write(server->readAll()); });
+        connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        connect(server, &QTcpSocket::errorOccurred, client, &QTcpSocket::disconnectFromHost);
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+    }
+
+    QTcpServer server_;
+    quint16 upstream_;
+    bool open_ = true;
+    std::vector<std::function<void()>> held_;
+};
+
+// The relay in a thread of its own: it goes on while Gladwick's close path
+// blocks the test's thread.
+class Gate : public QThread {
+public:
+    explicit Gate(quint16 upstream) : upstream_(upstream)
+    {
+        start();
+        ready_.acquire();
+    }
+    ~Gate() override
+    {
+        quit();
+        wait();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port_)); }
+    void setOpen(bool open)
+    {
+        QMetaObject::invokeMethod(
+            relay_, [this, open] { relay_->setOpen(open); }, Qt::BlockingQueuedConnection);
+    }
+    int connections() const { return relay_->connections; }
+
+protected:
+    void run() override
+    {
+        Relay relay(upstream_);
+        relay_ = &relay;
+        port_ = relay.port();
+        ready_.release();
+        exec();
+    }
+
+private:
+    quint16 upstream_;
+    Relay *relay_ = nullptr;
+    quint16 port_ = 0;
+    QSemaphore ready_;
+};
+
+template <class W> W *child(QObject *parent, const char *name)
+{
+    W *widget = parent ? parent->findChild<W *>(QString::fromLatin1(name)) : nullptr;
+    if (!widget)
+        qFatal("no %s", name);
+    return widget;
+}
+
+// Runs `then` inside the next modal window (an editor, About) once it is open.
+void whenModalOpens(std::function<void(QWidget *)> then)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, then = std::move(then)] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            then(modal);
+        }
+    });
+    poll->start();
+}
+
+QStringList namesOf(const BirthdayList &list)
+{
+    QStringList names;
+    for (const BirthdayEntry &e : list.entries)
+        names << QString::fromStdString(e.name);
+    return names;
+}
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+// One user profile of Gladwick, set up for the book behind the gate.
+struct SyncedApp {
+    appfixture::Profile profile;
+    appfixture::ProgramFolder program;
+    testsupport::FakeDesktopServices desktop;
+    std::unique_ptr<GladwickApp> app;
+
+    SyncedApp(const BirthdayList &list, const QUrl &server, const QUrl &book, bool autoSync)
+    {
+        appfixture::prepareProfile(profile, program, list);
+        // The copied program lost its mode bits.
+        QFile::setPermissions(program.qpath() + "data/gladwick-sync",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        AppConfig config = AppConfig::ofProfile(profile.layout());
+        config.setSyncUrl(server.toString());
+        config.setSyncUser(user);
+        config.setSyncBook(book.toString());
+        config.setAutoSync(autoSync);
+    }
+    bool start(SingleInstance *instance = nullptr)
+    {
+        GladwickOptions options = appfixture::optionsFor(program, desktop);
+        options.instance = instance;
+        app = std::make_unique<GladwickApp>(std::move(options));
+        return app->startUp();
+    }
+    BirthdayList listOnDisk() const { return *loadList(profile.layout().listFile()); }
+    sync::SyncState state() const
+    {
+        return sync::loadSyncState(profile.layout().settingsFolder() + "/" +
+                                   std::string(sync::syncStateFileName));
+    }
+    void select(const std::string &name)
+    {
+        const auto index = findEntryByName(app->list(), name);
+        QVERIFY(index);
+        app->mainWindow()->setCurrentTab(0);
+        app->mainWindow()->fillAllList();
+        app->mainWindow()->selectEntry(*index);
+    }
+    // The editor on the named entry (empty: a new one), filled by `fill`, saved.
+    void edit(const std::string &name, std::function<void(QWidget *)> fill)
+    {
+        whenModalOpens([fill = std::move(fill)](QWidget *editor) {
+            fill(editor);
+            QTest::mouseClick(child<QPushButton>(editor, "save"), Qt::LeftButton);
+        });
+        if (name.empty()) {
+            app->newEntry();
+        } else {
+            select(name);
+            app->editEntry();
+        }
+    }
+    // A new entry typed into the editor.
+    void add(const QString &name, const QString &day, const QString &month, const QString &year)
+    {
+        edit({}, [=](QWidget *editor) {
+            child<QLineEdit>(editor, "name")->setText(name);
+            child<QLineEdit>(editor, "birthDay")->setText(day);
+            child<QLineEdit>(editor, "birthMonth")->setText(month);
+            child<QLineEdit>(editor, "birthYear")->setText(year);
+        });
+    }
+    bool waitForSync(int ms = 60000)
+    {
+        return QTest::qWaitFor([this] { return !app->syncRunning(); }, ms);
+    }
+};
+
+} // namespace
+
+class TestSyncApp : public QObject {
+    Q_OBJECT
+
+    RadicaleServer radicale;
+    std::unique_ptr<Gate> gate;
+    int books = 0;
+    QUrl book;       // as Gladwick reaches it, through the gate
+    QUrl directBook; // as the other client reaches it
+
+    SyncProfile phone() const { return SyncProfile(radicale.url(), directBook, user, password); }
+    // What the book holds, as another computer pulls it.
+    QStringList namesOnServer() const
+    {
+        SyncProfile other = phone();
+        const sync::SyncOutcome out = other.sync();
+        if (out.status != sync::SyncOutcome::Status::Done)
+            qWarning("the other client's sync failed");
+        return sorted(namesOf(other.list()));
+    }
+    int cardsOnServer() const
+    {
+        const QString folder =
+            radicale.storageFolder() + QStringLiteral("/collection-root/%1/book%2").arg(user).arg(books);
+        return int(QDir(folder).entryList({"*.vcf"}, QDir::Files).size());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable(insideSession) != QLatin1String("keyring"))
+            QSKIP("runs inside the test's own keyring session");
+        radicale.addUser(user, password);
+        QVERIFY2(radicale.start(), qPrintable(radicale.log()));
+        gate = std::make_unique<Gate>(quint16(radicale.port()));
+        // The password in the secret store, as the sync window leaves it.
+        QProcess store;
+        store.start(testsupport::stageDir() + "/data/gladwick-sync",
+                    {"--store-password", gate->url().toString(), user});
+        store.write(password.toUtf8() + '\n');
+        store.closeWriteChannel();
+        QVERIFY(store.waitForFinished(30000));
+        QVERIFY2(store.exitCode() == 0, store.readAllStandardError().constData());
+    }
+
+    void init()
+    {
+        gate->setOpen(true);
+        const QString segment = QStringLiteral("book%1").arg(++books);
+        QVERIFY(radicale.makeBook(user, password, segment, segment));
+        book = gate->url().resolved(QUrl(QStringLiteral("/%1/%2/").arg(user, segment)));
+        directBook = radicale.url().resolved(QUrl(QStringLiteral("/%1/%2/").arg(user, segment)));
+    }
+
+    void syncAtStartRunsBehindTheShownWindow()
+    {
+        SyncProfile other = phone();
+        QVERIFY(other.setList({{person("Carla", 3, 3, 1975)}}));
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+
+        gate->setOpen(false);
+        SyncedApp run({{person("Anna", 1, 1, 1980)}}, gate->url(), book, true);
+        QVERIFY(run.start());
+        MainWindow *window = run.app->mainWindow();
+        QVERIFY(window->isVisible());
+        const QString title = window->windowTitle();
+        // Started once the main loop runs; the window's title says so.
+        QTRY_VERIFY(run.app->syncRunning());
+        QVERIFY(window->windowTitle().startsWith(title));
+        QVERIFY(window->windowTitle().endsWith(
+            QString::fromStdString(run.app->language().text(Text::SyncTitleRunning))));
+
+        // The window answers while the sync waits for the server.
+        QTest::qWait(300);
+        QVERIFY(run.app->syncRunning());
+        run.select("Anna");
+        QCOMPARE(window->selectedEntryIndex(), std::optional<int>(0));
+
+        gate->setOpen(true);
+        QVERIFY(run.waitForSync());
+        QCOMPARE(window->windowTitle(), title);
+        QCOMPARE(sorted(namesOf(run.app->list())), (QStringList{"Anna", "Carla"}));
+        QCOMPARE(child<QTreeWidget>(window, "list0")->topLevelItemCount(), 2);
+        QCOMPARE(sorted(namesOf(run.listOnDisk())), (QStringList{"Anna", "Carla"}));
+        QCOMPARE(namesOnServer(), (QStringList{"Anna", "Carla"}));
+    }
+
+    void deletionsAndRenamesWhileASyncRunsAreKept()
+    {
+        // Synced once: five people, five cards; another client adds a sixth
+        // and gives Dora an e-mail address.
+        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970), person("Carla", 3, 3, 1975),
+                        person("Dora", 4, 4, 1990), person("Emil", 5, 5, 1985)}},
+                      gate->url(), book, false);
+        QVERIFY(run.start());
+        QVERIFY(run.app->startSync());
+        QVERIFY(run.waitForSync());
+        QCOMPARE(cardsOnServer(), 5);
+        SyncProfile other = phone();
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+        QVERIFY(other.setList([&] {
+            BirthdayList l = other.list();
+            l.entries.push_back(person("Fritz", 6, 6, 1966));
+            return l;
+        }()));
+        const auto doraThere = findEntryByName(other.list(), "Dora");
+        QVERIFY(doraThere);
+        BirthdayEntry withMail = other.list().entries[std::size_t(*doraThere)];
+        withMail.contactField2 = "dora@example.org";
+        QVERIFY(other.edit(*doraThere, withMail));
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+
+        // The next sync is held at the server while the user deletes Bert,
+        // renames Carla, gives Dora a phone number and adds Gerd.
+        gate->setOpen(false);
+        QVERIFY(run.app->startSync());
+        QTRY_VERIFY(gate->connections() > 0);
+        run.select("Bert");
+        run.app->deleteSelectedEntry();
+        run.edit("Carla", [](QWidget *editor) { child<QLineEdit>(editor, "name")->setText("Clara"); });
+        run.edit("Dora", [](QWidget *editor) { child<QLineEdit>(editor, "contactField1")->setText("555"); });
+        run.add("Gerd", "7", "7", "1977");
+        QVERIFY(run.app->syncRunning());
+        gate->setOpen(true);
+        QVERIFY(run.waitForSync());
+
+        // The pull (Fritz) and every edit, on screen and on disk.
+        const QStringList expected{"Anna", "Clara", "Dora", "Emil", "Fritz", "Gerd"};
+        QCOMPARE(sorted(namesOf(run.app->list())), expected);
+        QCOMPARE(sorted(namesOf(run.listOnDisk())), expected);
+        const auto dora = findEntryByName(run.listOnDisk(), "Dora");
+        QVERIFY(dora);
+        // Dora changed on both sides, in different fields: both kept.
+        QCOMPARE(run.listOnDisk().entries[std::size_t(*dora)].contactField1, std::string("555"));
+        QCOMPARE(run.listOnDisk().entries[std::size_t(*dora)].contactField2, std::string("dora@example.org"));
+        // The state knows Bert's deletion and Clara's new name.
+        const sync::SyncState state = run.state();
+        QCOMPARE(state.deletions.size(), std::size_t(1));
+        QCOMPARE(state.deletions[0].key.name, std::string("Bert"));
+
+        // The next sync takes Bert's birthday off his card, moves Carla's card
+        // to Clara and pushes the rest; nothing comes twice.
+        QVERIFY(run.app->startSync());
+        QVERIFY(run.waitForSync());
+        QCOMPARE(sorted(namesOf(run.app->list())), expected);
+        QCOMPARE(namesOnServer(), expected);
+        QCOMPARE(cardsOnServer(), 6); // Bert's card held only what Gladwick wrote
+        QVERIFY(run.state().deletions.empty());
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+        const BirthdayList there = other.list();
+        QCOMPARE(there.entries[std::size_t(*findEntryByName(there, "Dora"))].contactField1,
+                 std::string("555"));
+        QCOMPARE(there.entries[std::size_t(*findEntryByName(there, "Dora"))].contactField2,
+                 std::string("dora@example.org"));
+        QCOMPARE(run.state().records.size(), std::size_t(6));
+        // And one more changes nothing.
+        QVERIFY(run.app->startSync());
+        QVERIFY(run.waitForSync());
+        QCOMPARE(sorted(namesOf(run.listOnDisk())), expected);
+        QCOMPARE(cardsOnServer(), 6);
+    }
+
+    void pullWaitsForTheOpenWindow_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("About") << false;
+        QTest::newRow("entry editor") << true;
+    }
+    void pullWaitsForTheOpenWindow()
+    {
+        QFETCH(bool, editor);
+        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        QVERIFY(run.start());
+        QVERIFY(run.app->startSync());
+        QVERIFY(run.waitForSync());
+        // Another client renames Anna and adds Carla at the top of the list's order.
+        SyncProfile other = phone();
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+        const auto anna = findEntryByName(other.list(), "Anna");
+        QVERIFY(anna);
+        BirthdayEntry anne = other.list().entries[std::size_t(*anna)];
+        anne.name = "Anne";
+        QVERIFY(other.edit(*anna, anne));
+        BirthdayList theirs = other.list();
+        theirs.entries.insert(theirs.entries.begin(), person("Carla", 3, 3, 1975));
+        QVERIFY(other.setList(theirs));
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+
+        gate->setOpen(false);
+        QVERIFY(run.app->startSync());
+        bool pulled = false;
+        QStringList namesUnder;
+        int rowsUnder = 0;
+        whenModalOpens([&](QWidget *modal) {
+            // The pull arrives under the open window and waits.
+            gate->setOpen(true);
+            pulled = run.waitForSync();
+            QTest::qWait(500);
+            namesUnder = sorted(namesOf(run.app->list()));
+            rowsUnder = child<QTreeWidget>(run.app->mainWindow(), "list0")->topLevelItemCount();
+            if (!editor) {
+                QTest::mouseClick(child<QPushButton>(modal, "aboutCloseButton"), Qt::LeftButton);
+                return;
+            }
+            child<QLineEdit>(modal, "giftIdeas")->setText("Book");
+            QTest::mouseClick(child<QPushButton>(modal, "save"), Qt::LeftButton);
+        });
+        if (editor) {
+            run.select("Bert");
+            run.app->editEntry();
+        } else {
+            run.app->showAbout();
+        }
+        QVERIFY(pulled);
+        QCOMPARE(namesUnder, (QStringList{"Anna", "Bert"}));
+        QCOMPARE(rowsUnder, 2);
+        // Taken in once the window is closed; the editor's save went to Bert.
+        QTRY_COMPARE(sorted(namesOf(run.app->list())), (QStringList{"Anne", "Bert", "Carla"}));
+        QCOMPARE(child<QTreeWidget>(run.app->mainWindow(), "list0")->topLevelItemCount(), 3);
+        const BirthdayList onDisk = run.listOnDisk();
+        QCOMPARE(sorted(namesOf(onDisk)), (QStringList{"Anne", "Bert", "Carla"}));
+        for (const BirthdayEntry &e : onDisk.entries)
+            QCOMPARE(e.giftIdeas, std::string(editor && e.name == "Bert" ? "Book" : ""));
+    }
+
+    void closeWritesTheListThenPushes()
+    {
+        SyncedApp run({{person("Anna", 1, 1, 1980)}}, gate->url(), book, true);
+        QVERIFY(run.start());
+        QTRY_VERIFY(run.app->syncRunning());
+        QVERIFY(run.waitForSync());
+        run.add("Bert", "2", "2", "1970");
+        run.app->closePath();
+        QVERIFY(run.app->hasEnded());
+        QCOMPARE(namesOf(run.listOnDisk()), (QStringList{"Anna", "Bert"}));
+        QCOMPARE(namesOnServer(), (QStringList{"Anna", "Bert"}));
+        QCOMPARE(run.state().records.size(), std::size_t(2));
+    }
+
+    void closeStopsWaitingForAServerThatDoesNotAnswer()
+    {
+        SyncedApp run({{person("Anna", 1, 1, 1980)}}, gate->url(), book, true);
+        QVERIFY(run.start());
+        QTRY_VERIFY(run.app->syncRunning());
+        QVERIFY(run.waitForSync());
+        QCOMPARE(namesOnServer(), (QStringList{"Anna"}));
+        const sync::SyncState synced = run.state();
+
+        // The server stops answering: the sync at close is given up within its
+        // time, the list written before it.
+        gate->setOpen(false);
+        run.add("Bert", "2", "2", "1970");
+        run.app->closePath();
+        QVERIFY(run.app->hasEnded());
+        QVERIFY(!run.app->syncRunning());
+        QCOMPARE(namesOf(run.listOnDisk()), (QStringList{"Anna", "Bert"}));
+        QCOMPARE(run.state(), synced);
+        QCOMPARE(namesOnServer(), (QStringList{"Anna"}));
+
+        // The rest goes at the next start.
+        gate->setOpen(true);
+        run.app.reset();
+        QVERIFY(run.start());
+        QTRY_VERIFY(run.app->syncRunning());
+        QVERIFY(run.waitForSync());
+        QCOMPARE(namesOnServer(), (QStringList{"Anna", "Bert"}));
+        QCOMPARE(cardsOnServer(), 2);
+    }
+
+    void commandLineSyncAsksTheRunningWindow()
+    {
+        SyncProfile other = phone();
+        QVERIFY(other.setList({{person("Carla", 3, 3, 1975)}}));
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+
+        SingleInstance instance;
+        QCOMPARE(instance.claim(), SingleInstance::Claim::Ours);
+        SyncedApp run({{person("Anna", 1, 1, 1980)}}, gate->url(), book, false);
+        QVERIFY(run.start(&instance));
+
+        const auto command = [](QProcess &process) {
+            process.start(testsupport::stageDir() + "/gladwick", {"--sync"});
+            QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
+        };
+        QProcess done;
+        command(done);
+        QCOMPARE(done.exitCode(), 0);
+        QCOMPARE(done.readAllStandardOutput(),
+                 QByteArray("pulled 1 new, 0 changed; pushed 1 new, 0 changed; removed 0; 0 conflicts\n"));
+        QCOMPARE(done.readAllStandardError(), QByteArray());
+        // The running window synced: its list has the pull.
+        QTRY_COMPARE(sorted(namesOf(run.app->list())), (QStringList{"Anna", "Carla"}));
+        QCOMPARE(namesOnServer(), (QStringList{"Anna", "Carla"}));
+
+        // A failure: exit 1, one line.
+        radicale.stop();
+        QProcess failed;
+        command(failed);
+        radicale.start();
+        QCOMPARE(failed.exitCode(), 1);
+        QCOMPARE(failed.readAllStandardOutput(), QByteArray());
+        const QByteArray error = failed.readAllStandardError();
+        QVERIFY2(error.startsWith("gladwick: ") && error.count('\n') == 1 && error.endsWith('\n'),
+                 error.constData());
+        QCOMPARE(sorted(namesOf(run.app->list())), (QStringList{"Anna", "Carla"}));
+        run.app->closePath();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The outer run starts the cases inside a private D-Bus session with an
+    // unlocked gnome-keyring.
+    if (qEnvironmentVariableIsEmpty(insideSession)) {
+        QCoreApplication app(argc, argv);
+        QProcess keyring;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(insideSession, "keyring");
+        keyring.setProcessEnvironment(env);
+        keyring.setProcessChannelMode(QProcess::ForwardedChannels);
+        QStringList arguments{
+            "--", "sh", "-c",
+            "printf 'test' | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
+            "exec \"$0\" \"$@\"",
+            QCoreApplication::applicationFilePath()};
+        arguments += QCoreApplication::arguments().mid(1);
+        keyring.start("dbus-run-session", arguments);
+        if (!keyring.waitForFinished(-1) || keyring.exitStatus() != QProcess::NormalExit)
+            return 1;
+        return keyring.exitCode();
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestSyncApp test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_syncapp.moc"
