@@ -102,7 +102,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    gw::setPictureCodecModule(QStringLiteral(GLADWICK_STAGE_DIR "/") +
+    gw::setPictureCodecModule(QStringLiteral(GLADWICK_STAGE_DIR "/modules/") +
                               QLatin1String(gw::pictureCodecModuleName));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,6 @@
 # Installation under a prefix P and the Debian package:
-#   P/lib/gladwick/          the program folder (Gladwick, its picture codec module,
-#                            data/Reminder, data/revscout/…)
+#   P/lib/gladwick/          the program folder (Gladwick, modules/, data/Reminder,
+#                            data/revscout/…)
 #   P/bin/gladwick           the command: a link to the program folder's gladwick
 #   P/share/applications/    the launcher
 #   P/share/icons/hicolor/   the application icon
@@ -16,8 +16,8 @@ install(TARGETS Gladwick gladwick_command RUNTIME DESTINATION "${program_dir}")
 install(TARGETS Reminder RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS gladwick-sync RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS revscout RUNTIME DESTINATION "${program_dir}/data/revscout")
-# The picture codec module, opened by the programs from their folder.
-install(TARGETS gladwick_picturecodecs LIBRARY DESTINATION "${program_dir}"
+# The modules the programs open from their folder: picture codecs, sound output.
+install(TARGETS gladwick_picturecodecs gladwick_sound LIBRARY DESTINATION "${program_dir}/modules"
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${program_dir}"
         PATTERN "Gladwick" EXCLUDE
@@ -25,7 +25,7 @@ install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${program_dir}"
         PATTERN "Reminder" EXCLUDE
         PATTERN "gladwick-sync" EXCLUDE
         PATTERN "Corv Revscout" EXCLUDE
-        PATTERN "gladwick-picturecodecs.so" EXCLUDE)
+        PATTERN "*.so" EXCLUDE)
 # The command finds the window program beside its own real path, so bin/
 # holds a relative link to it.
 file(RELATIVE_PATH command_target "/${CMAKE_INSTALL_BINDIR}" "/${program_dir}/gladwick")

@@ -2,10 +2,10 @@
 
 #include "core/files.h"
 #include "desktop/picturedecoding.h"
+#include "desktop/programmodule.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 
-#include <dlfcn.h>
 #include <png.h>
 
 namespace gw {
@@ -245,7 +244,7 @@ QImage decodeBmp(const QByteArray &bytes, const PictureLimits &limits)
 // opened is not tried again until its path is set anew.
 struct CodecModule {
     std::mutex mutex;
-    QString path; // empty: beside the running program
+    QString path; // empty: in the program folder
     bool tried = false;
     DecodeFunction decode = nullptr;
 };
@@ -256,42 +255,15 @@ CodecModule &codecModule()
     return module;
 }
 
-// In the program folder: the running program's folder, or the one above it
-// for the programs in data/.
-QString defaultModulePath()
-{
-    QString folder = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).path();
-    if (QFileInfo(folder).fileName() == QLatin1String("data"))
-        folder += QStringLiteral("/..");
-    return folder + u'/' + QLatin1String(pictureCodecModuleName);
-}
-
-DecodeFunction openCodecModule(const QString &path)
-{
-    QString error;
-    if (!QFileInfo::exists(path)) {
-        error = path + QStringLiteral(": no such file");
-    } else if (void *handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL)) {
-        // Never closed: decoders may run on worker threads until the end.
-        if (auto decode =
-                reinterpret_cast<DecodeFunction>(::dlsym(handle, picturedecoding::decodeFunctionName)))
-            return decode;
-        error = path + QStringLiteral(": no ") + QLatin1String(picturedecoding::decodeFunctionName);
-        ::dlclose(handle);
-    } else {
-        error = QString::fromLocal8Bit(::dlerror());
-    }
-    qWarning("JPEG, JPEG 2000, TIFF and TGA pictures cannot be shown: %s", qUtf8Printable(error));
-    return nullptr;
-}
-
 DecodeFunction codecs()
 {
     CodecModule &module = codecModule();
     const std::lock_guard lock(module.mutex);
     if (!module.tried) {
         module.tried = true;
-        module.decode = openCodecModule(module.path.isEmpty() ? defaultModulePath() : module.path);
+        module.decode = reinterpret_cast<DecodeFunction>(openModuleFunction(
+            module.path.isEmpty() ? programModulePath(pictureCodecModuleName) : module.path,
+            picturedecoding::decodeFunctionName, "JPEG, JPEG 2000, TIFF and TGA pictures cannot be shown"));
     }
     return module.decode;
 }

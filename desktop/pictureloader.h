@@ -36,9 +36,9 @@ inline constexpr std::chrono::milliseconds pictureDisplayDeadline{2000};
 
 QImage decodePicture(const QByteArray &bytes, const PictureLimits &limits = {});
 
-// The codec module is looked for in the running program's folder, or in the
-// folder above it for a program in data/ (Reminder), unless a path is set
-// here; the next picture of its formats then opens it anew.
+// The codec module is looked for in the program folder (programModulePath),
+// unless a path is set here; the next picture of its formats then opens it
+// anew.
 inline constexpr char pictureCodecModuleName[] = "gladwick-picturecodecs.so";
 void setPictureCodecModule(const QString &path);
 // Null when missing, no regular file, larger than 256 MiB or undecodable.

@@ -1,11 +1,19 @@
 #pragma once
 // The reminder sound: a whole WAV, Ogg Vorbis or FLAC file decoded into
-// memory (libsndfile) and played in a loop through SDL2 audio.
+// memory (libsndfile) and played in a loop through SDL2 audio. Both live in
+// a module (soundModuleName) opened when a player is first started, so that
+// a start without sound maps none of the audio libraries; without the module
+// a player cannot be started, as without a sound device.
 
 #include <QString>
 #include <memory>
 
 namespace gw {
+
+// The sound module is looked for in the program folder (see
+// programModulePath), unless a path is set here; the next start opens it anew.
+inline constexpr char soundModuleName[] = "gladwick-sound.so";
+void setSoundModule(const QString &path);
 
 class SoundPlayer {
 public:

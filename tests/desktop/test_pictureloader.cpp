@@ -45,7 +45,7 @@ const QStringList picturesOfEveryKind = {
 
 QString stagedCodecModule()
 {
-    return QStringLiteral(GLADWICK_STAGE_DIR "/") + QLatin1String(gw::pictureCodecModuleName);
+    return QStringLiteral(GLADWICK_STAGE_DIR "/modules/") + QLatin1String(gw::pictureCodecModuleName);
 }
 
 } // namespace

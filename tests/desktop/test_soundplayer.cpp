@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +21,11 @@ namespace {
 QString fixture(const QString &name)
 {
     return testsupport::sourceDir() + QStringLiteral("/tests/desktop/fixtures/") + name;
+}
+
+QString stagedSoundModule()
+{
+    return QStringLiteral(GLADWICK_STAGE_DIR "/modules/") + QLatin1String(gw::soundModuleName);
 }
 
 // What the player sends to the device: stereo float at 44100 Hz.
@@ -63,13 +70,21 @@ template <typename Done> QByteArray waitForOutput(const QString &path, Done done
 class TestSoundPlayer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void cleanup();
     void failsWithoutSoundOutput();
+    void failsWithoutTheModule_data();
+    void failsWithoutTheModule();
     void load_data();
     void load();
     void playsUntilStoppedAndReleased();
     void playsInALoopAndStops();
 };
+
+void TestSoundPlayer::initTestCase()
+{
+    gw::setSoundModule(stagedSoundModule());
+}
 
 void TestSoundPlayer::cleanup()
 {
@@ -86,6 +101,40 @@ void TestSoundPlayer::failsWithoutSoundOutput()
     QVERIFY(!player.load(fixture("tone.wav")));
     player.playLoop();
     QVERIFY(!player.isPlaying());
+}
+
+void TestSoundPlayer::failsWithoutTheModule_data()
+{
+    QTest::addColumn<QString>("module"); // "<text>": a file that is no module
+
+    QTest::newRow("missing") << "missing.so";
+    QTest::newRow("not a module") << "<text>";
+}
+
+// As without a sound device: nothing starts, nothing plays, and a module
+// set again is opened again.
+void TestSoundPlayer::failsWithoutTheModule()
+{
+    QFETCH(QString, module);
+    QTemporaryDir folder;
+    QString path = folder.filePath(module);
+    if (module == "<text>") {
+        path = folder.filePath("text.so");
+        QVERIFY(testsupport::writeBytes(path, "not a module"));
+    }
+    gw::setSoundModule(path);
+    const auto restore = qScopeGuard([] { gw::setSoundModule(stagedSoundModule()); });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Reminders sound no tune: "));
+    gw::SoundPlayer player;
+    QVERIFY(!player.initialise());
+    QVERIFY(!player.isInitialised());
+    QVERIFY(!player.load(fixture("tone.wav")));
+    player.playLoop();
+    QVERIFY(!player.isPlaying());
+
+    gw::setSoundModule(stagedSoundModule());
+    QVERIFY(player.initialise());
+    QVERIFY(player.load(fixture("tone.wav")));
 }
 
 void TestSoundPlayer::load_data()

@@ -74,7 +74,8 @@ void XTestInstall::layout()
     const QStringList expected = {
         "bin/gladwick",
         "lib/gladwick/Gladwick",
-        "lib/gladwick/gladwick-picturecodecs.so",
+        "lib/gladwick/modules/gladwick-picturecodecs.so",
+        "lib/gladwick/modules/gladwick-sound.so",
         "lib/gladwick/data/Reminder",
         "lib/gladwick/data/revscout/Corv Revscout",
         "lib/gladwick/data/config.txt",
@@ -172,7 +173,8 @@ void XTestInstall::debianPackage()
     QVERIFY2(extract.exitCode == 0, extract.output.constData());
     QVERIFY(QFileInfo(unpacked + "/usr/bin/gladwick").isExecutable());
     QVERIFY(QFileInfo(unpacked + "/usr/lib/gladwick/data/Reminder").isExecutable());
-    QVERIFY(QFileInfo::exists(unpacked + "/usr/lib/gladwick/gladwick-picturecodecs.so"));
+    QVERIFY(QFileInfo::exists(unpacked + "/usr/lib/gladwick/modules/gladwick-picturecodecs.so"));
+    QVERIFY(QFileInfo::exists(unpacked + "/usr/lib/gladwick/modules/gladwick-sound.so"));
     QVERIFY(QFileInfo::exists(unpacked + "/usr/share/applications/" + appId + ".desktop"));
 
     // The summary, then the long description line by line as dpkg shows it.
@@ -187,8 +189,9 @@ void XTestInstall::debianPackage()
     const Result depends = run("dpkg-deb", {"-f", deb, "Depends"});
     QVERIFY2(depends.output.contains("libqt6widgets6"), depends.output.constData());
     QVERIFY2(depends.output.contains("xdg-utils"), depends.output.constData()); // xdg-open opens addresses
-    // The codec module's libraries, found in the module rather than the programs.
+    // The modules' libraries, found in the modules rather than the programs.
     QVERIFY2(depends.output.contains("libtiff6"), depends.output.constData());
+    QVERIFY2(depends.output.contains("libsdl2"), depends.output.constData());
 
     const Result lintian = run("lintian", {"--fail-on", "error", "--tag-display-limit", "0", deb}, 600000);
     QVERIFY2(lintian.exitCode == 0, lintian.output.constData());

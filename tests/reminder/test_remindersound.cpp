@@ -1,6 +1,7 @@
 // The reminder sound through the real player, with SDL's disk driver
 // writing what would reach the speakers into a file: it plays, in a loop,
 // while the window is open, and stops when the window is dismissed.
+#include "desktop/soundplayer.h"
 #include "reminderfixture.h"
 
 #include <QDir>
@@ -45,8 +46,14 @@ bool silent(const QByteArray &bytes)
 class TestReminderSound : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void playsWhileOpen();
 };
+
+void TestReminderSound::initTestCase()
+{
+    gw::setSoundModule(QStringLiteral(GLADWICK_STAGE_DIR "/modules/") + QLatin1String(gw::soundModuleName));
+}
 
 void TestReminderSound::playsWhileOpen()
 {
