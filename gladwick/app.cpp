@@ -200,8 +200,9 @@ bool GladwickApp::startUp()
 
     traceFirstPaint();
     startupStep("start");
-    // Decoded and scaled to its square while the rest of the start-up runs.
-    prepareShippedPicture(pathText(data.defaultPicture()));
+    // The window's pictures decoded, the default one scaled to its square,
+    // while the rest of the start-up runs.
+    preparePictures(pathText(data.defaultPicture()));
     // Windows always has %APPDATA%; a new Linux account may not have ~/.config yet.
     QDir().mkpath(settingsBaseFolder());
     if (!ensureFolders(pathBytes(settingsBaseFolder())))

@@ -1,6 +1,7 @@
 // Gladwick's own use of the sync, in-process against a real Radicale: the
 // sync at start in the background, edits made while a sync runs, a pull that
-// arrives under an open window, the close path and its 10 s, and
+// arrives under an open window (and one under the sync window, which it
+// does not wait for), the close path and its 10 s, and
 // `gladwick --sync` asking the running window. The password lives in a real
 // secret store (gnome-keyring in a private D-Bus session this test starts).
 // Between Gladwick and Radicale sits a gate the test opens and closes, so a
@@ -463,6 +464,31 @@ private Q_SLOTS:
         QCOMPARE(sorted(namesOf(onDisk)), (QStringList{"Anne", "Bert", "Carla"}));
         for (const BirthdayEntry &e : onDisk.entries)
             QCOMPARE(e.giftIdeas, std::string(editor && e.name == "Bert" ? "Book" : ""));
+    }
+
+    void pullUnderTheSyncWindowReachesTheList()
+    {
+        // The sync window holds nothing of the list: "Sync now" fills the lists behind it at once.
+        SyncProfile other = phone();
+        QVERIFY(other.setList({{person("Carla", 3, 3, 1975)}}));
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+        SyncedApp run({{person("Anna", 1, 1, 1980)}}, gate->url(), book, false);
+        QVERIFY(run.start());
+        bool filled = false;
+        whenModalOpens([&](QWidget *window) {
+            child<QLineEdit>(window, "syncPassword")->setText(password);
+            QTest::mouseClick(child<QPushButton>(window, "syncNow"), Qt::LeftButton);
+            filled = QTest::qWaitFor(
+                [&] {
+                    return run.app->list().entryCount() == 2 &&
+                           child<QTreeWidget>(run.app->mainWindow(), "list0")->topLevelItemCount() == 2;
+                },
+                60000);
+            QTest::mouseClick(child<QPushButton>(window, "syncClose"), Qt::LeftButton);
+        });
+        run.app->syncAddressBook();
+        QVERIFY(filled);
+        QCOMPARE(sorted(namesOf(run.app->list())), (QStringList{"Anna", "Carla"}));
     }
 
     void closeWritesTheListThenPushes()
