@@ -958,7 +958,7 @@ bool GladwickApp::syncRunning() const
     return sync_ && sync_->busy();
 }
 
-void GladwickApp::syncAddressBook(bool passwordRefused)
+void GladwickApp::syncAddressBook(int passwordFault)
 {
     AppConfig config = AppConfig::ofProfile(profile_);
     SyncWindow::Hooks hooks;
@@ -968,8 +968,8 @@ void GladwickApp::syncAddressBook(bool passwordRefused)
     syncWindow_ = &window;
     if (syncRunning())
         window.showRunning();
-    if (passwordRefused)
-        window.showPasswordRefused();
+    if (passwordFault != 0)
+        window.showPasswordRefused(passwordFault);
     window.exec();
     syncWindow_ = nullptr;
 }
@@ -1061,7 +1061,7 @@ void GladwickApp::syncFinished(const SyncReport &report)
     }
     if (passwordRefused(report) && !syncWindow_ && !closing_ && !QApplication::activeModalWidget()) {
         // A background sync: the sync window asks for the password again.
-        QTimer::singleShot(0, this, [this] { syncAddressBook(true); });
+        QTimer::singleShot(0, this, [this, fault = report.errorCode] { syncAddressBook(fault); });
         return;
     }
     if (report.kind == SyncReport::Kind::Done)
