@@ -958,7 +958,7 @@ bool GladwickApp::syncRunning() const
     return sync_ && sync_->busy();
 }
 
-void GladwickApp::syncAddressBook(bool passwordRefused)
+void GladwickApp::syncAddressBook(int passwordFault)
 {
     AppConfig config = AppConfig::ofProfile(profile_);
     SyncWindow::Hooks hooks;
@@ -968,8 +968,8 @@ void GladwickApp::syncAddressBook(bool passwordRefused)
     syncWindow_ = &window;
     if (syncRunning())
         window.showRunning();
-    if (passwordRefused)
-        window.showPasswordRefused();
+    if (passwordFault != 0)
+        window.showPasswordRefused(passwordFault);
     window.exec();
     syncWindow_ = nullptr;
 }
@@ -993,8 +993,8 @@ bool GladwickApp::startSync(bool allowMassRemoval)
     QStringList arguments{QStringLiteral("--sync"), QStringLiteral("--report")};
     if (config.syncBook().isEmpty()) {
         // No book chosen yet: the first found is taken, or "Birthdays" made.
-        arguments = QStringList{QStringLiteral("--sync"), QStringLiteral("--setup"), config.syncUrl(),
-                                config.syncUser()};
+        arguments = QStringList{QStringLiteral("--sync"), QStringLiteral("--report"),
+                                QStringLiteral("--setup"), config.syncUrl(), config.syncUser()};
     }
     setupRun_ = config.syncBook().isEmpty();
     if (allowMassRemoval)
@@ -1031,7 +1031,7 @@ void GladwickApp::syncFinished(const SyncReport &report)
     writeList(true);
     if (std::exchange(setupRun_, false) && report.kind == SyncReport::Kind::Failed &&
         report.detail.startsWith(QLatin1String("the sync program"))) {
-        // A --setup run reports only by its exit code: the sync itself follows.
+        // A --setup run that found or made the book writes no report: the sync itself follows.
         const AppConfig config = AppConfig::ofProfile(profile_);
         if (!config.syncBook().isEmpty() && !closing_) {
             startSync();
@@ -1061,7 +1061,7 @@ void GladwickApp::syncFinished(const SyncReport &report)
     }
     if (passwordRefused(report) && !syncWindow_ && !closing_ && !QApplication::activeModalWidget()) {
         // A background sync: the sync window asks for the password again.
-        QTimer::singleShot(0, this, [this] { syncAddressBook(true); });
+        QTimer::singleShot(0, this, [this, fault = report.errorCode] { syncAddressBook(fault); });
         return;
     }
     if (report.kind == SyncReport::Kind::Done)

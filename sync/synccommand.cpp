@@ -69,6 +69,29 @@ struct Context {
                                                     serverShown(server.toStdString()), error.httpStatus);
         return words.empty() ? describe(error) : QString::fromStdString(words);
     }
+    // One line on stderr; for Gladwick also its report line, so that it
+    // never waits for a report that does not come; for the window's discovery
+    // the line it reads.
+    // Gladwick's lines carry the fault's number, its English detail and the HTTP status.
+    int failed(int kind, const QString &words, const QString &detail, int httpStatus) const
+    {
+        if (command.mode == SyncCommand::Mode::Discover) {
+            // The window's request: its own words for the kind.
+            *io.err << "error\t" << kind << '\t' << detail << '\t' << httpStatus << Qt::endl;
+            return 1;
+        }
+        if (command.report)
+            *io.out << "failed\t" << kind << '\t' << detail << '\t' << httpStatus << Qt::endl;
+        return fail(io, words);
+    }
+    int failed(SyncFault kind, const QString &line) const
+    {
+        return failed(static_cast<int>(kind), line, line, 0);
+    }
+    int failed(const DavError &error, const QString &server) const
+    {
+        return failed(static_cast<int>(error.code), fault(error, server), describe(error), error.httpStatus);
+    }
     // A person at a terminal: never for the window's own runs.
     bool mayAsk() const
     {
@@ -89,7 +112,7 @@ std::optional<Password> findPassword(const Context &c, const QString &key)
     if (c.command.passwordOnStdin && c.io.readStdin) {
         const QString password = c.io.readStdin();
         if (password.isEmpty()) {
-            fail(c.io, QStringLiteral("no password"));
+            c.failed(SyncFault::NoPassword, QStringLiteral("no password"));
             return std::nullopt;
         }
         return Password{password, Password::From::Stdin};
@@ -102,7 +125,7 @@ std::optional<Password> findPassword(const Context &c, const QString &key)
         QString error;
         auto password = readPasswordFile(c.command.passwordFile, &error);
         if (!password) {
-            fail(c.io, error);
+            c.failed(SyncFault::None, error);
             return std::nullopt;
         }
         return Password{*password, Password::From::File};
@@ -112,8 +135,9 @@ std::optional<Password> findPassword(const Context &c, const QString &key)
         if (!password.isEmpty())
             return Password{password, Password::From::Terminal};
     }
-    fail(c.io,
-         QStringLiteral("no password: none in the secret store, no --password-file, no terminal to ask on"));
+    c.failed(
+        SyncFault::NoPassword,
+        QStringLiteral("no password: none in the secret store, no --password-file, no terminal to ask on"));
     return std::nullopt;
 }
 
@@ -160,16 +184,16 @@ int setup(const Context &c)
         return books.error;
     });
     if (refused)
-        return fail(io, c.fault(refused, server.toString()));
+        return c.failed(refused, server.toString());
     AddressBook book;
     if (books.value.isEmpty()) {
         const auto home = client.addressBookHome();
         if (!home.ok())
-            return fail(io, c.fault(home.error, server.toString()));
+            return c.failed(home.error, server.toString());
         const auto made =
             client.createBook(home.value, QStringLiteral("birthdays"), QStringLiteral("Birthdays"));
         if (!made.ok())
-            return fail(io, c.fault(made.error, server.toString()));
+            return c.failed(made.error, server.toString());
         book = made.value;
     } else {
         book = books.value.first();
@@ -188,7 +212,7 @@ int setup(const Context &c)
     return 0;
 }
 
-// For the window: "error", the fault's number, its English detail, the HTTP status.
+// For the window: the books, or "error", the fault's number, its English detail, the HTTP status.
 int discover(const Context &c)
 {
     const SyncCommand &command = c.command;
@@ -199,11 +223,8 @@ int discover(const Context &c)
         return 1;
     DavClient client({server, command.user, password->text, command.allowPlainHttp});
     const auto books = client.discoverBooks();
-    if (!books.ok()) {
-        *io.err << "error\t" << static_cast<int>(books.error.code) << '\t' << describe(books.error) << '\t'
-                << books.error.httpStatus << Qt::endl;
-        return 1;
-    }
+    if (!books.ok())
+        return c.failed(books.error, server.toString());
     for (const AddressBook &book : books.value)
         *io.out << book.url.toString() << '\t' << book.displayName << Qt::endl;
     return 0;
@@ -261,7 +282,8 @@ int syncOnce(const Context &c)
     const QString user = settings.syncUser();
     const QUrl book(settings.syncBook());
     if (url.isEmpty() || user.isEmpty() || !book.isValid() || book.isEmpty())
-        return fail(io, QStringLiteral("no address book is set up: run gladwick --sync --setup URL USER"));
+        return c.failed(SyncFault::None,
+                        QStringLiteral("no address book is set up: run gladwick --sync --setup URL USER"));
     const QString key = SecretStore::keyFor(url, user);
     auto password = findPassword(c, key);
     if (!password)
