@@ -49,10 +49,10 @@ median() { # file column
 wall="$(median "$work/wall.txt" 1)"
 idle="$(median "$work/idle.txt" 4)"
 printf '%s runs, %s due entries already dismissed, Xvfb without a window manager\n' "$runs" "$entries"
-awk -v w="$wall" -v p="$pauses_ms" -v all="$(sort -g "$work/wall.txt" | awk '{printf "%s%.3f", NR > 1 ? " " : "", $1 / 1e6}')" 'BEGIN {
+awk -v w="$wall" -v p="$pauses_ms" -v all="$(sort -g "$work/wall.txt" | awk '{printf "%s%.3f", (NR > 1 ? " " : ""), $1 / 1e6}')" 'BEGIN {
   printf "%-34s %10.3f s (runs: %s)\n", "wall time (median)", w / 1e6, all
   printf "%-34s %10.3f s\n", "designed pauses", p / 1e3
   printf "%-34s %10.4f\n", "ratio", (w / 1e3) / p }'
-awk -v c="$idle" -v s="$idle_seconds" -v all="$(awk '{printf "%s%s", NR > 1 ? " " : "", $4}' "$work/idle.txt")" 'BEGIN {
+awk -v c="$idle" -v s="$idle_seconds" -v all="$(awk '{printf "%s%s", (NR > 1 ? " " : ""), $4}' "$work/idle.txt")" 'BEGIN {
   printf "%-34s %10.3f ms (runs: %s)\n", "reminder window idle CPU (median)", c, all
   printf "%-34s %10.4f%% over %s s\n", "idle CPU (share)", c / (s * 10), s }'

@@ -222,6 +222,7 @@ enum class Text : int {
     SyncFaultLocalFile = 205 - 1,
     SyncPasswordRefused = 206 - 1, // the window and the terminal ask again
     SyncStoppedPartWay = 207 - 1,  // %1 what stopped it
+    SyncPasswordNeeded = 208 - 1,
     // Lines 220 to 239: undo and backups.
     RestoreBackupAction = 220 - 1,
     UndoAction = 221 - 1,

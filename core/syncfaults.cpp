@@ -89,6 +89,9 @@ std::string describeSyncFault(const LanguageTable &language, int fault, const st
     case SyncFault::LocalFile:
         text = Text::SyncFaultLocalFile;
         break;
+    case SyncFault::NoPassword:
+        text = Text::SyncPasswordNeeded;
+        break;
     case SyncFault::None:
     default:
         return {};

@@ -26,6 +26,7 @@ enum class SyncFault : int {
     BadResponse = 12,
     HttpStatus = 13,
     LocalFile = 14,
+    NoPassword = 15, // none kept and none given: the window asks for it
 };
 
 // The language chosen in the settings, for messages without a window; the

@@ -16,10 +16,11 @@ namespace {
 
 constexpr std::size_t builtinCount = static_cast<std::size_t>(BuiltinPicture::Twitter) + 1;
 
-// A shipped picture as decoded, and its copies at the sides asked for.
+// A shipped picture as decoded, and its copy at the side it is shown at.
 struct Shipped {
     QImage source;
-    std::vector<std::pair<int, QImage>> squares;
+    int side = 0;
+    QImage square;
 };
 
 std::mutex shippedMutex;
@@ -27,16 +28,30 @@ std::mutex shippedMutex;
 // once the future is ready.
 std::map<QString, std::shared_future<std::shared_ptr<const Shipped>>> shippedPictures;
 
+// Kept as images in the screen's format: a pixmap made from one is a plain copy.
+std::mutex builtinMutex;
+std::array<QImage, builtinCount> builtinImages;
+
+QImage builtinImage(BuiltinPicture picture)
+{
+    const std::lock_guard lock(builtinMutex);
+    QImage &kept = builtinImages[static_cast<std::size_t>(picture)];
+    if (kept.isNull())
+        kept = QImage(builtinPicturePath(picture)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return kept;
+}
+
 std::shared_ptr<const Shipped> decodeShipped(const QString &path, int side)
 {
     auto shipped = std::make_shared<Shipped>();
     shipped->source = loadPicture(path);
-    if (side > 0 && !shipped->source.isNull())
-        shipped->squares.emplace_back(side, scaledSquare(shipped->source, side));
+    shipped->side = side;
+    shipped->square = scaledSquare(shipped->source, side);
     return shipped;
 }
 
-// The entry of `path`, started on a worker when it is new and `onWorker` is set.
+// The entry of `path`, decoded here when it is new, or on a worker that
+// decodes the built-in pictures first when `onWorker` is set.
 std::shared_future<std::shared_ptr<const Shipped>> shippedEntry(const QString &path, int side, bool onWorker)
 {
     std::promise<std::shared_ptr<const Shipped>> promise;
@@ -55,8 +70,11 @@ std::shared_future<std::shared_ptr<const Shipped>> shippedEntry(const QString &p
     // In a pool thread Qt converts and scales on that one thread instead of
     // spreading a small picture over the pool.
     auto shared = std::make_shared<std::promise<std::shared_ptr<const Shipped>>>(std::move(promise));
-    QThreadPool::globalInstance()->start(
-        [shared, path, side] { shared->set_value(decodeShipped(path, side)); });
+    QThreadPool::globalInstance()->start([shared, path, side] {
+        for (std::size_t p = 0; p < builtinCount; ++p)
+            builtinImage(static_cast<BuiltinPicture>(p));
+        shared->set_value(decodeShipped(path, side));
+    });
     return entry;
 }
 
@@ -91,23 +109,12 @@ QString builtinPicturePath(BuiltinPicture picture)
 
 QPixmap builtinPicture(BuiltinPicture picture)
 {
-    // Kept as images in the screen's format: a pixmap made from one is a plain copy.
-    static std::mutex mutex;
-    static std::array<QImage, builtinCount> decoded;
-    QImage kept;
-    {
-        const std::lock_guard lock(mutex);
-        QImage &slot = decoded[static_cast<std::size_t>(picture)];
-        if (slot.isNull())
-            slot = QImage(builtinPicturePath(picture)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        kept = slot;
-    }
-    return QPixmap::fromImage(kept);
+    return QPixmap::fromImage(builtinImage(picture));
 }
 
-void prepareShippedPicture(const QString &path, int side)
+void preparePictures(const QString &shippedPath, int side)
 {
-    shippedEntry(path, side, true);
+    shippedEntry(shippedPath, side, true);
 }
 
 QImage shippedPicture(const QString &path)
@@ -129,12 +136,8 @@ QImage squareOf(const QImage &picture, int side)
             if (entry.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
                 continue;
             const Shipped &shipped = *entry.get();
-            if (shipped.source.cacheKey() != picture.cacheKey())
-                continue;
-            for (const auto &[at, square] : shipped.squares) {
-                if (at == side)
-                    return square;
-            }
+            if (shipped.source.cacheKey() == picture.cacheKey() && shipped.side == side)
+                return shipped.square;
         }
     }
     return scaledSquare(picture, side);

@@ -30,9 +30,10 @@ QString builtinPicturePath(BuiltinPicture picture);
 // Decoded at its first use.
 QPixmap builtinPicture(BuiltinPicture picture);
 
-// Starts decoding a shipped picture and scaling it to side x side on a worker
-// thread, and returns at once: a start-up does its other work meanwhile.
-void prepareShippedPicture(const QString &path, int side = pictureDisplaySide);
+// Starts decoding every built-in picture and then a shipped picture, scaled
+// to side x side as well, on a worker thread, and returns at once: a start-up
+// does its other work meanwhile.
+void preparePictures(const QString &shippedPath, int side = pictureDisplaySide);
 // The shipped picture at `path`, decoded once (null when it cannot be
 // loaded) and scaled once to pictureDisplaySide; waits for a preparation
 // under way.

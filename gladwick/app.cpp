@@ -154,8 +154,9 @@ bool GladwickApp::startUp()
 
     traceFirstPaint();
     startupStep("start");
-    // Decoded and scaled to its square while the rest of the start-up runs.
-    prepareShippedPicture(pathText(data.defaultPicture()));
+    // The window's pictures decoded, the default one scaled to its square,
+    // while the rest of the start-up runs.
+    preparePictures(pathText(data.defaultPicture()));
     // Windows always has %APPDATA%; a new Linux account may not have ~/.config yet.
     QDir().mkpath(settingsBaseFolder());
     if (!ensureFolders(pathBytes(settingsBaseFolder())))
@@ -911,7 +912,7 @@ bool GladwickApp::syncRunning() const
     return sync_ && sync_->busy();
 }
 
-void GladwickApp::syncAddressBook(bool passwordRefused)
+void GladwickApp::syncAddressBook(int passwordFault)
 {
     AppConfig config = AppConfig::ofProfile(profile_);
     SyncWindow::Hooks hooks;
@@ -921,8 +922,8 @@ void GladwickApp::syncAddressBook(bool passwordRefused)
     syncWindow_ = &window;
     if (syncRunning())
         window.showRunning();
-    if (passwordRefused)
-        window.showPasswordRefused();
+    if (passwordFault != 0)
+        window.showPasswordRefused(passwordFault);
     window.exec();
     syncWindow_ = nullptr;
 }
@@ -1014,7 +1015,7 @@ void GladwickApp::syncFinished(const SyncReport &report)
     }
     if (passwordRefused(report) && !syncWindow_ && !closing_ && !QApplication::activeModalWidget()) {
         // A background sync: the sync window asks for the password again.
-        QTimer::singleShot(0, this, [this] { syncAddressBook(true); });
+        QTimer::singleShot(0, this, [this, fault = report.errorCode] { syncAddressBook(fault); });
         return;
     }
     if (report.kind == SyncReport::Kind::Done)

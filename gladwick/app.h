@@ -81,7 +81,8 @@ public:
     // Behind the menu items added since the design; each stays hidden until its feature is built.
     void importContacts();
     void exportCalendar();
-    void syncAddressBook(bool passwordRefused = false);
+    // passwordFault: the window opens asking for the password (SyncFault), 0 for none.
+    void syncAddressBook(int passwordFault = 0);
     // One sync in the background (gladwick-sync); the pull is merged into the
     // list when it is in and no other window is open. False when one runs already.
     bool startSync(bool allowMassRemoval = false);

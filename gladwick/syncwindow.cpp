@@ -17,6 +17,7 @@ namespace gw {
 namespace {
 
 constexpr int unauthorized = static_cast<int>(SyncFault::Unauthorized);
+constexpr int noPassword = static_cast<int>(SyncFault::NoPassword);
 constexpr int noSecretStore = 2; // exit code of --store-password without a secret store
 
 int fieldNumber(const QList<QByteArray> &fields, qsizetype i)
@@ -64,7 +65,8 @@ SyncReport parseSyncReport(const QByteArray &output, int exitCode)
 
 bool passwordRefused(const SyncReport &report)
 {
-    return report.kind == SyncReport::Kind::Failed && report.errorCode == unauthorized;
+    return report.kind == SyncReport::Kind::Failed &&
+           (report.errorCode == unauthorized || report.errorCode == noPassword);
 }
 
 QByteArray formatSyncReport(const SyncReport &r)
@@ -382,8 +384,8 @@ void SyncWindow::booksFound(int exitCode, const QByteArray &output, const QByteA
         } else {
             failed.detail = QString::fromUtf8(errors.trimmed());
         }
-        if (failed.errorCode == unauthorized)
-            showPasswordRefused();
+        if (failed.errorCode == unauthorized || failed.errorCode == noPassword)
+            showPasswordRefused(failed.errorCode);
         else
             status_->setText(describeFault(language_, failed, config_.syncUrl()));
         return;
@@ -424,7 +426,7 @@ void SyncWindow::showReport(const SyncReport &report)
 {
     syncNow_->setEnabled(true);
     if (passwordRefused(report)) {
-        showPasswordRefused();
+        showPasswordRefused(report.errorCode);
         return;
     }
     status_->setText(describeReport(language_, report, config_.syncUrl()));
@@ -432,7 +434,7 @@ void SyncWindow::showReport(const SyncReport &report)
         keepPassword(std::exchange(untried_, QString()));
 }
 
-void SyncWindow::showPasswordRefused()
+void SyncWindow::showPasswordRefused(int fault)
 {
     // Never kept, never tried again unasked.
     untried_.clear();
@@ -441,7 +443,7 @@ void SyncWindow::showPasswordRefused()
         hooks_.sessionPassword->clear();
     password_->clear();
     password_->setFocus(Qt::OtherFocusReason);
-    status_->setText(text(Text::SyncWrongPassword));
+    status_->setText(text(fault == noPassword ? Text::SyncPasswordNeeded : Text::SyncWrongPassword));
 }
 
 } // namespace gw

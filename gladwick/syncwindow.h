@@ -38,7 +38,7 @@ struct SyncReport {
 };
 
 SyncReport parseSyncReport(const QByteArray &output, int exitCode);
-// The server refused the password: the window asks for it again.
+// The server refused the password, or none is kept: the window asks for it.
 bool passwordRefused(const SyncReport &report);
 // The report as the program writes it, one line (for a command-line request).
 QByteArray formatSyncReport(const SyncReport &report);
@@ -86,8 +86,9 @@ public:
     void findBooks();
     void showRunning();
     void showReport(const SyncReport &report);
-    // The server refused the password: the field is emptied for it to be typed again.
-    void showPasswordRefused();
+    // The server refused the password (or none is kept, SyncFault::NoPassword):
+    // the field is emptied for it to be typed again.
+    void showPasswordRefused(int fault);
     QString password() const;
 
 private:

@@ -69,6 +69,20 @@ struct Context {
                                                     serverShown(server.toStdString()), error.httpStatus);
         return words.empty() ? describe(error) : QString::fromStdString(words);
     }
+    // One line on stderr; for Gladwick also its report line, so that it
+    // never waits for a report that does not come; for the window's discovery
+    // the line it reads.
+    int failed(SyncFault kind, const QString &line) const
+    {
+        if (command.mode == SyncCommand::Mode::Discover) {
+            // The window's request: its own words for the kind.
+            *io.err << "error\t" << static_cast<int>(kind) << '\t' << line << "\t0" << Qt::endl;
+            return 1;
+        }
+        if (command.report)
+            *io.out << "failed\t" << static_cast<int>(kind) << '\t' << line << "\t0" << Qt::endl;
+        return fail(io, line);
+    }
     // A person at a terminal: never for the window's own runs.
     bool mayAsk() const
     {
@@ -89,7 +103,7 @@ std::optional<Password> findPassword(const Context &c, const QString &key)
     if (c.command.passwordOnStdin && c.io.readStdin) {
         const QString password = c.io.readStdin();
         if (password.isEmpty()) {
-            fail(c.io, QStringLiteral("no password"));
+            c.failed(SyncFault::NoPassword, QStringLiteral("no password"));
             return std::nullopt;
         }
         return Password{password, Password::From::Stdin};
@@ -102,7 +116,7 @@ std::optional<Password> findPassword(const Context &c, const QString &key)
         QString error;
         auto password = readPasswordFile(c.command.passwordFile, &error);
         if (!password) {
-            fail(c.io, error);
+            c.failed(SyncFault::None, error);
             return std::nullopt;
         }
         return Password{*password, Password::From::File};
@@ -112,8 +126,9 @@ std::optional<Password> findPassword(const Context &c, const QString &key)
         if (!password.isEmpty())
             return Password{password, Password::From::Terminal};
     }
-    fail(c.io,
-         QStringLiteral("no password: none in the secret store, no --password-file, no terminal to ask on"));
+    c.failed(
+        SyncFault::NoPassword,
+        QStringLiteral("no password: none in the secret store, no --password-file, no terminal to ask on"));
     return std::nullopt;
 }
 
@@ -261,7 +276,8 @@ int syncOnce(const Context &c)
     const QString user = settings.syncUser();
     const QUrl book(settings.syncBook());
     if (url.isEmpty() || user.isEmpty() || !book.isValid() || book.isEmpty())
-        return fail(io, QStringLiteral("no address book is set up: run gladwick --sync --setup URL USER"));
+        return c.failed(SyncFault::None,
+                        QStringLiteral("no address book is set up: run gladwick --sync --setup URL USER"));
     const QString key = SecretStore::keyFor(url, user);
     auto password = findPassword(c, key);
     if (!password)

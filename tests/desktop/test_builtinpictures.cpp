@@ -12,6 +12,7 @@ private Q_SLOTS:
     void builtin();
     void shipped_data();
     void shipped();
+    void shippedDecodedOnce();
 };
 
 Q_DECLARE_METATYPE(gw::BuiltinPicture)
@@ -87,6 +88,27 @@ void TestBuiltinPictures::shipped()
     QVERIFY2(!image.isNull(), qPrintable(name));
     QCOMPARE(image.width(), image.height());
     QVERIFY(image.width() >= 180);
+}
+
+// Prepared on a worker or decoded when first asked for, a shipped picture is
+// the file's picture, and its square the one scaling it would give; any other
+// picture is scaled as it is; a missing file is a null picture.
+void TestBuiltinPictures::shippedDecodedOnce()
+{
+    const QString data = testsupport::stageDir() + QStringLiteral("/data/");
+    gw::preparePictures(data + QStringLiteral("default.png"));
+    for (const QString &name : {QStringLiteral("default.png"), QStringLiteral("notexisting.png")}) {
+        const QImage fromFile = gw::loadPicture(data + name);
+        const QImage shipped = gw::shippedPicture(data + name);
+        QCOMPARE(shipped, fromFile);
+        QCOMPARE(gw::shippedPicture(data + name).cacheKey(), shipped.cacheKey());
+        QCOMPARE(gw::squareOf(shipped, gw::pictureDisplaySide),
+                 gw::scaledSquare(fromFile, gw::pictureDisplaySide));
+        QCOMPARE(gw::squareOf(shipped, 117), gw::scaledSquare(fromFile, 117));
+        QCOMPARE(gw::squareOf(fromFile, 117), gw::scaledSquare(fromFile, 117));
+    }
+    QVERIFY(gw::shippedPicture(data + QStringLiteral("missing.png")).isNull());
+    QVERIFY(gw::squareOf(QImage(), 117).isNull());
 }
 
 QTEST_MAIN(TestBuiltinPictures)

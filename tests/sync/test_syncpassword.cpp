@@ -224,6 +224,19 @@ private Q_SLOTS:
         QVERIFY(!all.contains(right.toUtf8()));
     }
 
+    // Gladwick's background sync never asks on a terminal: with no password
+    // kept, its report says so and the sync window asks.
+    void reportWithoutAPassword()
+    {
+        Home home;
+        const Run run = home.shell(setup(home) + " >/dev/null && rm password && " +
+                                       onTerminal(syncProgram() + " --sync --report"),
+                                   false, {right});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.prompts, 0);
+        QVERIFY2(run.out.startsWith("failed\t15\t"), qPrintable(run.out));
+    }
+
     // The one line in the language chosen in Gladwick, naming the server.
     void lineInTheUsersLanguage()
     {

@@ -123,6 +123,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(sessionPassword, QStringLiteral("secret"), 30000);
     }
 
+    void noPasswordKeptIsAskedFor()
+    {
+        const LanguageTable english = language("English"); // the window keeps a reference
+        AppConfig config(folder.filePath("nopassword.conf"));
+        QString sessionPassword;
+        SyncWindow window(english, config, syncProgram(), {{}, &sessionPassword});
+        window.show();
+        child<QLineEdit>(window, "syncServer")->setText(server.url().toString());
+        child<QLineEdit>(window, "syncUser")->setText("anna");
+        QTest::mouseClick(child<QPushButton>(window, "syncFindBooks"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(window, "syncStatus")->text(),
+                                  QStringLiteral("Enter the password: none is kept for this account."),
+                                  30000);
+        QCOMPARE(window.focusWidget(), static_cast<QWidget *>(child<QLineEdit>(window, "syncPassword")));
+    }
+
     void refusedSyncAsksForThePasswordAgain()
     {
         const LanguageTable english = language("English");
