@@ -14,7 +14,6 @@
 #include <cstring>
 #include <future>
 #include <memory>
-#include <mutex>
 
 #include <png.h>
 
@@ -240,39 +239,19 @@ QImage decodeBmp(const QByteArray &bytes, const PictureLimits &limits)
 
 // ---- The codec module ------------------------------------------------------
 
-// Opened once, on the first picture of its formats; a module that cannot be
-// opened is not tried again until its path is set anew.
-struct CodecModule {
-    std::mutex mutex;
-    QString path; // empty: in the program folder
-    bool tried = false;
-    DecodeFunction decode = nullptr;
-};
-
-CodecModule &codecModule()
+// Opened on the first picture of its formats.
+ModuleFunction &codecModule()
 {
-    static CodecModule module;
+    static ModuleFunction module(pictureCodecModuleName, picturedecoding::decodeFunctionName,
+                                 "JPEG, JPEG 2000, TIFF and TGA pictures cannot be shown");
     return module;
-}
-
-DecodeFunction codecs()
-{
-    CodecModule &module = codecModule();
-    const std::lock_guard lock(module.mutex);
-    if (!module.tried) {
-        module.tried = true;
-        module.decode = reinterpret_cast<DecodeFunction>(openModuleFunction(
-            module.path.isEmpty() ? programModulePath(pictureCodecModuleName) : module.path,
-            picturedecoding::decodeFunctionName, "JPEG, JPEG 2000, TIFF and TGA pictures cannot be shown"));
-    }
-    return module.decode;
 }
 
 // Null when the module is missing, as for bytes that do not decode.
 QImage decodeByModule(CodecFormat format, const QByteArray &bytes, const PictureLimits &limits)
 {
     QImage picture;
-    if (const DecodeFunction decode = codecs())
+    if (const auto decode = reinterpret_cast<DecodeFunction>(codecModule().get()))
         decode(format, bytes, limits, picture);
     return picture;
 }
@@ -303,21 +282,14 @@ QImage decodePicture(const QByteArray &bytes, const PictureLimits &limits)
 
 void setPictureCodecModule(const QString &path)
 {
-    CodecModule &module = codecModule();
-    const std::lock_guard lock(module.mutex);
-    module.path = path;
-    module.tried = false;
-    module.decode = nullptr;
+    codecModule().setPath(path);
 }
 
 namespace picturedecoding {
 
 void useLinkedPictureCodecs(DecodeFunction decode)
 {
-    CodecModule &module = codecModule();
-    const std::lock_guard lock(module.mutex);
-    module.tried = true;
-    module.decode = decode;
+    codecModule().setLinked(reinterpret_cast<void *>(decode));
 }
 
 } // namespace picturedecoding

@@ -33,4 +33,35 @@ void *openModuleFunction(const QString &path, const char *symbol, const char *co
     return nullptr;
 }
 
+ModuleFunction::ModuleFunction(const char *name, const char *symbol, const char *consequence)
+    : name_(name), symbol_(symbol), consequence_(consequence)
+{
+}
+
+void *ModuleFunction::get()
+{
+    const std::lock_guard lock(mutex_);
+    if (!tried_) {
+        tried_ = true;
+        function_ =
+            openModuleFunction(path_.isEmpty() ? programModulePath(name_) : path_, symbol_, consequence_);
+    }
+    return function_;
+}
+
+void ModuleFunction::setPath(const QString &path)
+{
+    const std::lock_guard lock(mutex_);
+    path_ = path;
+    tried_ = false;
+    function_ = nullptr;
+}
+
+void ModuleFunction::setLinked(void *function)
+{
+    const std::lock_guard lock(mutex_);
+    tried_ = true;
+    function_ = function;
+}
+
 } // namespace gw

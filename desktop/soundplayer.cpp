@@ -6,50 +6,28 @@
 
 #include <QFile>
 
-#include <mutex>
-
 namespace gw {
 
 namespace {
 
-// Opened once, when a player is first started; a module that cannot be
-// opened is not tried again until its path is set anew.
-struct SoundModule {
-    std::mutex mutex;
-    QString path; // empty: in the program folder
-    bool tried = false;
-    const soundoutput::Functions *functions = nullptr;
-};
-
-SoundModule &soundModule()
+// Opened when a player is first started.
+ModuleFunction &soundModule()
 {
-    static SoundModule module;
+    static ModuleFunction module(soundModuleName, soundoutput::entryName, "Reminders sound no tune");
     return module;
 }
 
 const soundoutput::Functions *soundFunctions()
 {
-    SoundModule &module = soundModule();
-    const std::lock_guard lock(module.mutex);
-    if (!module.tried) {
-        module.tried = true;
-        const auto entry = reinterpret_cast<soundoutput::Entry>(
-            openModuleFunction(module.path.isEmpty() ? programModulePath(soundModuleName) : module.path,
-                               soundoutput::entryName, "Reminders sound no tune"));
-        module.functions = entry ? entry() : nullptr;
-    }
-    return module.functions;
+    const auto entry = reinterpret_cast<soundoutput::Entry>(soundModule().get());
+    return entry ? entry() : nullptr;
 }
 
 } // namespace
 
 void setSoundModule(const QString &path)
 {
-    SoundModule &module = soundModule();
-    const std::lock_guard lock(module.mutex);
-    module.path = path;
-    module.tried = false;
-    module.functions = nullptr;
+    soundModule().setPath(path);
 }
 
 struct SoundPlayer::Impl {

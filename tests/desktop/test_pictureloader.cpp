@@ -312,10 +312,10 @@ void TestPictureLoader::deadline()
 
 void TestPictureLoader::withoutTheCodecModule_data()
 {
-    QTest::addColumn<QString>("module"); // "<text>": a file that is no module
+    QTest::addColumn<QString>("module");
 
-    QTest::newRow("missing") << "missing.so";
-    QTest::newRow("not a module") << "<text>";
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("not a module") << "text";
 }
 
 // Without the module its formats are as undecodable as broken files; PNG and
@@ -324,12 +324,7 @@ void TestPictureLoader::withoutTheCodecModule()
 {
     QFETCH(QString, module);
     QTemporaryDir folder;
-    QString path = folder.filePath(module);
-    if (module == "<text>") {
-        path = folder.filePath("text.so");
-        QVERIFY(testsupport::writeBytes(path, "not a module"));
-    }
-    gw::setPictureCodecModule(path);
+    gw::setPictureCodecModule(testsupport::unusableModule(folder.path(), module));
     const auto restore = qScopeGuard([] { gw::setPictureCodecModule(stagedCodecModule()); });
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("^JPEG, JPEG 2000, TIFF and TGA pictures cannot be shown: "));

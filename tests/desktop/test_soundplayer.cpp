@@ -72,9 +72,8 @@ class TestSoundPlayer : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanup();
+    void failsWithoutSoundOutput_data();
     void failsWithoutSoundOutput();
-    void failsWithoutTheModule_data();
-    void failsWithoutTheModule();
     void load_data();
     void load();
     void playsUntilStoppedAndReleased();
@@ -92,39 +91,27 @@ void TestSoundPlayer::cleanup()
     qunsetenv("SDL_DISKAUDIOFILE");
 }
 
+void TestSoundPlayer::failsWithoutSoundOutput_data()
+{
+    QTest::addColumn<QString>("module"); // empty: the staged one
+
+    QTest::newRow("no sound device") << "";
+    QTest::newRow("no module") << "missing";
+    QTest::newRow("not a module") << "text";
+}
+
+// Nothing starts, nothing plays; a module set again is opened again.
 void TestSoundPlayer::failsWithoutSoundOutput()
-{
-    qputenv("SDL_AUDIODRIVER", "no-such-driver");
-    gw::SoundPlayer player;
-    QVERIFY(!player.initialise());
-    QVERIFY(!player.isInitialised());
-    QVERIFY(!player.load(fixture("tone.wav")));
-    player.playLoop();
-    QVERIFY(!player.isPlaying());
-}
-
-void TestSoundPlayer::failsWithoutTheModule_data()
-{
-    QTest::addColumn<QString>("module"); // "<text>": a file that is no module
-
-    QTest::newRow("missing") << "missing.so";
-    QTest::newRow("not a module") << "<text>";
-}
-
-// As without a sound device: nothing starts, nothing plays, and a module
-// set again is opened again.
-void TestSoundPlayer::failsWithoutTheModule()
 {
     QFETCH(QString, module);
     QTemporaryDir folder;
-    QString path = folder.filePath(module);
-    if (module == "<text>") {
-        path = folder.filePath("text.so");
-        QVERIFY(testsupport::writeBytes(path, "not a module"));
+    if (module.isEmpty()) {
+        qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    } else {
+        gw::setSoundModule(testsupport::unusableModule(folder.path(), module));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Reminders sound no tune: "));
     }
-    gw::setSoundModule(path);
     const auto restore = qScopeGuard([] { gw::setSoundModule(stagedSoundModule()); });
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Reminders sound no tune: "));
     gw::SoundPlayer player;
     QVERIFY(!player.initialise());
     QVERIFY(!player.isInitialised());
@@ -132,9 +119,11 @@ void TestSoundPlayer::failsWithoutTheModule()
     player.playLoop();
     QVERIFY(!player.isPlaying());
 
-    gw::setSoundModule(stagedSoundModule());
-    QVERIFY(player.initialise());
-    QVERIFY(player.load(fixture("tone.wav")));
+    if (!module.isEmpty()) {
+        gw::setSoundModule(stagedSoundModule());
+        QVERIFY(player.initialise());
+        QVERIFY(player.load(fixture("tone.wav")));
+    }
 }
 
 void TestSoundPlayer::load_data()

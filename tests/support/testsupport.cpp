@@ -63,4 +63,12 @@ QString waitForWindow(const QString &namePattern, int timeoutMs)
     return {};
 }
 
+QString unusableModule(const QString &folder, const QString &kind)
+{
+    const QString path = folder + QStringLiteral("/") + kind + QStringLiteral(".so");
+    if (kind == QLatin1String("text"))
+        writeBytes(path, "not a module");
+    return path;
+}
+
 } // namespace testsupport

@@ -14,6 +14,10 @@ QString stageDir();  // the staged installation folder of this build
 QByteArray readBytes(const QString &path);                     // empty when missing
 bool writeBytes(const QString &path, const QByteArray &bytes); // creates parent folders
 
+// A path of a program module (desktop/programmodule.h) that cannot be opened,
+// in folder: kind "missing" names no file, "text" a file that is no module.
+QString unusableModule(const QString &folder, const QString &kind);
+
 // Runs a tool; its standard output, or nothing when it fails or times out.
 QByteArray runTool(const QString &program, const QStringList &arguments, int timeoutMs = 20000);
 
