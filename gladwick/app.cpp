@@ -947,8 +947,8 @@ bool GladwickApp::startSync(bool allowMassRemoval)
     QStringList arguments{QStringLiteral("--sync"), QStringLiteral("--report")};
     if (config.syncBook().isEmpty()) {
         // No book chosen yet: the first found is taken, or "Birthdays" made.
-        arguments = QStringList{QStringLiteral("--sync"), QStringLiteral("--setup"), config.syncUrl(),
-                                config.syncUser()};
+        arguments = QStringList{QStringLiteral("--sync"), QStringLiteral("--report"),
+                                QStringLiteral("--setup"), config.syncUrl(), config.syncUser()};
     }
     setupRun_ = config.syncBook().isEmpty();
     if (allowMassRemoval)
@@ -985,7 +985,7 @@ void GladwickApp::syncFinished(const SyncReport &report)
     writeList(true);
     if (std::exchange(setupRun_, false) && report.kind == SyncReport::Kind::Failed &&
         report.detail.startsWith(QLatin1String("the sync program"))) {
-        // A --setup run reports only by its exit code: the sync itself follows.
+        // A --setup run that found or made the book writes no report: the sync itself follows.
         const AppConfig config = AppConfig::ofProfile(profile_);
         if (!config.syncBook().isEmpty() && !closing_) {
             startSync();

@@ -72,16 +72,25 @@ struct Context {
     // One line on stderr; for Gladwick also its report line, so that it
     // never waits for a report that does not come; for the window's discovery
     // the line it reads.
-    int failed(SyncFault kind, const QString &line) const
+    // Gladwick's lines carry the fault's number, its English detail and the HTTP status.
+    int failed(int kind, const QString &words, const QString &detail, int httpStatus) const
     {
         if (command.mode == SyncCommand::Mode::Discover) {
             // The window's request: its own words for the kind.
-            *io.err << "error\t" << static_cast<int>(kind) << '\t' << line << "\t0" << Qt::endl;
+            *io.err << "error\t" << kind << '\t' << detail << '\t' << httpStatus << Qt::endl;
             return 1;
         }
         if (command.report)
-            *io.out << "failed\t" << static_cast<int>(kind) << '\t' << line << "\t0" << Qt::endl;
-        return fail(io, line);
+            *io.out << "failed\t" << kind << '\t' << detail << '\t' << httpStatus << Qt::endl;
+        return fail(io, words);
+    }
+    int failed(SyncFault kind, const QString &line) const
+    {
+        return failed(static_cast<int>(kind), line, line, 0);
+    }
+    int failed(const DavError &error, const QString &server) const
+    {
+        return failed(static_cast<int>(error.code), fault(error, server), describe(error), error.httpStatus);
     }
     // A person at a terminal: never for the window's own runs.
     bool mayAsk() const
@@ -175,16 +184,16 @@ int setup(const Context &c)
         return books.error;
     });
     if (refused)
-        return fail(io, c.fault(refused, server.toString()));
+        return c.failed(refused, server.toString());
     AddressBook book;
     if (books.value.isEmpty()) {
         const auto home = client.addressBookHome();
         if (!home.ok())
-            return fail(io, c.fault(home.error, server.toString()));
+            return c.failed(home.error, server.toString());
         const auto made =
             client.createBook(home.value, QStringLiteral("birthdays"), QStringLiteral("Birthdays"));
         if (!made.ok())
-            return fail(io, c.fault(made.error, server.toString()));
+            return c.failed(made.error, server.toString());
         book = made.value;
     } else {
         book = books.value.first();
@@ -203,7 +212,7 @@ int setup(const Context &c)
     return 0;
 }
 
-// For the window: "error", the fault's number, its English detail, the HTTP status.
+// For the window: the books, or "error", the fault's number, its English detail, the HTTP status.
 int discover(const Context &c)
 {
     const SyncCommand &command = c.command;
@@ -214,11 +223,8 @@ int discover(const Context &c)
         return 1;
     DavClient client({server, command.user, password->text, command.allowPlainHttp});
     const auto books = client.discoverBooks();
-    if (!books.ok()) {
-        *io.err << "error\t" << static_cast<int>(books.error.code) << '\t' << describe(books.error) << '\t'
-                << books.error.httpStatus << Qt::endl;
-        return 1;
-    }
+    if (!books.ok())
+        return c.failed(books.error, server.toString());
     for (const AddressBook &book : books.value)
         *io.out << book.url.toString() << '\t' << book.displayName << Qt::endl;
     return 0;

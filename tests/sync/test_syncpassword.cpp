@@ -224,17 +224,32 @@ private Q_SLOTS:
         QVERIFY(!all.contains(right.toUtf8()));
     }
 
-    // Gladwick's background sync never asks on a terminal: with no password
-    // kept, its report says so and the sync window asks.
-    void reportWithoutAPassword()
+    // Gladwick's runs in the background never ask on a terminal: their report
+    // says what is missing, and the sync window asks.
+    void gladwicksRunsNeverAsk_data()
     {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("report");
+        const QString url = server.url().toString();
+        QTest::newRow("sync, no password kept")
+            << QStringLiteral("%1 --sync --report").arg(syncProgram()) << "failed\t15\t";
+        QTest::newRow("setup, no password kept")
+            << QStringLiteral("%1 --sync --report --setup %2 anna").arg(syncProgram(), url) << "failed\t15\t";
+        QTest::newRow("setup, password refused")
+            << QStringLiteral("printf 'wrong\\n' | %1 --sync --report --setup %2 anna --password-stdin")
+                   .arg(syncProgram(), url)
+            << "failed\t5\t";
+    }
+    void gladwicksRunsNeverAsk()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, report);
         Home home;
-        const Run run = home.shell(setup(home) + " >/dev/null && rm password && " +
-                                       onTerminal(syncProgram() + " --sync --report"),
-                                   false, {right});
+        const Run run =
+            home.shell(setup(home) + " >/dev/null && rm password && " + onTerminal(command), false, {right});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.prompts, 0);
-        QVERIFY2(run.out.startsWith("failed\t15\t"), qPrintable(run.out));
+        QVERIFY2(run.out.startsWith(report), qPrintable(run.out));
     }
 
     // The one line in the language chosen in Gladwick, naming the server.
