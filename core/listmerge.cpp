@@ -119,4 +119,56 @@ ListMerge mergeLists(const BirthdayList &base, const BirthdayList &theirs, const
     return result;
 }
 
+ListMerge mergeListsByField(const BirthdayList &base, const BirthdayList &theirsGiven,
+                            const BirthdayList &mine, const EntryOrigins &givenOrigins)
+{
+    const EntryOrigins origins =
+        givenOrigins.size() == mine.entries.size() ? givenOrigins : matchEntries(mine, base);
+    std::vector<bool> added(mine.entries.size(), false);
+    for (std::size_t m = 0; m < mine.entries.size(); ++m)
+        added[m] = !origins[m] || *origins[m] < 0 || *origins[m] >= base.entryCount();
+    BirthdayList theirs;
+    const std::vector<std::optional<int>> theirsInBase = matchEntries(theirsGiven, base);
+    for (std::size_t j = 0; j < theirsGiven.entries.size(); ++j) {
+        const BirthdayEntry &e = theirsGiven.entries[j];
+        bool same = false;
+        for (std::size_t m = 0; !theirsInBase[j] && !same && m < mine.entries.size(); ++m) {
+            if (added[m] && mine.entries[m] == e) {
+                added[m] = false;
+                same = true;
+            }
+        }
+        if (!same)
+            theirs.entries.push_back(e);
+    }
+
+    BirthdayList ours = mine;
+    std::vector<std::pair<std::size_t, FieldClash>> clashes;
+    const std::vector<std::optional<int>> baseInTheirs = matchEntries(base, theirs);
+    for (std::size_t m = 0; m < mine.entries.size(); ++m) {
+        const std::optional<int> o = origins[m];
+        if (!o || *o < 0 || *o >= base.entryCount() || !baseInTheirs[static_cast<std::size_t>(*o)])
+            continue;
+        const BirthdayEntry &was = base.entries[static_cast<std::size_t>(*o)];
+        const BirthdayEntry &there =
+            theirs.entries[static_cast<std::size_t>(*baseInTheirs[static_cast<std::size_t>(*o)])];
+        BirthdayEntry &here = ours.entries[m];
+        if (here == was || there == was)
+            continue;
+        for (int f = 0; f < BirthdayEntry::fieldCount; ++f) {
+            if (here.field(f) == was.field(f))
+                here.field(f) = there.field(f);
+            else if (there.field(f) != was.field(f) && there.field(f) != here.field(f))
+                clashes.push_back({m, {std::string(), f, here.field(f), there.field(f)}});
+        }
+    }
+    ListMerge result = mergeLists(base, theirs, ours, origins);
+    for (auto &[m, clash] : clashes) {
+        clash.name = ours.entries[m].name;
+        result.clashes.push_back(std::move(clash));
+    }
+    result.changedByOthers = !(result.list == mine);
+    return result;
+}
+
 } // namespace gw

@@ -7,6 +7,7 @@
 #include "birthdaylist.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace gw {
@@ -21,10 +22,19 @@ using EntryOrigins = std::vector<std::optional<int>>;
 // Every entry of the list is its own origin: the state right after a read or write.
 EntryOrigins identityOrigins(const BirthdayList &list);
 
+// A field both sides changed to different texts: mine was kept.
+struct FieldClash {
+    std::string name; // the entry's name after the merge
+    int field = 0;
+    std::string mine;
+    std::string theirs; // the text that gave way
+};
+
 struct ListMerge {
     BirthdayList list;                  // what to write; at most 500 entries
     std::vector<BirthdayEntry> leftOut; // entries added on disk that did not fit
     bool changedByOthers = false;       // list differs from mine
+    std::vector<FieldClash> clashes;    // mergeListsByField only
 };
 
 // An entry mine did not change takes its disk version, or goes when it is
@@ -33,5 +43,13 @@ struct ListMerge {
 // the wrong size are read as matching by name and birth date.
 ListMerge mergeLists(const BirthdayList &base, const BirthdayList &theirs, const BirthdayList &mine,
                      const EntryOrigins &origins);
+
+// The same for two programs that each worked from base at once (a sync and
+// the program it ran beside): an entry changed on both sides takes each field
+// from the side that changed it, mine where both did (told in clashes), and
+// an entry mine added that the disk has gained too, alike in every field, is
+// one entry, not two.
+ListMerge mergeListsByField(const BirthdayList &base, const BirthdayList &theirs, const BirthdayList &mine,
+                            const EntryOrigins &origins);
 
 } // namespace gw

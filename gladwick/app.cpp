@@ -73,52 +73,6 @@ QString helpPagePath(const std::string &programFolder, const std::string &langua
     return help + QStringLiteral("English") + page;
 }
 
-// The sync's pulled list (theirs) merged with this program's list from the
-// list the sync read (base). An entry changed on both sides takes each field
-// from the side that changed it; an entry this program added that the file
-// holds too (written meanwhile) is one entry, not two.
-ListMerge mergeAfterSync(const BirthdayList &base, const BirthdayList &pulled, const BirthdayList &mine,
-                         const EntryOrigins &givenOrigins)
-{
-    const EntryOrigins origins =
-        givenOrigins.size() == mine.entries.size() ? givenOrigins : matchEntries(mine, base);
-    BirthdayList theirs;
-    std::vector<bool> added(mine.entries.size(), false);
-    for (std::size_t m = 0; m < mine.entries.size(); ++m)
-        added[m] = !origins[m] || *origins[m] < 0 || *origins[m] >= base.entryCount();
-    const std::vector<std::optional<int>> pulledInBase = matchEntries(pulled, base);
-    for (std::size_t j = 0; j < pulled.entries.size(); ++j) {
-        const BirthdayEntry &e = pulled.entries[j];
-        bool same = false;
-        for (std::size_t m = 0; !pulledInBase[j] && !same && m < mine.entries.size(); ++m) {
-            if (added[m] && mine.entries[m] == e) {
-                added[m] = false;
-                same = true;
-            }
-        }
-        if (!same)
-            theirs.entries.push_back(e);
-    }
-
-    BirthdayList ours = mine;
-    const std::vector<std::optional<int>> baseInTheirs = matchEntries(base, theirs);
-    for (std::size_t m = 0; m < mine.entries.size(); ++m) {
-        const std::optional<int> o = origins[m];
-        if (!o || *o < 0 || *o >= base.entryCount() || !baseInTheirs[static_cast<std::size_t>(*o)])
-            continue;
-        const BirthdayEntry &was = base.entries[static_cast<std::size_t>(*o)];
-        const BirthdayEntry &there =
-            theirs.entries[static_cast<std::size_t>(*baseInTheirs[static_cast<std::size_t>(*o)])];
-        BirthdayEntry &here = ours.entries[m];
-        if (here == was || there == was)
-            continue;
-        for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
-            if (here.field(f) == was.field(f))
-                here.field(f) = there.field(f);
-    }
-    return mergeLists(base, theirs, ours, origins);
-}
-
 } // namespace
 
 GladwickApp::GladwickApp(GladwickOptions options) : options_(std::move(options))
@@ -434,7 +388,7 @@ bool GladwickApp::writeList(bool quiet)
     if (const Loaded<BirthdayList> onDisk = loadList(path)) {
         // A file this program did not write, after a sync started: the sync's pulled list.
         const bool pulled = syncBase_ && !(*onDisk == onDisk_);
-        ListMerge merge = pulled ? mergeAfterSync(syncBase_->list, *onDisk, list_, syncBase_->origins)
+        ListMerge merge = pulled ? mergeListsByField(syncBase_->list, *onDisk, list_, syncBase_->origins)
                                  : mergeLists(base_, *onDisk, list_, origins_);
         merged = std::move(merge.list);
         leftOut = std::move(merge.leftOut);

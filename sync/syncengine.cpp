@@ -352,11 +352,16 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
         plan.pushes.push_back({PushKind::Create, record.href, std::string(), vcard::write(card), record});
     }
 
-    for (std::size_t i = 0; i < n; ++i)
-        if (!removed[i])
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!removed[i]) {
             plan.list.entries.push_back(entries[i]);
-    for (const BirthdayEntry &entry : appended)
+            plan.origins.emplace_back(static_cast<int>(i));
+        }
+    }
+    for (const BirthdayEntry &entry : appended) {
         plan.list.entries.push_back(entry);
+        plan.origins.emplace_back(std::nullopt);
+    }
     return plan;
 }
 

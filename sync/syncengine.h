@@ -5,6 +5,7 @@
 
 #include "core/birthdaylist.h"
 #include "core/calendar.h"
+#include "core/listmerge.h"
 #include "formats/vcard.h"
 #include "sync/syncstate.h"
 
@@ -64,8 +65,9 @@ struct SyncCounts {
 };
 
 struct SyncPlan {
-    BirthdayList list; // the list with the pull applied
-    SyncState state;   // the state with the pull applied; pushes add to it when done
+    BirthdayList list;    // the list with the pull applied
+    EntryOrigins origins; // each entry's index in the list given, none for one pulled new
+    SyncState state;      // the state with the pull applied; pushes add to it when done
     std::vector<PushAction> pushes;
     std::vector<Conflict> conflicts;
     SyncCounts counts;

@@ -145,6 +145,7 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
         state.book = bookText;
     }
     BirthdayList current = list;
+    EntryOrigins origins = identityOrigins(list);
 
     PlanInputs inputs;
     inputs.today = options.today;
@@ -220,6 +221,10 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
             break;
         }
         current = plan.list;
+        EntryOrigins through;
+        for (const std::optional<int> &o : plan.origins)
+            through.push_back(o ? origins[static_cast<std::size_t>(*o)] : std::nullopt);
+        origins = std::move(through);
         state = next;
         addCounts(outcome.counts, plan.counts);
         outcome.conflicts.insert(outcome.conflicts.end(), plan.conflicts.begin(), plan.conflicts.end());
@@ -228,6 +233,7 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
     }
     if (outcome.status == SyncOutcome::Status::Done) {
         outcome.list = current;
+        outcome.origins = origins;
         outcome.state = state;
         outcome.listChanged = !(current == list);
     }
@@ -246,16 +252,36 @@ SyncOutcome syncProfile(DavClient &client, const QUrl &book, const ProfileFiles 
     SyncOutcome outcome = runSync(client, book, *list, loadSyncState(files.state), options);
     if (outcome.status != SyncOutcome::Status::Done)
         return outcome;
+    // Reminder, a hand edit or another sync may have written the file while
+    // this one ran: their changes are merged in, not written over.
+    const auto onDisk = loadList(files.list);
+    if (!onDisk) {
+        // The server already has our pushes; the state is kept as it was so
+        // the next sync pairs and merges again rather than losing anything.
+        outcome.status = SyncOutcome::Status::Failed;
+        outcome.error = {DavErrorCode::LocalFile, 0, QStringLiteral("the birthday list cannot be read")};
+        return outcome;
+    }
+    bool leftOut = false;
+    if (!(*onDisk == *list)) {
+        ListMerge merge = mergeListsByField(*list, *onDisk, outcome.list, outcome.origins);
+        outcome.list = std::move(merge.list);
+        outcome.origins.clear();
+        leftOut = !merge.leftOut.empty();
+        // A field the sync changed that was changed on disk too keeps the sync's text.
+        for (FieldClash &c : merge.clashes)
+            outcome.conflicts.push_back({std::move(c.name), c.field, std::move(c.theirs), std::move(c.mine)});
+    }
+    outcome.listChanged = !(outcome.list == *onDisk);
     if (outcome.listChanged) {
-        // As before any change of the list: the day's copy, and one more when birthdays go.
+        // As before any change of the list: the day's copy, and one more when
+        // birthdays go or the file holds people who do not fit.
         const LocalTime now = localTimeNow();
         makeBackup(files.list, BackupKind::Daily, now);
-        if (outcome.counts.removedHere > 0)
+        if (outcome.counts.removedHere > 0 || leftOut)
             makeBackup(files.list, BackupKind::BeforeChange, now);
     }
     if (outcome.listChanged && !saveList(files.list, outcome.list)) {
-        // The server already has our pushes; the state is kept as it was so the
-        // next sync pairs and merges again rather than losing anything.
         outcome.status = SyncOutcome::Status::Failed;
         outcome.error = {DavErrorCode::LocalFile, 0, QStringLiteral("the birthday list cannot be written")};
         return outcome;

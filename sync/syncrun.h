@@ -25,8 +25,9 @@ struct SyncOutcome {
         Failed,            // nothing changed
     };
     Status status = Status::Failed;
-    BirthdayList list; // the list to write (Done)
-    SyncState state;   // the state to write (Done)
+    BirthdayList list;    // the list to write (Done)
+    EntryOrigins origins; // each entry's index in the list given, none for one pulled new
+    SyncState state;      // the state to write (Done)
     bool listChanged = false;
     SyncCounts counts;
     int pushedNew = 0;
@@ -49,7 +50,9 @@ struct ProfileFiles {
 };
 
 // Reads the list and state, syncs, and writes what changed: the list in one
-// atomic step, the state, the conflicts. A failure leaves the list as it was.
+// atomic step, the state, the conflicts. A list another program wrote
+// meanwhile is merged with the sync's, from the list the sync read. A failure
+// leaves the list as it was.
 SyncOutcome syncProfile(DavClient &client, const QUrl &book, const ProfileFiles &files,
                         const SyncRunOptions &options, const std::string &when);
 

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void merge();
     void matchingDuplicatesInOrder();
     void fullListLeavesDiskAdditionsOut();
+    void mergeByField_data();
+    void mergeByField();
 };
 
 void TestListMerge::merge_data()
@@ -269,6 +271,79 @@ void TestListMerge::fullListLeavesDiskAdditionsOut()
     QCOMPARE(merged.list.entries[498].name, std::string("Disk1"));
     QCOMPARE(merged.leftOut.size(), std::size_t(1));
     QCOMPARE(merged.leftOut[0].name, std::string("Disk2"));
+}
+
+void TestListMerge::mergeByField_data()
+{
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("origins");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("clashes"); // name, field, mine's text, the disk's text
+
+    // Base is "A B C" throughout.
+    QTest::newRow("other fields changed on each side") << "A B/0 C"
+                                                       << "A B+mine C"
+                                                       << ""
+                                                       << "A B/0+mine C"
+                                                       << "";
+    QTest::newRow("same field changed alike") << "A B+book C"
+                                              << "A B+book C"
+                                              << ""
+                                              << "A B+book C"
+                                              << "";
+    QTest::newRow("same field changed apart") << "A B/0+disk C"
+                                              << "A B+mine C"
+                                              << ""
+                                              << "A B/0+mine C"
+                                              << "B 15 mine disk";
+    QTest::newRow("changed here, deleted on disk") << "A C"
+                                                   << "A B+mine C"
+                                                   << ""
+                                                   << "A B+mine C"
+                                                   << "";
+    QTest::newRow("untouched here, deleted on disk") << "A C"
+                                                     << "A B C"
+                                                     << ""
+                                                     << "A C"
+                                                     << "";
+    QTest::newRow("added alike on both sides") << "A B C D"
+                                               << "A B C D"
+                                               << "0 1 2 -"
+                                               << "A B C D"
+                                               << "";
+    QTest::newRow("added apart on both sides") << "A B C D+disk"
+                                               << "A B C D"
+                                               << "0 1 2 -"
+                                               << "A B C D+disk D"
+                                               << "";
+    QTest::newRow("renamed here, dismissed on disk") << "A B/0 C"
+                                                     << "A E C"
+                                                     << "0 1 2"
+                                                     << "A E/0 C"
+                                                     << "";
+}
+
+void TestListMerge::mergeByField()
+{
+    QFETCH(QString, theirs);
+    QFETCH(QString, mine);
+    QFETCH(QString, origins);
+    QFETCH(QString, expected);
+    QFETCH(QString, clashes);
+
+    const gw::BirthdayList mineList = listFrom(mine);
+    const gw::ListMerge merged = gw::mergeListsByField(listFrom(QStringLiteral("A B C")), listFrom(theirs),
+                                                       mineList, originsFrom(origins));
+    QCOMPARE(wordsOf(merged.list), expected);
+    QStringList told;
+    for (const gw::FieldClash &c : merged.clashes)
+        told << QStringLiteral("%1 %2 %3 %4")
+                    .arg(QString::fromStdString(c.name))
+                    .arg(c.field)
+                    .arg(QString::fromStdString(c.mine), QString::fromStdString(c.theirs));
+    QCOMPARE(told.join(u';'), clashes);
+    QCOMPARE(merged.changedByOthers, expected != mine);
 }
 
 QTEST_APPLESS_MAIN(TestListMerge)

@@ -535,6 +535,106 @@ private Q_SLOTS:
         QCOMPARE(cardsOnServer(), 2);
     }
 
+    void commandLineSyncKeepsWhatWasWrittenMeanwhile()
+    {
+        // No window runs: `gladwick --sync` syncs by itself (a timer, a script).
+        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970), person("Carla", 3, 3, 1975),
+                        person("Dora", 4, 4, 1990), person("Emil", 5, 5, 1985)}},
+                      gate->url(), book, false);
+        const std::string listFile = run.profile.layout().listFile();
+        const std::string conflictsFile = listFile.substr(0, listFile.rfind('/') + 1) + "conflicts.txt";
+        const auto commandLineSync = [](QProcess &process) {
+            process.start(testsupport::stageDir() + "/gladwick", {"--sync"});
+            QVERIFY(process.waitForStarted());
+        };
+        const auto ends = [](QProcess &process, const std::string &output) {
+            QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
+            QCOMPARE(process.readAllStandardError(), QByteArray());
+            QCOMPARE(process.exitCode(), 0);
+            QCOMPARE(process.readAllStandardOutput(), QByteArray::fromStdString(output));
+        };
+        QProcess first;
+        commandLineSync(first);
+        ends(first, "pulled 0 new, 0 changed; pushed 5 new, 0 changed; removed 0 here, 0 on the server; 0 "
+                    "conflicts\n");
+
+        // Elsewhere Anna gets a phone number, Dora an e-mail address, and Fritz is added.
+        SyncProfile other = phone();
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+        for (const auto &[name, field, value] :
+             {std::tuple{"Anna", 7, "555"}, {"Dora", 8, "dora@example.org"}}) {
+            const auto at = findEntryByName(other.list(), name);
+            QVERIFY(at);
+            BirthdayEntry changed = other.list().entries[std::size_t(*at)];
+            changed.field(field) = value;
+            QVERIFY(other.edit(*at, changed));
+        }
+        BirthdayList theirs = other.list();
+        theirs.entries.push_back(person("Fritz", 6, 6, 1966));
+        QVERIFY(other.setList(theirs));
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+
+        // The next sync is held at the server; meanwhile Reminder is told not
+        // to remind of Anna again, Anna gets another phone number and Carla a
+        // gift idea by hand, and Dora (whom the pull changes) and Emil (whom
+        // it does not) are deleted in the file.
+        gate->setOpen(false);
+        const int before = gate->connections();
+        QProcess held;
+        commandLineSync(held);
+        QTRY_VERIFY_WITH_TIMEOUT(gate->connections() > before, 30000);
+        BirthdayList meanwhile = run.listOnDisk();
+        meanwhile.entries[0].remindArmed = "0";
+        meanwhile.entries[0].contactField1 = "444";
+        meanwhile.entries[2].giftIdeas = "Tea";
+        meanwhile.entries.erase(meanwhile.entries.begin() + 3, meanwhile.entries.begin() + 5);
+        QVERIFY(saveList(listFile, meanwhile));
+        gate->setOpen(true);
+        ends(held,
+             "pulled 1 new, 2 changed; pushed 0 new, 0 changed; removed 0 here, 0 on the server; 1 "
+             "conflicts\nBoth sides changed the same field: the server's values were kept, Gladwick's are "
+             "in " +
+                 conflictsFile + "\n");
+
+        // Both writes kept and the pull applied; Dora stays, changed by the pull.
+        const BirthdayList merged = run.listOnDisk();
+        QCOMPARE(namesOf(merged), (QStringList{"Anna", "Bert", "Carla", "Dora", "Fritz"}));
+        QCOMPARE(merged.entries[0].remindArmed, std::string("0"));
+        QCOMPARE(merged.entries[0].contactField1, std::string("555"));
+        QCOMPARE(merged.entries[1].remindArmed, std::string("1"));
+        QCOMPARE(merged.entries[2].giftIdeas, std::string("Tea"));
+        QCOMPARE(merged.entries[3].contactField2, std::string("dora@example.org"));
+        // Anna's phone changed on both sides: the server's number, the other one in the conflicts.
+        QVERIFY(testsupport::readBytes(QString::fromStdString(conflictsFile))
+                    .endsWith("\tAnna\tphone\tkept from the server: 555\tGladwick had: 444\n"));
+        // Every record speaks for an entry of the file, or for Emil's card.
+        const sync::SyncState state = run.state();
+        QCOMPARE(state.records.size(), std::size_t(6));
+        QVERIFY(state.deletions.empty());
+        for (const sync::SyncRecord &r : state.records)
+            QVERIFY2(r.key.name == "Emil" || findEntryByName(merged, r.key.name), r.key.name.c_str());
+
+        // The next sync pushes Carla's gift idea; Emil, only missing from the
+        // file, is pulled again, never removed from the book. Nothing comes twice.
+        QProcess next;
+        commandLineSync(next);
+        ends(next, "pulled 1 new, 0 changed; pushed 0 new, 1 changed; removed 0 here, 0 on the server; 0 "
+                   "conflicts\n");
+        const QStringList everyone{"Anna", "Bert", "Carla", "Dora", "Emil", "Fritz"};
+        QCOMPARE(sorted(namesOf(run.listOnDisk())), everyone);
+        QCOMPARE(run.listOnDisk().entries[0].remindArmed, std::string("0"));
+        QCOMPARE(cardsOnServer(), 6);
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+        QCOMPARE(sorted(namesOf(other.list())), everyone);
+        QCOMPARE(other.list().entries[std::size_t(*findEntryByName(other.list(), "Carla"))].giftIdeas,
+                 std::string("Tea"));
+        QProcess last;
+        commandLineSync(last);
+        ends(last, "pulled 0 new, 0 changed; pushed 0 new, 0 changed; removed 0 here, 0 on the server; 0 "
+                   "conflicts\n");
+        QCOMPARE(sorted(namesOf(run.listOnDisk())), everyone);
+    }
+
     void commandLineSyncAsksTheRunningWindow()
     {
         SyncProfile other = phone();
