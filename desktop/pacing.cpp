@@ -18,7 +18,8 @@ void Pacing::pause(int ms) const
     }
     // Only paint and timer events: a pause must not let the user act early.
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    // Precise: a coarse timer may end a pause of seconds by 5 % early.
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
