@@ -307,8 +307,8 @@ void MainWindow::buildGiftCorner()
     d->giftBox = makePicture(c, "giftBox", BuiltinPicture::GiftBox);
     d->giftPointer = makePicture(c, "giftPointer", BuiltinPicture::MousePointer);
     d->giftHint = makeLabel(c, "giftHint");
-    d->giftHint->setText(d->text(Text::GiftHint));
     d->giftHint->setFont(d->fonts.small);
+    d->giftHint->setText(d->text(Text::GiftHint));
     // The whole corner is one click area: what lies on it lets clicks through.
     for (QWidget *w : {static_cast<QWidget *>(d->giftBox), static_cast<QWidget *>(d->giftPointer),
                        static_cast<QWidget *>(d->giftHint)})
@@ -318,8 +318,8 @@ void MainWindow::buildGiftCorner()
     d->giftPointer->resize(14, 15);
 
     d->makerNotice = makeLabel(c, "makerNotice");
-    d->makerNotice->setText(QStringLiteral("\u00a9 Corvane"));
     d->makerNotice->setFont(d->fonts.small);
+    d->makerNotice->setText(QStringLiteral("\u00a9 Corvane"));
     setColours(d->makerNotice, Qt::black);
     {
         QPalette palette = d->makerNotice->palette();
@@ -338,9 +338,11 @@ void MainWindow::buildDetailsPanel()
     d->details.name->setFont(d->fonts.name);
 
     const auto makeGroup = [this, c](int index, const char *name, Text caption, int height) {
-        auto *group = new QGroupBox(d->text(caption), c);
+        // The caption after the font: its size is worked out once, in the face it shows in.
+        auto *group = new QGroupBox(c);
         group->setObjectName(QLatin1String(name));
         group->setFont(d->fonts.small);
+        group->setTitle(d->text(caption));
         group->resize(190, height);
         d->groups[index] = group;
     };
