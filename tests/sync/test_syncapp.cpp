@@ -403,6 +403,41 @@ private Q_SLOTS:
         QCOMPARE(cardsOnServer(), 6);
     }
 
+    void renameWhileTheSyncPullsThatPersonIsOneEntry()
+    {
+        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        QVERIFY(run.start());
+        QVERIFY(run.app->startSync());
+        QVERIFY(run.waitForSync());
+        // Elsewhere Bert gets a phone number; here he is renamed while the sync that pulls it is held.
+        SyncProfile other = phone();
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+        const auto bert = findEntryByName(other.list(), "Bert");
+        QVERIFY(bert);
+        BirthdayEntry withPhone = other.list().entries[std::size_t(*bert)];
+        withPhone.contactField1 = "555";
+        QVERIFY(other.edit(*bert, withPhone));
+        QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
+
+        gate->setOpen(false);
+        QVERIFY(run.app->startSync());
+        QTRY_VERIFY(gate->connections() > 0);
+        run.edit("Bert", [](QWidget *editor) { child<QLineEdit>(editor, "name")->setText("Berti"); });
+        gate->setOpen(true);
+        QVERIFY(run.waitForSync());
+        const BirthdayList onDisk = run.listOnDisk();
+        QCOMPARE(namesOf(onDisk), (QStringList{"Anna", "Berti"}));
+        QCOMPARE(onDisk.entries[1].contactField1, std::string("555"));
+        QCOMPARE(namesOf(run.app->list()), (QStringList{"Anna", "Berti"}));
+
+        // The next sync moves Bert's card to Berti; nothing comes twice.
+        QVERIFY(run.app->startSync());
+        QVERIFY(run.waitForSync());
+        QCOMPARE(namesOf(run.listOnDisk()), (QStringList{"Anna", "Berti"}));
+        QCOMPARE(namesOnServer(), (QStringList{"Anna", "Berti"}));
+        QCOMPARE(cardsOnServer(), 2);
+    }
+
     void pullWaitsForTheOpenWindow_data()
     {
         QTest::addColumn<bool>("editor");
