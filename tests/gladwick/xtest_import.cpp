@@ -76,14 +76,7 @@ void XTestImport::importThroughTheMenu()
     QVERIFY2(!main.isEmpty(), "the main window did not appear");
     QTest::qWait(300);
     // The first menu, then its seventh item: the six of the original design come first.
-    testsupport::runTool("xdotool", {"windowactivate", "--sync", main});
-    testsupport::runTool("xdotool", {"mousemove", "--window", main, "12", "10", "click", "1"});
-    QTest::qWait(400);
-    for (int i = 0; i < 7; ++i) {
-        testsupport::runTool("xdotool", {"key", "Down"});
-        QTest::qWait(60);
-    }
-    testsupport::runTool("xdotool", {"key", "Return"});
+    testsupport::chooseFirstMenuItem(main, 7);
 
     const QString chooser = testsupport::waitForWindow("^Choose an address book file$");
     QVERIFY2(!chooser.isEmpty(), "the file dialog did not appear");

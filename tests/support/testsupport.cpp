@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 
 namespace testsupport {
@@ -61,6 +62,18 @@ QString waitForWindow(const QString &namePattern, int timeoutMs)
         QThread::msleep(200);
     }
     return {};
+}
+
+void chooseFirstMenuItem(const QString &window, int item)
+{
+    runTool("xdotool", {"windowactivate", "--sync", window});
+    runTool("xdotool", {"mousemove", "--window", window, "12", "10", "click", "1"});
+    QTest::qWait(400);
+    for (int i = 0; i < item; ++i) {
+        runTool("xdotool", {"key", "Down"});
+        QTest::qWait(60);
+    }
+    runTool("xdotool", {"key", "Return"});
 }
 
 QString unusableModule(const QString &folder, const QString &kind)

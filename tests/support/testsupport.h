@@ -25,4 +25,8 @@ QByteArray runTool(const QString &program, const QStringList &arguments, int tim
 // extended regular expression), polling until it shows; empty after timeoutMs.
 QString waitForWindow(const QString &namePattern, int timeoutMs = 30000);
 
+// Opens the first menu of a main window with a click and chooses its item
+// (1 = the first) with the keyboard, as a user would.
+void chooseFirstMenuItem(const QString &window, int item);
+
 } // namespace testsupport

@@ -146,14 +146,7 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
     QVERIFY2(!main.isEmpty(), "the main window did not appear");
     QTest::qWait(300);
     // The first menu, then its ninth item: the six of the original design, import, export, sync.
-    testsupport::runTool("xdotool", {"windowactivate", "--sync", main});
-    testsupport::runTool("xdotool", {"mousemove", "--window", main, "12", "10", "click", "1"});
-    QTest::qWait(400);
-    for (int i = 0; i < 9; ++i) {
-        testsupport::runTool("xdotool", {"key", "Down"});
-        QTest::qWait(60);
-    }
-    testsupport::runTool("xdotool", {"key", "Return"});
+    testsupport::chooseFirstMenuItem(main, 9);
 
     const QString window = testsupport::waitForWindow("^Address book sync$");
     QVERIFY2(!window.isEmpty(), "the sync window did not appear");
