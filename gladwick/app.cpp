@@ -897,7 +897,7 @@ void GladwickApp::recordsAfterSync(qint64 waitMs)
             if (!ended_ && !std::exchange(recordsRetryPending_, true)) {
                 QTimer::singleShot(500, this, [this] {
                     recordsRetryPending_ = false;
-                    if (!syncRunning()) // else its end lays them
+                    if (!ended_ && !syncRunning()) // else its end (or the close) lays them
                         recordsAfterSync();
                 });
             }

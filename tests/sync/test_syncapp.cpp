@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace gw;
 using appfixture::person;
@@ -705,8 +707,16 @@ private Q_SLOTS:
         QCOMPARE(run.state().records.size(), std::size_t(2));
     }
 
+    void deletionWhileACommandLineSyncRunsIsKept_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("written when it ends") << false;
+        QTest::newRow("Gladwick closed meanwhile") << true;
+    }
+
     void deletionWhileACommandLineSyncRunsIsKept()
     {
+        QFETCH(bool, closing);
         SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
         QVERIFY(run.start());
         QVERIFY(run.app->startSync());
@@ -721,19 +731,33 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(gate->connections() > before, 30000);
         run.select("Bert");
         run.app->deleteSelectedEntry();
-        gate->setOpen(true);
+        if (closing) {
+            // The close waits for that sync's end (the gate opens from
+            // another thread while it blocks).
+            std::thread opener([this] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                gate->setOpen(true);
+            });
+            run.app->closePath();
+            opener.join();
+        } else {
+            gate->setOpen(true);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(held.state() == QProcess::NotRunning, 60000);
         QCOMPARE(held.exitCode(), 0);
         QTRY_COMPARE(run.state().deletions.size(), std::size_t(1));
         QCOMPARE(run.state().deletions[0].key.name, std::string("Bert"));
         QCOMPARE(namesOf(run.listOnDisk()), QStringList{"Anna"});
         // The next sync takes Bert's card away (it held only what Gladwick wrote).
-        QVERIFY(run.app->startSync());
-        QVERIFY(run.waitForSync());
+        QProcess next;
+        commandLineSync(next);
+        QTRY_VERIFY_WITH_TIMEOUT(next.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(next.exitCode(), 0);
         QCOMPARE(cardsOnServer(), 1);
         QCOMPARE(namesOnServer(), QStringList{"Anna"});
         QVERIFY(run.state().deletions.empty());
-        run.app->closePath();
+        if (!closing)
+            run.app->closePath();
     }
 
     void commandLineSyncAsksTheRunningWindow()
