@@ -223,6 +223,7 @@ enum class Text : int {
     SyncPasswordRefused = 206 - 1, // the window and the terminal ask again
     SyncStoppedPartWay = 207 - 1,  // %1 what stopped it
     SyncPasswordNeeded = 208 - 1,
+    SyncAnotherRunning = 209 - 1, // the profile's sync lock is held
     // Lines 220 to 239: undo and backups.
     RestoreBackupAction = 220 - 1,
     UndoAction = 221 - 1,

@@ -118,6 +118,7 @@ constexpr NewText compiledTexts[] = {
      "The list, the sync state or conflicts.txt cannot be read or written on this computer."},
     {Text::SyncPasswordRefused, "The server refused the password: enter it again."},
     {Text::SyncPasswordNeeded, "Enter the password: none is kept for this account."},
+    {Text::SyncAnotherRunning, "Another sync of this birthday list is running."},
     {Text::SyncStoppedPartWay, "The sync stopped part-way, the rest follows next time: %1"},
     {Text::RestoreBackupAction, "Restore a backup…"},
     {Text::UndoAction, "Undo"},

@@ -92,6 +92,9 @@ std::string describeSyncFault(const LanguageTable &language, int fault, const st
     case SyncFault::NoPassword:
         text = Text::SyncPasswordNeeded;
         break;
+    case SyncFault::Busy:
+        text = Text::SyncAnotherRunning;
+        break;
     case SyncFault::None:
     default:
         return {};

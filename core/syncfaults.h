@@ -27,6 +27,7 @@ enum class SyncFault : int {
     HttpStatus = 13,
     LocalFile = 14,
     NoPassword = 15, // none kept and none given: the window asks for it
+    Busy = 16,       // another sync of the profile holds its lock
 };
 
 // The language chosen in the settings, for messages without a window; the

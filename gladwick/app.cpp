@@ -512,6 +512,9 @@ void GladwickApp::closePath()
     }
     if (!writeSettings())
         return;
+    // Records held back by a sync this program did not start: its end is
+    // waited for as long as the close allows.
+    recordsAfterSync(syncWaitLimitMs - clock.elapsed());
     syncAtClose(syncWaitLimitMs - clock.elapsed());
     window_->closeForGood();
     endProgram();
@@ -874,27 +877,38 @@ void GladwickApp::recordForSync(std::function<void(sync::SyncState &)> change)
         return;
     }
     // Only a profile that has synced keeps a sync state.
-    const std::string path = syncStatePath();
-    if (!QFile::exists(pathText(path)))
+    if (!QFile::exists(pathText(syncStatePath())))
         return;
-    sync::SyncState state = sync::loadSyncState(path);
-    change(state);
-    sync::saveSyncState(path, state);
+    syncRecords_.emplace();
+    syncRecords_->push_back(std::move(change));
+    recordsAfterSync();
 }
 
-void GladwickApp::recordsAfterSync()
+void GladwickApp::recordsAfterSync(qint64 waitMs)
 {
     if (!syncRecords_)
         return;
-    const auto records = std::move(*syncRecords_);
-    syncRecords_.reset();
     const std::string path = syncStatePath();
-    if (records.empty() || !QFile::exists(pathText(path)))
-        return;
-    sync::SyncState state = sync::loadSyncState(path);
-    for (const auto &change : records)
-        change(state);
-    sync::saveSyncState(path, state);
+    if (!syncRecords_->empty() && QFile::exists(pathText(path))) {
+        // A sync this program did not start (gladwick --sync from a timer)
+        // writes its state at its end too: the records wait until it is done.
+        const sync::SyncStateLock lock(path, static_cast<int>(std::max<qint64>(waitMs, 0)));
+        if (lock.busy()) {
+            if (!ended_ && !std::exchange(recordsRetryPending_, true)) {
+                QTimer::singleShot(500, this, [this] {
+                    recordsRetryPending_ = false;
+                    if (!ended_ && !syncRunning()) // else its end (or the close) lays them
+                        recordsAfterSync();
+                });
+            }
+            return;
+        }
+        sync::SyncState state = sync::loadSyncState(path);
+        for (const auto &change : *syncRecords_)
+            change(state);
+        sync::saveSyncState(path, state);
+    }
+    syncRecords_.reset();
 }
 
 std::string GladwickApp::syncStatePath() const
@@ -957,10 +971,11 @@ bool GladwickApp::startSync(bool allowMassRemoval)
         arguments << QStringLiteral("--password-stdin");
     // What the program reads: the file as this program just wrote it.
     syncBase_ = SyncBase{onDisk_, matchEntries(list_, onDisk_)};
-    syncRecords_.emplace();
+    if (!syncRecords_) // else records still wait for another sync's end
+        syncRecords_.emplace();
     if (!sync_->start(arguments, syncPassword_)) {
         syncBase_.reset();
-        syncRecords_.reset();
+        recordsAfterSync();
         setupRun_ = false;
         return false;
     }

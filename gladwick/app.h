@@ -119,7 +119,9 @@ private:
     bool otherWindowOpen() const;
     void syncFinished(const SyncReport &report);
     // The state records made while the program ran, laid over the state it wrote.
-    void recordsAfterSync();
+    // Lays the records kept meanwhile over the state, once no other sync
+    // holds it (waiting up to waitMs; else they are tried again shortly).
+    void recordsAfterSync(qint64 waitMs = 0);
     void applySyncWhenFree(const SyncReport &report);
     // The close path's sync, given the time left of its 10 s.
     void syncAtClose(qint64 ms);
@@ -159,9 +161,10 @@ private:
         EntryOrigins origins;
     };
     std::optional<SyncBase> syncBase_;
-    // While the program runs: the state records made meanwhile (it writes its
-    // own state at its end).
+    // While the program runs, or another sync holds the state's lock: the
+    // state records made meanwhile (a sync writes its own state at its end).
     std::optional<std::vector<std::function<void(sync::SyncState &)>>> syncRecords_;
+    bool recordsRetryPending_ = false;
     bool writeFailureTold_ = false;
     std::unique_ptr<SyncProcess> sync_;
     SyncWindow *syncWindow_ = nullptr; // while it is open

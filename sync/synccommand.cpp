@@ -5,6 +5,7 @@
 #include "desktop/userfolders.h"
 #include "sync/secretstore.h"
 #include "sync/syncrun.h"
+#include "sync/syncstate.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,6 +24,7 @@ namespace gw::sync {
 namespace {
 
 const QString plainHttpKey = QStringLiteral("sync/allowPlainHttp");
+constexpr int lockWaitMs = 30000; // for a sync of the same profile to end
 
 // The fault numbers pass to Gladwick in the report: one list of them.
 static_assert(int(DavErrorCode::Unreachable) == int(SyncFault::Unreachable));
@@ -299,6 +301,11 @@ int syncOnce(const Context &c)
     SyncRunOptions options;
     options.today = {now.date().day(), now.date().month(), now.date().year()};
     options.allowMassRemoval = command.allowMassRemoval;
+    // Two syncs of one profile at once would push a new entry twice and write
+    // each other's state over: the second waits, then gives up changing nothing.
+    const SyncStateLock lock(files.state, lockWaitMs);
+    if (lock.busy())
+        return c.failed(SyncFault::Busy, c.text(Text::SyncAnotherRunning));
     SyncOutcome outcome;
     withPassword(c, key, *password, [&](const QString &pw) {
         client.setPassword(pw);

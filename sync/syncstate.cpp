@@ -2,7 +2,12 @@
 
 #include "core/files.h"
 
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
+#include <thread>
 
 namespace gw::sync {
 
@@ -266,6 +271,31 @@ void recordRestore(SyncState &state, const BirthdayEntry &entry)
             state.deletions.erase(std::next(it).base());
             return;
         }
+    }
+}
+
+SyncStateLock::SyncStateLock(const std::string &statePath, int waitMs)
+{
+    const std::string path = statePath + ".lock";
+    fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
+    if (!fd_)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
+            outcome_ = Outcome::Taken;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            fd_.reset(); // a file system without locks
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            fd_.reset();
+            outcome_ = Outcome::Busy;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 

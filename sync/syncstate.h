@@ -4,6 +4,7 @@
 // know about the server lives here. Texts are kept as exact bytes.
 
 #include "core/birthdaylist.h"
+#include "core/files.h"
 
 #include <optional>
 #include <string>
@@ -58,6 +59,26 @@ std::optional<SyncState> parseSyncState(std::string_view bytes);
 // anew by name and date, never pushed as a deletion.
 SyncState loadSyncState(const std::string &path);
 bool saveSyncState(const std::string &path, const SyncState &state); // atomic replace
+
+// One sync of a profile at a time, and no state write of Gladwick's under a
+// sync: an advisory lock on a file beside the state, held while the object
+// lives and let go by the system when its process ends.
+class SyncStateLock {
+public:
+    enum class Outcome {
+        Taken,
+        Busy,   // another process holds it
+        NoFile, // the lock file cannot be made: nobody can hold it, go on unlocked
+    };
+    // Waits up to waitMs for another holder to let go; 0: tries once.
+    explicit SyncStateLock(const std::string &statePath, int waitMs = 0);
+    Outcome outcome() const { return outcome_; }
+    bool busy() const { return outcome_ == Outcome::Busy; }
+
+private:
+    FileDescriptor fd_;
+    Outcome outcome_ = Outcome::NoFile;
+};
 
 // What the running Gladwick tells the state as the user works, so a rename
 // carries its record along and a deletion is pushed at the next sync.

@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace gw;
 using appfixture::person;
@@ -132,6 +134,13 @@ private:
     quint16 port_ = 0;
     QSemaphore ready_;
 };
+
+// `gladwick --sync` with no window running: it syncs by itself.
+void commandLineSync(QProcess &process)
+{
+    process.start(testsupport::stageDir() + "/gladwick", {"--sync"});
+    QVERIFY(process.waitForStarted());
+}
 
 template <class W> W *child(QObject *parent, const char *name)
 {
@@ -578,10 +587,6 @@ private Q_SLOTS:
                       gate->url(), book, false);
         const std::string listFile = run.profile.layout().listFile();
         const std::string conflictsFile = listFile.substr(0, listFile.rfind('/') + 1) + "conflicts.txt";
-        const auto commandLineSync = [](QProcess &process) {
-            process.start(testsupport::stageDir() + "/gladwick", {"--sync"});
-            QVERIFY(process.waitForStarted());
-        };
         const auto ends = [](QProcess &process, const std::string &output) {
             QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
             QCOMPARE(process.readAllStandardError(), QByteArray());
@@ -668,6 +673,91 @@ private Q_SLOTS:
         ends(last, "pulled 0 new, 0 changed; pushed 0 new, 0 changed; removed 0 here, 0 on the server; 0 "
                    "conflicts\n");
         QCOMPARE(sorted(namesOf(run.listOnDisk())), everyone);
+    }
+
+    void twoCommandLineSyncsRunOneAfterTheOther()
+    {
+        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        // The first is held at the server; the second, started meanwhile,
+        // waits for it instead of pushing the same people again.
+        gate->setOpen(false);
+        const int before = gate->connections();
+        QProcess first;
+        commandLineSync(first);
+        QTRY_VERIFY_WITH_TIMEOUT(gate->connections() > before, 30000);
+        QProcess second;
+        commandLineSync(second);
+        QTest::qWait(1500);
+        gate->setOpen(true);
+        for (QProcess *process : {&first, &second}) {
+            QTRY_VERIFY_WITH_TIMEOUT(process->state() == QProcess::NotRunning, 60000);
+            QCOMPARE(process->readAllStandardError(), QByteArray());
+            QCOMPARE(process->exitCode(), 0);
+        }
+        QCOMPARE(
+            first.readAllStandardOutput(),
+            QByteArray("pulled 0 new, 0 changed; pushed 2 new, 0 changed; removed 0 here, 0 on the server; 0 "
+                       "conflicts\n"));
+        QCOMPARE(
+            second.readAllStandardOutput(),
+            QByteArray("pulled 0 new, 0 changed; pushed 0 new, 0 changed; removed 0 here, 0 on the server; 0 "
+                       "conflicts\n"));
+        QCOMPARE(cardsOnServer(), 2);
+        QCOMPARE(namesOnServer(), (QStringList{"Anna", "Bert"}));
+        QCOMPARE(run.state().records.size(), std::size_t(2));
+    }
+
+    void deletionWhileACommandLineSyncRunsIsKept_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("written when it ends") << false;
+        QTest::newRow("Gladwick closed meanwhile") << true;
+    }
+
+    void deletionWhileACommandLineSyncRunsIsKept()
+    {
+        QFETCH(bool, closing);
+        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        QVERIFY(run.start());
+        QVERIFY(run.app->startSync());
+        QVERIFY(run.waitForSync());
+        QCOMPARE(cardsOnServer(), 2);
+        // A timer's `gladwick --sync` (not asking this window) is held while
+        // the user deletes Bert: the record waits for its state write.
+        gate->setOpen(false);
+        const int before = gate->connections();
+        QProcess held;
+        commandLineSync(held);
+        QTRY_VERIFY_WITH_TIMEOUT(gate->connections() > before, 30000);
+        run.select("Bert");
+        run.app->deleteSelectedEntry();
+        if (closing) {
+            // The close waits for that sync's end (the gate opens from
+            // another thread while it blocks).
+            std::thread opener([this] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                gate->setOpen(true);
+            });
+            run.app->closePath();
+            opener.join();
+        } else {
+            gate->setOpen(true);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(held.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(held.exitCode(), 0);
+        QTRY_COMPARE(run.state().deletions.size(), std::size_t(1));
+        QCOMPARE(run.state().deletions[0].key.name, std::string("Bert"));
+        QCOMPARE(namesOf(run.listOnDisk()), QStringList{"Anna"});
+        // The next sync takes Bert's card away (it held only what Gladwick wrote).
+        QProcess next;
+        commandLineSync(next);
+        QTRY_VERIFY_WITH_TIMEOUT(next.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(next.exitCode(), 0);
+        QCOMPARE(cardsOnServer(), 1);
+        QCOMPARE(namesOnServer(), QStringList{"Anna"});
+        QVERIFY(run.state().deletions.empty());
+        if (!closing)
+            run.app->closePath();
     }
 
     void commandLineSyncAsksTheRunningWindow()

@@ -211,6 +211,24 @@ private Q_SLOTS:
         verifyOneErrorLine(run, "cannot be reached");
         QCOMPARE(testsupport::readBytes(QString::fromStdString(home.listPath())), before);
     }
+
+    void syncHeldPastTheWaitIsOneLineAndChangesNothing()
+    {
+        Home home;
+        const QString file = home.passwordFile("secret");
+        QVERIFY(home.run({"--sync", "--setup", server.url().toString(), "anna", "--password-file", file})
+                    .exitCode == 0);
+        QVERIFY(saveList(home.listPath(), {{entry("Anna")}}));
+        const QByteArray before = testsupport::readBytes(QString::fromStdString(home.listPath()));
+        // Another sync of the profile never lets go within the wait.
+        const sync::SyncStateLock other(home.statePath());
+        QCOMPARE(other.outcome(), sync::SyncStateLock::Outcome::Taken);
+        const Run run = home.run({"--sync", "--password-file", file});
+        verifyOneErrorLine(run, "Another sync of this birthday list is running.");
+        QCOMPARE(run.out, QString());
+        QCOMPARE(testsupport::readBytes(QString::fromStdString(home.listPath())), before);
+        QVERIFY(!QFile::exists(QString::fromStdString(home.statePath())));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSyncCommand)

@@ -5,6 +5,7 @@
 #include "sync/syncengine.h"
 #include "sync/syncstate.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace gw;
@@ -110,6 +111,22 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(!parseSyncState(bytes.toStdString()));
+    }
+
+    void stateLockIsOneHolderAtATime()
+    {
+        QTemporaryDir dir;
+        const std::string state = dir.filePath("sync-state.txt").toStdString();
+        {
+            const SyncStateLock first(state);
+            QCOMPARE(first.outcome(), SyncStateLock::Outcome::Taken);
+            QVERIFY(SyncStateLock(state).busy());
+            QVERIFY(SyncStateLock(state, 100).busy()); // waited, still held
+        }
+        QCOMPARE(SyncStateLock(state).outcome(), SyncStateLock::Outcome::Taken);
+        // No folder to hold the lock file: nobody can hold it, nothing waits.
+        QCOMPARE(SyncStateLock(dir.filePath("gone/sync-state.txt").toStdString()).outcome(),
+                 SyncStateLock::Outcome::NoFile);
     }
 
     void editsCarryTheirRecordAndDeletionsAreRemembered()
