@@ -224,6 +224,7 @@ enum class Text : int {
     SyncStoppedPartWay = 207 - 1,  // %1 what stopped it
     SyncPasswordNeeded = 208 - 1,
     SyncAnotherRunning = 209 - 1, // the profile's sync lock is held
+    SyncTitleFailed = 210 - 1,    // after the main window's title
     // Lines 220 to 239: undo and backups.
     RestoreBackupAction = 220 - 1,
     UndoAction = 221 - 1,

@@ -119,6 +119,7 @@ constexpr NewText compiledTexts[] = {
     {Text::SyncPasswordRefused, "The server refused the password: enter it again."},
     {Text::SyncPasswordNeeded, "Enter the password: none is kept for this account."},
     {Text::SyncAnotherRunning, "Another sync of this birthday list is running."},
+    {Text::SyncTitleFailed, "not synced"},
     {Text::SyncStoppedPartWay, "The sync stopped part-way, the rest follows next time: %1"},
     {Text::RestoreBackupAction, "Restore a backup…"},
     {Text::UndoAction, "Undo"},

@@ -934,6 +934,9 @@ void GladwickApp::syncAddressBook(int passwordFault)
     hooks.syncNow = [this](const QString &) { startSync(); };
     SyncWindow window(language_, config, syncProgram(), hooks, window_.get());
     syncWindow_ = &window;
+    if (unseenSyncFailure_)
+        window.showReport(*unseenSyncFailure_);
+    forgetSyncFailure();
     if (syncRunning())
         window.showRunning();
     if (passwordFault != 0)
@@ -981,6 +984,7 @@ bool GladwickApp::startSync(bool allowMassRemoval)
     }
     if (syncWindow_)
         syncWindow_->showRunning();
+    forgetSyncFailure();
     titleBeforeSync_ = window_->windowTitle();
     window_->setWindowTitle(titleBeforeSync_ + QStringLiteral(" \u2013 ") + text(Text::SyncTitleRunning));
     return true;
@@ -1035,8 +1039,23 @@ void GladwickApp::syncFinished(const SyncReport &report)
     }
     if (report.kind == SyncReport::Kind::Done)
         applySyncWhenFree(report);
-    if (syncWindow_)
+    if (syncWindow_) {
         syncWindow_->showReport(report);
+    } else if (report.kind == SyncReport::Kind::Failed && !closing_ && window_) {
+        unseenSyncFailure_ = std::make_unique<SyncReport>(report);
+        titleBeforeFailure_ = window_->windowTitle();
+        window_->setWindowTitle(titleBeforeFailure_ + QStringLiteral(" \u2013 ") +
+                                text(Text::SyncTitleFailed));
+    }
+}
+
+void GladwickApp::forgetSyncFailure()
+{
+    if (!unseenSyncFailure_)
+        return;
+    unseenSyncFailure_.reset();
+    if (window_)
+        window_->setWindowTitle(titleBeforeFailure_);
 }
 
 void GladwickApp::applySyncWhenFree(const SyncReport &report)

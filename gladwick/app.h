@@ -118,6 +118,7 @@ private:
     // A modal window other than the sync window is open (an editor, About, a message).
     bool otherWindowOpen() const;
     void syncFinished(const SyncReport &report);
+    void forgetSyncFailure();
     // The state records made while the program ran, laid over the state it wrote.
     // Lays the records kept meanwhile over the state, once no other sync
     // holds it (waiting up to waitMs; else they are tried again shortly).
@@ -170,6 +171,10 @@ private:
     SyncWindow *syncWindow_ = nullptr; // while it is open
     QString syncPassword_;             // this session's, when there is no secret store
     QString titleBeforeSync_;
+    // A background sync that failed with nobody watching: the title says so
+    // until the sync window shows why or the next sync starts.
+    std::unique_ptr<SyncReport> unseenSyncFailure_;
+    QString titleBeforeFailure_;
     bool closing_ = false;
     bool setupRun_ = false; // the running program only picks the book (--setup)
     // Command-line syncs waiting for the running one's report.

@@ -18,6 +18,7 @@
 #include "sync/syncstate.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -508,6 +509,33 @@ private Q_SLOTS:
         QCOMPARE(sorted(namesOf(onDisk)), (QStringList{"Anne", "Bert", "Carla"}));
         for (const BirthdayEntry &e : onDisk.entries)
             QCOMPARE(e.giftIdeas, std::string(editor && e.name == "Bert" ? "Book" : ""));
+    }
+
+    void failureNobodyWatchedIsToldInTheTitle()
+    {
+        // The sync at start finds the book gone: the title says the list is not
+        // synced until the sync window, opened later, shows why.
+        const QUrl gone = gate->url().resolved(QUrl(QStringLiteral("/%1/gone/").arg(user)));
+        SyncedApp run({{person("Anna", 1, 1, 1980)}}, gate->url(), gone, true);
+        QVERIFY(run.start());
+        MainWindow *window = run.app->mainWindow();
+        const QString title = window->windowTitle();
+        QTRY_VERIFY(run.app->syncRunning());
+        QVERIFY(run.waitForSync());
+        const LanguageTable &language = run.app->language();
+        QCOMPARE(window->windowTitle(), title + QStringLiteral(" \u2013 ") +
+                                            QString::fromStdString(language.text(Text::SyncTitleFailed)));
+
+        QString shown;
+        whenModalOpens([&](QWidget *syncWindow) {
+            shown = child<QLabel>(syncWindow, "syncStatus")->text();
+            QTest::mouseClick(child<QPushButton>(syncWindow, "syncClose"), Qt::LeftButton);
+        });
+        run.app->syncAddressBook();
+        const QString bookGone = QString::fromStdString(language.text(Text::SyncFaultBookGone));
+        QVERIFY2(shown.contains(bookGone.left(bookGone.indexOf(u'%'))), qPrintable(shown));
+        QCOMPARE(window->windowTitle(), title);
+        QCOMPARE(namesOf(run.listOnDisk()), (QStringList{"Anna"}));
     }
 
     void pullUnderTheSyncWindowReachesTheList()
