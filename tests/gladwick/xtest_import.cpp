@@ -17,14 +17,6 @@ const QByteArray threeCards =
     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ada Lovelace\r\nBDAY:1815-12-10\r\nEND:VCARD\r\n"
     "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Chloé Dupont\r\nBDAY:19880229\r\nEND:VCARD\r\n";
 
-void saveScreen(const QString &name)
-{
-    QDir().mkpath(QStringLiteral(GLADWICK_BUILD_DIR) + "/renders");
-    testsupport::runTool(
-        "/usr/bin/import",
-        {"-window", "root", QStringLiteral(GLADWICK_BUILD_DIR) + "/renders/" + name + ".png"});
-}
-
 void pressKeys(const QString &window, const QStringList &keys)
 {
     testsupport::runTool("xdotool", {"windowactivate", "--sync", window});
@@ -89,7 +81,7 @@ void XTestImport::importThroughTheMenu()
     const QString preview = testsupport::waitForWindow("^Import contacts$");
     QVERIFY2(!preview.isEmpty(), "the preview did not appear");
     QTest::qWait(400);
-    saveScreen("xtest-import-preview");
+    testsupport::saveScreen("xtest-import-preview");
     // Nothing written before "Import".
     QCOMPARE(testsupport::readBytes(listFolder + "/list.txt"),
              QByteArray::fromStdString(gw::formatList(list)));
@@ -98,10 +90,10 @@ void XTestImport::importThroughTheMenu()
     QTest::qWait(500);
     const QString done = testsupport::waitForWindow("^Import contacts$");
     QVERIFY2(!done.isEmpty(), "no message after the import");
-    saveScreen("xtest-import-done");
+    testsupport::saveScreen("xtest-import-done");
     pressKeys(done, {"Return"});
     QTest::qWait(400);
-    saveScreen("xtest-import-tab0");
+    testsupport::saveScreen("xtest-import-tab0");
 
     // Written at once, in file order, the one already there left out.
     const auto written = gw::parseList(testsupport::readBytes(listFolder + "/list.txt").toStdString());

@@ -76,6 +76,13 @@ void chooseFirstMenuItem(const QString &window, int item)
     runTool("xdotool", {"key", "Return"});
 }
 
+void saveScreen(const QString &name)
+{
+    const QString folder = QStringLiteral(GLADWICK_BUILD_DIR "/renders");
+    QDir().mkpath(folder);
+    runTool("/usr/bin/import", {"-window", "root", folder + "/" + name + ".png"});
+}
+
 QString unusableModule(const QString &folder, const QString &kind)
 {
     const QString path = folder + QStringLiteral("/") + kind + QStringLiteral(".so");

@@ -29,4 +29,7 @@ QString waitForWindow(const QString &namePattern, int timeoutMs = 30000);
 // (1 = the first) with the keyboard, as a user would.
 void chooseFirstMenuItem(const QString &window, int item);
 
+// The whole X screen as renders/NAME.png in the build folder, to look at.
+void saveScreen(const QString &name);
+
 } // namespace testsupport

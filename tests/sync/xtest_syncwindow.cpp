@@ -24,14 +24,6 @@ const QByteArray bertCard =
     "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:bert-1\r\nFN:Bert Brecht\r\nN:Brecht;Bert;;;\r\n"
     "BDAY:1898-02-10\r\nORG:Theater\r\nEND:VCARD\r\n";
 
-void saveScreen(const QString &name)
-{
-    QDir().mkpath(QStringLiteral(GLADWICK_BUILD_DIR) + "/renders");
-    testsupport::runTool(
-        "/usr/bin/import",
-        {"-window", "root", QStringLiteral(GLADWICK_BUILD_DIR) + "/renders/" + name + ".png"});
-}
-
 // The window made active first: the key goes to its focused widget.
 void keys(const QString &window, const QStringList &names)
 {
@@ -151,7 +143,7 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
     const QString window = testsupport::waitForWindow("^Address book sync$");
     QVERIFY2(!window.isEmpty(), "the sync window did not appear");
     QTest::qWait(400);
-    saveScreen("xtest-syncwindow-empty");
+    testsupport::saveScreen("xtest-syncwindow-empty");
 
     // The server field has the focus; the tab order goes user, password, plain http, Find.
     type(window, server.url().toString());
@@ -163,7 +155,7 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
 
     QTRY_VERIFY_WITH_TIMEOUT(!confValue(conf, "sync/book").isEmpty(), 30000);
     QTest::qWait(300);
-    saveScreen("xtest-syncwindow-found");
+    testsupport::saveScreen("xtest-syncwindow-found");
     QCOMPARE(confValue(conf, "sync/url"), server.url().toString());
     QCOMPARE(confValue(conf, "sync/user"), QStringLiteral("anna"));
     const QString first = confValue(conf, "sync/book");
@@ -190,7 +182,7 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT(cardsOnServer(server, "family").contains("FN:Ada Lovelace"), 30000);
     QVERIFY(!cardsOnServer(server, "work").contains("Ada Lovelace"));
     QTest::qWait(500);
-    saveScreen("xtest-syncwindow-synced");
+    testsupport::saveScreen("xtest-syncwindow-synced");
     const auto pulled = gw::parseList(testsupport::readBytes(listFile).toStdString());
     QVERIFY(pulled);
     QCOMPARE(pulled->entryCount(), 2);
@@ -225,7 +217,7 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
     const QString asking = testsupport::waitForWindow("^Address book sync$");
     QVERIFY2(!asking.isEmpty(), "the sync window did not open for the refused password");
     QTest::qWait(400);
-    saveScreen("xtest-syncwindow-refused");
+    testsupport::saveScreen("xtest-syncwindow-refused");
     QVERIFY(!testsupport::readBytes(listFile).contains("Clara Schumann"));
     // The password field has the focus; then plain http, Find, the list, the tick, "Sync now".
     type(asking, changed);
