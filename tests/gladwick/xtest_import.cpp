@@ -1,7 +1,6 @@
 // The real staged Gladwick on a real X server: a three-card address book
 // imported through the first menu, the file dialog and the preview window.
 #include "core/birthdaylist.h"
-#include "core/settings.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -37,20 +36,9 @@ private Q_SLOTS:
 void XTestImport::importThroughTheMenu()
 {
     QTemporaryDir home;
-    const QString settingsFolder = home.path() + "/.config/Corvane/Gladwick/v.1.3";
     const QString listFolder = home.path() + "/Documents/Corvane/Gladwick/v.1.3";
-    gw::Settings settings = *gw::parseSettings(
-        testsupport::readBytes(testsupport::stageDir() + "/data/config.txt").toStdString());
-    settings[gw::Settings::AutostartDone] = "1";
-    settings[gw::Settings::UpdateCheckMode] = "2";
-    settings[gw::Settings::MainWindowX] = "40";
-    settings[gw::Settings::MainWindowY] = "40";
-    testsupport::writeBytes(settingsFolder + "/config.txt",
-                            QByteArray::fromStdString(gw::formatSettingsReminder(settings)));
-    gw::BirthdayList list;
-    list.entries.push_back(
-        {"Ada Lovelace", "10", "12", "1815", "1", "1", "", "", "", "", "", "", "", "", "", ""});
-    testsupport::writeBytes(listFolder + "/list.txt", QByteArray::fromStdString(gw::formatList(list)));
+    QVERIFY(testsupport::writeKnownUserProfile(home.path()));
+    const QByteArray listBefore = testsupport::readBytes(listFolder + "/list.txt");
     const QString cards = home.path() + "/contacts.vcf";
     testsupport::writeBytes(cards, threeCards);
 
@@ -83,8 +71,7 @@ void XTestImport::importThroughTheMenu()
     QTest::qWait(400);
     testsupport::saveScreen("xtest-import-preview");
     // Nothing written before "Import".
-    QCOMPARE(testsupport::readBytes(listFolder + "/list.txt"),
-             QByteArray::fromStdString(gw::formatList(list)));
+    QCOMPARE(testsupport::readBytes(listFolder + "/list.txt"), listBefore);
     pressKeys(preview, {"Return"}); // the default button: Import
 
     QTest::qWait(500);

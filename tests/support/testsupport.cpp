@@ -1,5 +1,8 @@
 #include "testsupport.h"
 
+#include "core/birthdaylist.h"
+#include "core/settings.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -74,6 +77,24 @@ void chooseFirstMenuItem(const QString &window, int item)
         QTest::qWait(60);
     }
     runTool("xdotool", {"key", "Return"});
+}
+
+bool writeKnownUserProfile(const QString &home)
+{
+    auto settings = gw::parseSettings(readBytes(stageDir() + "/data/config.txt").toStdString());
+    if (!settings)
+        return false;
+    (*settings)[gw::Settings::AutostartDone] = "1";
+    (*settings)[gw::Settings::UpdateCheckMode] = "2";
+    (*settings)[gw::Settings::MainWindowX] = "40";
+    (*settings)[gw::Settings::MainWindowY] = "40";
+    gw::BirthdayList list;
+    list.entries.push_back(
+        {"Ada Lovelace", "10", "12", "1815", "1", "1", "", "", "", "", "", "", "", "", "", ""});
+    return writeBytes(home + "/.config/Corvane/Gladwick/v.1.3/config.txt",
+                      QByteArray::fromStdString(gw::formatSettingsReminder(*settings))) &&
+           writeBytes(home + "/Documents/Corvane/Gladwick/v.1.3/list.txt",
+                      QByteArray::fromStdString(gw::formatList(list)));
 }
 
 void saveScreen(const QString &name)

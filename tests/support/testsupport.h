@@ -29,6 +29,11 @@ QString waitForWindow(const QString &namePattern, int timeoutMs = 30000);
 // (1 = the first) with the keyboard, as a user would.
 void chooseFirstMenuItem(const QString &window, int item);
 
+// A profile in home as a user who has seen Gladwick before has it: the shipped
+// settings with no first-start question, no version check, the window at
+// 40,40, and a list of one entry, Ada Lovelace.
+bool writeKnownUserProfile(const QString &home);
+
 // The whole X screen as renders/NAME.png in the build folder, to look at.
 void saveScreen(const QString &name);
 

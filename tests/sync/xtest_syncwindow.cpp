@@ -6,7 +6,6 @@
 #include "testsupport.h"
 
 #include "core/birthdaylist.h"
-#include "core/settings.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -112,25 +111,14 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
     server.addUser("anna", password);
     QVERIFY2(server.start(), qPrintable(server.log()));
     QVERIFY(server.makeBook("anna", password, "family", "Family"));
-    QVERIFY(server.makeBook("anna", password, "work", "Colleagues"));
+    QVERIFY(server.makeBook("anna", password, "office", "Colleagues"));
     QVERIFY(!server.putCard("anna", password, "/anna/family/bert.vcf", bertCard).isEmpty());
 
     QTemporaryDir home;
     const QString settingsFolder = home.path() + "/.config/Corvane/Gladwick/v.1.3";
     const QString listFolder = home.path() + "/Documents/Corvane/Gladwick/v.1.3";
     const QString conf = settingsFolder + "/gladwick.conf";
-    gw::Settings settings = *gw::parseSettings(
-        testsupport::readBytes(testsupport::stageDir() + "/data/config.txt").toStdString());
-    settings[gw::Settings::AutostartDone] = "1";
-    settings[gw::Settings::UpdateCheckMode] = "2";
-    settings[gw::Settings::MainWindowX] = "40";
-    settings[gw::Settings::MainWindowY] = "40";
-    testsupport::writeBytes(settingsFolder + "/config.txt",
-                            QByteArray::fromStdString(gw::formatSettingsReminder(settings)));
-    gw::BirthdayList list;
-    list.entries.push_back(
-        {"Ada Lovelace", "10", "12", "1815", "1", "1", "", "", "", "", "", "", "", "", "", ""});
-    testsupport::writeBytes(listFolder + "/list.txt", QByteArray::fromStdString(gw::formatList(list)));
+    QVERIFY(testsupport::writeKnownUserProfile(home.path()));
 
     QProcess gladwick;
     startGladwick(gladwick, home.path());
@@ -160,12 +148,12 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
     QCOMPARE(confValue(conf, "sync/user"), QStringLiteral("anna"));
     const QString first = confValue(conf, "sync/book");
     const QString family = server.url().toString() + "anna/family/";
-    const QString work = server.url().toString() + "anna/work/";
-    QVERIFY2(first == family || first == work, qPrintable(first));
+    const QString office = server.url().toString() + "anna/office/";
+    QVERIFY2(first == family || first == office, qPrintable(first));
 
     // The list has the focus now: the other book, and back when that was not Family; each choice is saved.
     keys(window, {"Down"});
-    QTRY_COMPARE_WITH_TIMEOUT(confValue(conf, "sync/book"), first == family ? work : family, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(confValue(conf, "sync/book"), first == family ? office : family, 5000);
     if (first == family) {
         keys(window, {"Up"});
         QTRY_COMPARE_WITH_TIMEOUT(confValue(conf, "sync/book"), family, 5000);
@@ -180,7 +168,7 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
     const QString listFile = listFolder + "/list.txt";
     QTRY_VERIFY_WITH_TIMEOUT(testsupport::readBytes(listFile).contains("Bert Brecht"), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(cardsOnServer(server, "family").contains("FN:Ada Lovelace"), 30000);
-    QVERIFY(!cardsOnServer(server, "work").contains("Ada Lovelace"));
+    QVERIFY(!cardsOnServer(server, "office").contains("Ada Lovelace"));
     QTest::qWait(500);
     testsupport::saveScreen("xtest-syncwindow-synced");
     const auto pulled = gw::parseList(testsupport::readBytes(listFile).toStdString());
