@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <QTimer>
@@ -132,7 +131,8 @@ bool peerIsUs(int fd)
 // connection closes once the answer is written (or when the client goes).
 class SingleInstance::Connection : public QObject {
 public:
-    Connection(int fd, SingleInstance *owner) : QObject(owner), fd_(fd), reader_(fd, QSocketNotifier::Read)
+    Connection(FileDescriptor fd, SingleInstance *owner)
+        : QObject(owner), fd_(std::move(fd)), reader_(fd_.get(), QSocketNotifier::Read)
     {
         connect(&reader_, &QSocketNotifier::activated, this, [this, owner] { read(owner); });
         // A client that sends no whole line in time is dropped.
@@ -141,12 +141,10 @@ public:
                 close();
         });
     }
-    ~Connection() override { ::close(fd_); }
-
     void answer(const QByteArray &text)
     {
         pending_ = text;
-        writer_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write);
+        writer_ = std::make_unique<QSocketNotifier>(fd_.get(), QSocketNotifier::Write);
         connect(writer_.get(), &QSocketNotifier::activated, this, &Connection::write);
         write();
     }
@@ -155,7 +153,7 @@ private:
     void read(SingleInstance *owner)
     {
         char chunk[1024];
-        const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+        const ssize_t got = ::recv(fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return;
         if (got <= 0) {
@@ -188,7 +186,8 @@ private:
     void write()
     {
         while (!pending_.isEmpty()) {
-            const ssize_t sent = ::send(fd_, pending_.constData(), size_t(pending_.size()), MSG_NOSIGNAL);
+            const ssize_t sent =
+                ::send(fd_.get(), pending_.constData(), size_t(pending_.size()), MSG_NOSIGNAL);
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 return; // the rest when the socket takes more
             if (sent < 0)
@@ -206,7 +205,7 @@ private:
         deleteLater();
     }
 
-    int fd_;
+    FileDescriptor fd_; // closed after the notifiers on it are gone
     QSocketNotifier reader_;
     std::unique_ptr<QSocketNotifier> writer_;
     QByteArray line_;
@@ -256,19 +255,17 @@ SingleInstance::Claim SingleInstance::claim()
     sockaddr_un address{};
     if (!socketAddress(socket, address))
         return Claim::Failed;
-    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (server < 0)
+    FileDescriptor server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!server)
         return Claim::Failed;
     // A socket left by a crash: ours to replace, we hold the lock.
     ::unlink(address.sun_path);
-    if (::bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
-        ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(server, 16) != 0) {
-        ::close(server);
+    if (::bind(server.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(server.get(), 16) != 0)
         return Claim::Failed;
-    }
-    server_ = server;
+    server_ = std::move(server);
     serverFile_ = address.sun_path;
-    serverNotifier_ = std::make_unique<QSocketNotifier>(server, QSocketNotifier::Read);
+    serverNotifier_ = std::make_unique<QSocketNotifier>(server_.get(), QSocketNotifier::Read);
     connect(serverNotifier_.get(), &QSocketNotifier::activated, this, &SingleInstance::takeConnections);
     lock_ = std::move(lock);
     return Claim::Ours;
@@ -276,10 +273,9 @@ SingleInstance::Claim SingleInstance::claim()
 
 void SingleInstance::release()
 {
-    if (server_ >= 0) {
+    if (server_) {
         serverNotifier_.reset();
-        ::close(server_);
-        server_ = -1;
+        server_.reset();
         ::unlink(serverFile_.constData());
     }
     if (lock_) {
@@ -301,17 +297,14 @@ void SingleInstance::setHandler(Handler handler)
 void SingleInstance::takeConnections()
 {
     for (;;) {
-        const int fd = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
+        FileDescriptor fd(::accept4(server_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!fd) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
             return; // none left (or none to take now)
         }
-        if (!peerIsUs(fd)) {
-            ::close(fd);
-            continue;
-        }
-        new Connection(fd, this);
+        if (peerIsUs(fd.get()))
+            new Connection(std::move(fd), this);
     }
 }
 
@@ -334,10 +327,10 @@ std::optional<QByteArray> SingleInstance::send(const QByteArray &command, int ti
     sockaddr_un address{};
     if (!socketAddress(socketPath(), address))
         return std::nullopt;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
+    const FileDescriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!connection)
         return std::nullopt;
-    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    const int fd = connection.get();
     // A full queue of waiting connections is tried again until the deadline.
     while (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         if ((errno != EAGAIN && errno != EINTR) || deadline.hasExpired())

@@ -5,6 +5,8 @@
 // answer, then the connection closes. Plain sockets rather than Qt Network,
 // which with its Kerberos and proxy libraries would add a tenth to the start.
 
+#include "core/files.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -56,7 +58,7 @@ private:
     void takeConnections();
 
     std::unique_ptr<QLockFile> lock_;
-    int server_ = -1; // the listening socket
+    FileDescriptor server_; // the listening socket
     QByteArray serverFile_;
     std::unique_ptr<QSocketNotifier> serverNotifier_;
     Handler handler_;

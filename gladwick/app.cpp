@@ -985,16 +985,13 @@ bool GladwickApp::startSync(bool allowMassRemoval)
     if (syncWindow_)
         syncWindow_->showRunning();
     forgetSyncFailure();
-    titleBeforeSync_ = window_->windowTitle();
-    window_->setWindowTitle(titleBeforeSync_ + QStringLiteral(" \u2013 ") + text(Text::SyncTitleRunning));
+    setTitleNote(Text::SyncTitleRunning);
     return true;
 }
 
 void GladwickApp::syncFinished(const SyncReport &report)
 {
-    if (window_ && !titleBeforeSync_.isEmpty())
-        window_->setWindowTitle(titleBeforeSync_);
-    titleBeforeSync_.clear();
+    setTitleNote(std::nullopt);
     recordsAfterSync();
     if (ended_)
         return;
@@ -1043,19 +1040,25 @@ void GladwickApp::syncFinished(const SyncReport &report)
         syncWindow_->showReport(report);
     } else if (report.kind == SyncReport::Kind::Failed && !closing_ && window_) {
         unseenSyncFailure_ = std::make_unique<SyncReport>(report);
-        titleBeforeFailure_ = window_->windowTitle();
-        window_->setWindowTitle(titleBeforeFailure_ + QStringLiteral(" \u2013 ") +
-                                text(Text::SyncTitleFailed));
+        setTitleNote(Text::SyncTitleFailed);
     }
 }
 
 void GladwickApp::forgetSyncFailure()
 {
-    if (!unseenSyncFailure_)
+    if (std::exchange(unseenSyncFailure_, nullptr))
+        setTitleNote(std::nullopt);
+}
+
+void GladwickApp::setTitleNote(std::optional<Text> note)
+{
+    if (!window_ || (!note && plainTitle_.isEmpty()))
         return;
-    unseenSyncFailure_.reset();
-    if (window_)
-        window_->setWindowTitle(titleBeforeFailure_);
+    if (plainTitle_.isEmpty())
+        plainTitle_ = window_->windowTitle();
+    window_->setWindowTitle(note ? plainTitle_ + QStringLiteral(" \u2013 ") + text(*note) : plainTitle_);
+    if (!note)
+        plainTitle_.clear();
 }
 
 void GladwickApp::applySyncWhenFree(const SyncReport &report)

@@ -119,7 +119,8 @@ private:
     bool otherWindowOpen() const;
     void syncFinished(const SyncReport &report);
     void forgetSyncFailure();
-    // The state records made while the program ran, laid over the state it wrote.
+    // The main window's title with a note after it ("syncing…"); none: as it was.
+    void setTitleNote(std::optional<Text> note);
     // Lays the records kept meanwhile over the state, once no other sync
     // holds it (waiting up to waitMs; else they are tried again shortly).
     void recordsAfterSync(qint64 waitMs = 0);
@@ -170,11 +171,10 @@ private:
     std::unique_ptr<SyncProcess> sync_;
     SyncWindow *syncWindow_ = nullptr; // while it is open
     QString syncPassword_;             // this session's, when there is no secret store
-    QString titleBeforeSync_;
+    QString plainTitle_;               // the main window's title while a note follows it
     // A background sync that failed with nobody watching: the title says so
     // until the sync window shows why or the next sync starts.
     std::unique_ptr<SyncReport> unseenSyncFailure_;
-    QString titleBeforeFailure_;
     bool closing_ = false;
     bool setupRun_ = false; // the running program only picks the book (--setup)
     // Command-line syncs waiting for the running one's report.
