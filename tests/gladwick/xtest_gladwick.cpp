@@ -30,16 +30,8 @@ private Q_SLOTS:
 void XTestGladwick::firstStartAndClose()
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-    env.remove("QT_QPA_PLATFORM");
-
     QProcess gladwick;
-    gladwick.setProcessEnvironment(env);
-    gladwick.setProcessChannelMode(QProcess::ForwardedChannels);
-    gladwick.setWorkingDirectory(QDir::tempPath()); // it finds its own folder
-    gladwick.start(testsupport::stageDir() + "/Gladwick", {});
+    testsupport::startGladwick(gladwick, home.path());
     QVERIFY(gladwick.waitForStarted());
 
     // The first-start question: No, as a user who does not want the check.
@@ -103,14 +95,8 @@ void XTestGladwick::storedSizesMappedOnScreen()
     const QString config = home.path() + "/.config/Corvane/Gladwick/v.1.3/config.txt";
     QVERIFY(testsupport::writeBytes(config, settings.join('\n')));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-    env.remove("QT_QPA_PLATFORM");
     QProcess gladwick;
-    gladwick.setProcessEnvironment(env);
-    gladwick.setProcessChannelMode(QProcess::ForwardedChannels);
-    gladwick.start(testsupport::stageDir() + "/Gladwick", {});
+    testsupport::startGladwick(gladwick, home.path());
     QVERIFY(gladwick.waitForStarted());
     const QString id = testsupport::waitForWindow("^GLADWICK v\\.1\\.3$");
     QVERIFY2(!id.isEmpty(), "the main window was not mapped");

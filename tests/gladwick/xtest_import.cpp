@@ -42,14 +42,8 @@ void XTestImport::importThroughTheMenu()
     const QString cards = home.path() + "/contacts.vcf";
     testsupport::writeBytes(cards, threeCards);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-    env.remove("QT_QPA_PLATFORM");
     QProcess gladwick;
-    gladwick.setProcessEnvironment(env);
-    gladwick.setProcessChannelMode(QProcess::ForwardedChannels);
-    gladwick.start(testsupport::stageDir() + "/Gladwick", {});
+    testsupport::startGladwick(gladwick, home.path());
     QVERIFY(gladwick.waitForStarted());
 
     const QString main = testsupport::waitForWindow("^GLADWICK v\\.1\\.3$");

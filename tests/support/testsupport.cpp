@@ -97,6 +97,23 @@ bool writeKnownUserProfile(const QString &home)
                       QByteArray::fromStdString(gw::formatList(list)));
 }
 
+QProcessEnvironment homeEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.remove("QT_QPA_PLATFORM");
+    return env;
+}
+
+void startGladwick(QProcess &gladwick, const QString &home)
+{
+    gladwick.setProcessEnvironment(homeEnvironment(home));
+    gladwick.setProcessChannelMode(QProcess::ForwardedChannels);
+    gladwick.setWorkingDirectory(QDir::tempPath()); // it finds its own folder
+    gladwick.start(stageDir() + "/Gladwick", {});
+}
+
 void saveScreen(const QString &name)
 {
     const QString folder = QStringLiteral(GLADWICK_BUILD_DIR "/renders");

@@ -3,6 +3,7 @@
 // folders. Every test runs with a private HOME (run-test.sh), never the user's.
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,12 @@ void chooseFirstMenuItem(const QString &window, int item);
 // settings with no first-start question, no version check, the window at
 // 40,40, and a list of one entry, Ada Lovelace.
 bool writeKnownUserProfile(const QString &home);
+
+// This process's environment for a program of the stage living in home
+// (HOME, XDG_CONFIG_HOME) on the test's own display.
+QProcessEnvironment homeEnvironment(const QString &home);
+// The staged Gladwick started in home, its output on the test's.
+void startGladwick(QProcess &gladwick, const QString &home);
 
 // The whole X screen as renders/NAME.png in the build folder, to look at.
 void saveScreen(const QString &name);

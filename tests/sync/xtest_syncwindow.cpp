@@ -74,13 +74,10 @@ QByteArray cardsOnServer(const RadicaleServer &server, const QString &book)
 // The staged Gladwick in the profile, with a secret store of its own: a
 // private D-Bus session with gnome-keyring unlocked (its keyring file stays in
 // the profile from one start to the next).
-void startGladwick(QProcess &gladwick, const QString &home)
+void startGladwickWithKeyring(QProcess &gladwick, const QString &home)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    QProcessEnvironment env = testsupport::homeEnvironment(home);
     env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.remove("QT_QPA_PLATFORM");
     gladwick.setProcessEnvironment(env);
     gladwick.setProcessChannelMode(QProcess::ForwardedChannels);
     gladwick.start(
@@ -121,7 +118,7 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
     QVERIFY(testsupport::writeKnownUserProfile(home.path()));
 
     QProcess gladwick;
-    startGladwick(gladwick, home.path());
+    startGladwickWithKeyring(gladwick, home.path());
     const QString main = testsupport::waitForWindow("^GLADWICK v\\.1\\.3$");
     QVERIFY2(!main.isEmpty(), "the main window did not appear");
     QTest::qWait(300);
@@ -200,7 +197,7 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
                                  "BDAY:1819-09-13\r\nEND:VCARD\r\n";
     QVERIFY(!server.putCard("anna", changed, "/anna/family/clara.vcf", claraCard).isEmpty());
     QProcess again;
-    startGladwick(again, home.path());
+    startGladwickWithKeyring(again, home.path());
     QVERIFY2(!testsupport::waitForWindow("^GLADWICK v\\.1\\.3$").isEmpty(), "the main window did not appear");
     const QString asking = testsupport::waitForWindow("^Address book sync$");
     QVERIFY2(!asking.isEmpty(), "the sync window did not open for the refused password");
