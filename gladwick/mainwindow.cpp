@@ -87,6 +87,40 @@ protected:
     }
 };
 
+// The tab panel, whose tabs are measured once they are all in: QTabBar lays
+// out every tab anew at each tab added (thirteen tabs, ninety-one sizes).
+class TabPanel : public QTabWidget {
+    class Bar : public QTabBar {
+    public:
+        explicit Bar(QWidget *parent) : QTabBar(parent)
+        {
+            // As the bar QTabWidget makes for itself.
+            setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
+            setDrawBase(false);
+        }
+        bool measured = true;
+
+    protected:
+        QSize tabSizeHint(int index) const override { return measured ? QTabBar::tabSizeHint(index) : QSize(); }
+    };
+
+public:
+    explicit TabPanel(QWidget *parent) : QTabWidget(parent), bar_(new Bar(this)) { setTabBar(bar_); }
+
+    void addTabs(const std::vector<std::pair<QWidget *, QString>> &pages)
+    {
+        bar_->measured = false;
+        for (const auto &[page, title] : pages)
+            addTab(page, title);
+        bar_->measured = true;
+        if (count() > 0)
+            bar_->setTabText(0, bar_->tabText(0)); // lays the tabs out again
+    }
+
+private:
+    Bar *bar_;
+};
+
 // Shows each separator of the menu that has a visible item after it, before the next separator.
 void showSeparatorsAsNeeded(QMenu *menu)
 {
@@ -401,18 +435,18 @@ void MainWindow::buildDetailsPanel()
 // The tab panel with its thirteen tabs; only the All list is made now.
 void MainWindow::buildLists()
 {
-    d->tabs = new QTabWidget(d->client);
+    auto *tabs = new TabPanel(d->client);
+    d->tabs = tabs;
     d->tabs->setObjectName(QStringLiteral("tabPanel"));
     d->tabChangeFromCode = true;
-    // A visible tab bar lays out all its tabs again at every tab added.
-    d->tabs->tabBar()->hide();
+    std::vector<std::pair<QWidget *, QString>> pages;
     for (int tab = 0; tab < listCount; ++tab) {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("tabPage%1").arg(tab));
         d->pages[tab] = page;
-        d->tabs->addTab(page, d->text(tabTitle(tab)));
+        pages.emplace_back(page, d->text(tabTitle(tab)));
     }
-    d->tabs->tabBar()->show();
+    tabs->addTabs(pages);
     ensureList(0);
     d->tabs->setCurrentIndex(0);
     d->tabChangeFromCode = false;

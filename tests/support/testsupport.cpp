@@ -64,6 +64,14 @@ QString waitForWindow(const QString &namePattern, int timeoutMs)
             return QString::fromLatin1(found.split('\n').first());
         QThread::msleep(200);
     }
+    // What was on the screen instead, for the failure's log.
+    QByteArray names;
+    const QByteArray shown = runTool("xdotool", {"search", "--onlyvisible", "--name", "."}, 5000);
+    for (const QByteArray &id : shown.split('\n'))
+        if (!id.isEmpty())
+            names += " \"" + runTool("xdotool", {"getwindowname", QString::fromLatin1(id)}).trimmed() + '"';
+    qWarning("no window named %s in %d ms; visible:%s", qPrintable(namePattern), timeoutMs,
+             names.isEmpty() ? " none" : names.constData());
     return {};
 }
 
