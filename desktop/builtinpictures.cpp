@@ -16,9 +16,9 @@ namespace {
 
 constexpr std::size_t builtinCount = static_cast<std::size_t>(BuiltinPicture::Twitter) + 1;
 
-// A shipped picture as decoded, and its copy at the side it is shown at.
+// A shipped picture at the side it is shown at; the full-size decode is not
+// kept (a 360-pixel picture alone holds half a megabyte).
 struct Shipped {
-    QImage source;
     int side = 0;
     QImage square;
 };
@@ -44,9 +44,8 @@ QImage builtinImage(BuiltinPicture picture)
 std::shared_ptr<const Shipped> decodeShipped(const QString &path, int side)
 {
     auto shipped = std::make_shared<Shipped>();
-    shipped->source = loadPicture(path);
     shipped->side = side;
-    shipped->square = scaledSquare(shipped->source, side);
+    shipped->square = scaledSquare(loadPicture(path), side);
     return shipped;
 }
 
@@ -119,7 +118,7 @@ void preparePictures(const QString &shippedPath, int side)
 
 QImage shippedPicture(const QString &path)
 {
-    return shippedEntry(path, pictureDisplaySide, false).get()->source;
+    return shippedEntry(path, pictureDisplaySide, false).get()->square;
 }
 
 QImage squareOf(const QImage &picture, int side)
@@ -136,7 +135,7 @@ QImage squareOf(const QImage &picture, int side)
             if (entry.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
                 continue;
             const Shipped &shipped = *entry.get();
-            if (shipped.source.cacheKey() == picture.cacheKey() && shipped.side == side)
+            if (shipped.square.cacheKey() == picture.cacheKey() && shipped.side == side)
                 return shipped.square;
         }
     }

@@ -34,12 +34,12 @@ QPixmap builtinPicture(BuiltinPicture picture);
 // to side x side as well, on a worker thread, and returns at once: a start-up
 // does its other work meanwhile.
 void preparePictures(const QString &shippedPath, int side = pictureDisplaySide);
-// The shipped picture at `path`, decoded once (null when it cannot be
-// loaded) and scaled once to pictureDisplaySide; waits for a preparation
-// under way.
+// The shipped picture at `path` as it is shown: decoded and scaled to
+// pictureDisplaySide once (null when it cannot be loaded); waits for a
+// preparation under way.
 QImage shippedPicture(const QString &path);
-// The picture scaled to side x side: for a shipped picture the copy made
-// once, for any other picture scaledSquare.
+// The picture scaled to side x side: a shipped picture at its side as it is,
+// any other picture through scaledSquare.
 QImage squareOf(const QImage &picture, int side);
 
 } // namespace gw

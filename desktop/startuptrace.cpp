@@ -4,8 +4,10 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace gw {
@@ -38,6 +40,8 @@ protected:
         } else if (event->type() == QEvent::UpdateRequest && watched->isWidgetType() && !painted_) {
             painted_ = true;
             startupStep("first paint requested");
+            if (std::strcmp(std::getenv("GLADWICK_STARTUP_TRACE"), "exit") == 0)
+                QTimer::singleShot(0, [] { std::_Exit(0); });
         }
         if (exposed_ && painted_)
             deleteLater();

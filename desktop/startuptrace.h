@@ -2,8 +2,9 @@
 // A trace of the start-up steps for finding where start-up time goes: with
 // GLADWICK_STARTUP_TRACE set in the environment each step prints the
 // milliseconds since the program was loaded and the process's CPU time so far
-// on standard error, and so do the
-// first map (expose) and the first paint of a window. Costs one check otherwise.
+// on standard error, and so do the first map (expose) and the first paint of a
+// window. Set to "exit", the program ends right after its first paint, so that
+// a profiler (callgrind, perf) sees the start-up alone. Costs one check otherwise.
 
 namespace gw {
 

@@ -229,9 +229,10 @@ bool GladwickApp::startUp()
         return false;
     }
     list_ = std::move(*loadedList);
-    base_ = list_;
+    // One copy serves as both until the first write makes them differ.
+    onDisk_ = std::make_shared<const BirthdayList>(list_);
+    base_ = onDisk_;
     origins_ = identityOrigins(list_);
-    onDisk_ = list_;
 
     startupStep("list read");
     const auto font = [](int size, bool underline) {
@@ -387,9 +388,9 @@ bool GladwickApp::writeList(bool quiet)
     std::vector<BirthdayEntry> leftOut;
     if (const Loaded<BirthdayList> onDisk = loadList(path)) {
         // A file this program did not write, after a sync started: the sync's pulled list.
-        const bool pulled = syncBase_ && !(*onDisk == onDisk_);
+        const bool pulled = syncBase_ && !(*onDisk == *onDisk_);
         ListMerge merge = pulled ? mergeListsByField(syncBase_->list, *onDisk, list_, syncBase_->origins)
-                                 : mergeLists(base_, *onDisk, list_, origins_);
+                                 : mergeLists(*base_, *onDisk, list_, origins_);
         merged = std::move(merge.list);
         leftOut = std::move(merge.leftOut);
     }
@@ -399,14 +400,14 @@ bool GladwickApp::writeList(bool quiet)
     }
     if (!saveList(path, merged))
         return false;
-    onDisk_ = merged;
+    onDisk_ = std::make_shared<const BirthdayList>(merged);
     if (!syncRunning())
         syncBase_.reset();
     // An open editor holds an index into the list (the session's end may
     // write meanwhile): the merge is taken in once no modal window is open.
     // Until then the old base stays, and the next merge starts from it.
     if (!otherWindowOpen()) {
-        base_ = merged;
+        base_ = onDisk_;
         origins_ = identityOrigins(merged);
         if (!(merged == list_)) {
             list_ = std::move(merged);
@@ -973,7 +974,7 @@ bool GladwickApp::startSync(bool allowMassRemoval)
     if (!syncPassword_.isEmpty())
         arguments << QStringLiteral("--password-stdin");
     // What the program reads: the file as this program just wrote it.
-    syncBase_ = SyncBase{onDisk_, matchEntries(list_, onDisk_)};
+    syncBase_ = SyncBase{*onDisk_, matchEntries(list_, *onDisk_)};
     if (!syncRecords_) // else records still wait for another sync's end
         syncRecords_.emplace();
     if (!sync_->start(arguments, syncPassword_)) {

@@ -150,10 +150,12 @@ private:
     ProfileLayout profile_; // resolved by the start-up
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<HoverHighlight> hover_;
-    BirthdayList base_;     // the list as last read or written
+    // The list as last read or written.
+    std::shared_ptr<const BirthdayList> base_ = std::make_shared<const BirthdayList>();
     EntryOrigins origins_;  // where each entry of list_ stands in base_
     Settings settingsBase_; // the settings as last read or written
-    BirthdayList onDisk_;   // the list file as this program last read or wrote it
+    // The list file as this program last read or wrote it.
+    std::shared_ptr<const BirthdayList> onDisk_ = std::make_shared<const BirthdayList>();
     // The list as gladwick-sync read it and where each entry of list_ stands
     // in it: the program writes its pulled list over the file at its end, and
     // that is merged from here, so what changed meanwhile stays. Kept until

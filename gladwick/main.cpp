@@ -2,8 +2,10 @@
 #include "core/syncfaults.h"
 #include "core/xdgfolders.h"
 #include "desktop/endsignals.h"
+#include "desktop/fontwarmup.h"
 #include "desktop/qtdesktopservices.h"
 #include "desktop/singleinstance.h"
+#include "desktop/startuptrace.h"
 #include "desktop/userfolders.h"
 #include "gladwick/app.h"
 #include "gladwick/commandline.h"
@@ -17,7 +19,9 @@
 
 #include <csignal>
 #include <cstdio>
-#include <iostream>
+#include <ext/stdio_sync_filebuf.h>
+#include <istream>
+#include <ostream>
 #include <unistd.h>
 #include <vector>
 
@@ -67,6 +71,7 @@ int runSync(int argc, char *argv[], const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     // Checked before Qt's options are taken out: Qt reads "--sync" as its X11 "-sync".
+    gw::startupStep("main");
     const QStringList arguments = gw::argumentList(argc, argv);
     if (arguments.contains(QStringLiteral("--sync")))
         return runSync(argc, argv, arguments);
@@ -86,9 +91,17 @@ int main(int argc, char *argv[])
         command.programFolder = gw::pathBytes(QCoreApplication::applicationDirPath()) + "/";
         command.file = commandLine.importVcard ? *commandLine.importVcard : *commandLine.exportIcs;
         command.yes = commandLine.yes;
-        command.in = &std::cin;
-        command.out = &std::cout;
-        command.err = &std::cerr;
+        // Streams of their own over the standard files: <iostream>'s would be
+        // set up at every start, windows included, for these two commands.
+        __gnu_cxx::stdio_sync_filebuf<char> inBuffer(stdin);
+        __gnu_cxx::stdio_sync_filebuf<char> outBuffer(stdout);
+        __gnu_cxx::stdio_sync_filebuf<char> errBuffer(stderr);
+        std::istream in(&inBuffer);
+        std::ostream out(&outBuffer);
+        std::ostream err(&errBuffer);
+        command.in = &in;
+        command.out = &out;
+        command.err = &err;
         return commandLine.importVcard ? gw::runImportCommand(command) : gw::runExportCommand(command);
     }
 
@@ -100,8 +113,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     gw::platform::ProgramArguments qtArguments(argc, argv, display.extraArguments);
+    gw::FontConfigWarmUp fontConfig;
     QApplication application(qtArguments.argc(), qtArguments.argv());
+    fontConfig.wait();
     QApplication::setQuitOnLastWindowClosed(false);
+    gw::startupStep("QApplication");
     // Until the main loop runs, these signals end the program without writing.
     gw::EndSignals endSignals({SIGTERM, SIGHUP, SIGINT});
 
@@ -112,6 +128,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    gw::startupStep("single instance");
     // Relative data names resolve against the installation folder.
     const QString folder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(folder);

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -403,12 +404,15 @@ void MainWindow::buildLists()
     d->tabs = new QTabWidget(d->client);
     d->tabs->setObjectName(QStringLiteral("tabPanel"));
     d->tabChangeFromCode = true;
+    // A visible tab bar lays out all its tabs again at every tab added.
+    d->tabs->tabBar()->hide();
     for (int tab = 0; tab < listCount; ++tab) {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("tabPage%1").arg(tab));
         d->pages[tab] = page;
         d->tabs->addTab(page, d->text(tabTitle(tab)));
     }
+    d->tabs->tabBar()->show();
     ensureList(0);
     d->tabs->setCurrentIndex(0);
     d->tabChangeFromCode = false;

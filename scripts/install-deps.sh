@@ -10,6 +10,8 @@ packages=(
   libpng-dev zlib1g-dev libjpeg-dev libtiff-dev libopenjp2-7-dev libstb-dev
   libpcre2-dev libsndfile1-dev libvorbis-dev libflac-dev libsdl2-dev
   libcurl4-openssl-dev ca-certificates
+  # fontconfig loaded on a thread of its own while Qt starts
+  libfontconfig-dev
   # the display check before Qt starts
   libxcb1-dev
   libgtest-dev libbenchmark-dev

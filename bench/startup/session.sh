@@ -15,9 +15,10 @@ fi
 
 work="$(mktemp -d)"
 xvfb_pid=""
+runtime=""
 cleanup() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
+  rm -rf "$work" ${runtime:+"$runtime"}
 }
 trap cleanup EXIT
 
@@ -27,8 +28,16 @@ probe="$build/bench/startup/startup_probe"
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$HOME/.config"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A session's runtime folder is a tmpfs (/run/user/UID): the single-instance
+# lock file's sync costs nothing there, as it does not at a real logon.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  runtime="$(mktemp -d -p /dev/shm gladwick-bench.XXXXXX)"
+else
+  runtime="$work/runtime"
+  mkdir -m 700 "$runtime"
+fi
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
 
 make_profile() {
   local config="$XDG_CONFIG_HOME/Corvane/Gladwick/v.1.3"

@@ -91,7 +91,7 @@ void TestBuiltinPictures::shipped()
 }
 
 // Prepared on a worker or decoded when first asked for, a shipped picture is
-// the file's picture, and its square the one scaling it would give; any other
+// the file's picture scaled to the side it is shown at, made once; any other
 // picture is scaled as it is; a missing file is a null picture.
 void TestBuiltinPictures::shippedDecodedOnce()
 {
@@ -100,11 +100,9 @@ void TestBuiltinPictures::shippedDecodedOnce()
     for (const QString &name : {QStringLiteral("default.png"), QStringLiteral("notexisting.png")}) {
         const QImage fromFile = gw::loadPicture(data + name);
         const QImage shipped = gw::shippedPicture(data + name);
-        QCOMPARE(shipped, fromFile);
+        QCOMPARE(shipped, gw::scaledSquare(fromFile, gw::pictureDisplaySide));
         QCOMPARE(gw::shippedPicture(data + name).cacheKey(), shipped.cacheKey());
-        QCOMPARE(gw::squareOf(shipped, gw::pictureDisplaySide),
-                 gw::scaledSquare(fromFile, gw::pictureDisplaySide));
-        QCOMPARE(gw::squareOf(shipped, 117), gw::scaledSquare(fromFile, 117));
+        QCOMPARE(gw::squareOf(shipped, gw::pictureDisplaySide).cacheKey(), shipped.cacheKey());
         QCOMPARE(gw::squareOf(fromFile, 117), gw::scaledSquare(fromFile, 117));
     }
     QVERIFY(gw::shippedPicture(data + QStringLiteral("missing.png")).isNull());
