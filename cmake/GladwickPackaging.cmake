@@ -16,8 +16,9 @@ install(TARGETS Gladwick gladwick_command RUNTIME DESTINATION "${program_dir}")
 install(TARGETS Reminder RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS gladwick-sync RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS revscout RUNTIME DESTINATION "${program_dir}/data/revscout")
-# The modules the programs open from their folder: picture codecs, sound output.
-install(TARGETS gladwick_picturecodecs gladwick_sound LIBRARY DESTINATION "${program_dir}/modules"
+# The modules the programs open from their folder: picture codecs, sound
+# output, calendar writer.
+install(TARGETS gladwick_picturecodecs gladwick_sound gladwick_calendar LIBRARY DESTINATION "${program_dir}/modules"
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${program_dir}"
         PATTERN "Gladwick" EXCLUDE

@@ -34,3 +34,18 @@ function(gladwick_add_program library executable subdir)
   target_link_libraries(${executable} PRIVATE ${library})
   gladwick_stage_program(${executable} "${subdir}")
 endfunction()
+
+# A module of the folder's code in modules/ of the program folder, which the
+# programs open on first use (desktop/programmodule.h); only its entry
+# function is exported. It sees the folder as the folder's library does. A
+# library whose code opens it depends on it, so that whatever runs a program
+# (or its tests) finds it built.
+function(gladwick_add_module target name source)
+  add_library(${target} MODULE ${source})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME "${name}" LIBRARY_OUTPUT_DIRECTORY "${GLADWICK_STAGE_DIR}/modules"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  target_include_directories(${target} PRIVATE "${GLADWICK_INCLUDE_ROOTS}/${folder}")
+  target_link_libraries(${target} PRIVATE gladwick::options)
+endfunction()

@@ -1,8 +1,10 @@
 #pragma once
 // The birthday list as an RFC 5545 calendar: one all-day yearly event per
-// entry, written through libical.
+// entry. The entries become plain events here; their text is written through
+// libical (formats/icalwriter.h).
 
 #include "core/birthdaylist.h"
+#include "formats/icalwriter.h"
 
 #include <ctime>
 #include <string>
@@ -22,7 +24,15 @@ struct ExportResult {
     int skipped = 0; // entries whose date cannot be a real date
 };
 
-ExportResult exportCalendar(const BirthdayList &list, const ExportOptions &options);
+// The entries with a real date as events; needs no libical.
+CalendarData calendarData(const BirthdayList &list, const ExportOptions &options);
+
+// For a program that links the writer (formats/icalwriter.cpp).
+inline ExportResult exportCalendar(const BirthdayList &list, const ExportOptions &options)
+{
+    const CalendarData calendar = calendarData(list, options);
+    return {writeCalendar(calendar), static_cast<int>(calendar.events.size()), calendar.skipped};
+}
 
 // Stable for the same name: a hash of it, and the rank among equal names.
 std::string entryUid(std::string_view name, int rankAmongEqualNames);

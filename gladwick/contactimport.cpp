@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "desktop/pictureloader.h"
+#include "desktop/programmodule.h"
 #include "desktop/textconv.h"
 #include "formats/icalexport.h"
 
@@ -18,6 +19,13 @@ namespace {
 QString textOf(const LanguageTable &language, Text t)
 {
     return toQt(language.text(t));
+}
+
+// Opened on the first export.
+ModuleFunction &calendarModule()
+{
+    static ModuleFunction module(calendarModuleName, ical::writeFunctionName, "Calendars cannot be exported");
+    return module;
 }
 
 } // namespace
@@ -153,12 +161,22 @@ CalendarExport exportCalendarFile(const std::string &path, const BirthdayList &l
     options.summaryTemplate = language.text(Text::ExportEventSummary);
     options.alarmTemplate = options.summaryTemplate;
     options.leadDays = leadDays;
-    const ical::ExportResult result = ical::exportCalendar(list, options);
+    const ical::CalendarData calendar = ical::calendarData(list, options);
     CalendarExport done;
-    done.exported = result.exported;
-    done.skipped = result.skipped;
-    done.written = writeFileAtomically(path, result.calendar);
+    done.exported = static_cast<int>(calendar.events.size());
+    done.skipped = calendar.skipped;
+    const auto write = reinterpret_cast<ical::WriteFunction>(calendarModule().get());
+    if (!write)
+        return done;
+    std::string text;
+    write(calendar, text);
+    done.written = writeFileAtomically(path, text);
     return done;
+}
+
+void setCalendarModule(const QString &path)
+{
+    calendarModule().setPath(path);
 }
 
 QString exportDoneText(const LanguageTable &language, const CalendarExport &result, const QString &path)

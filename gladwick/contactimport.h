@@ -47,7 +47,14 @@ struct CalendarExport {
     int skipped = 0;
 };
 
-// The list as an iCalendar file, replaced atomically; the alarm at the lead time.
+// The calendar writer is a module (it needs libical), looked for in the
+// program folder (see programModulePath) unless a path is set here; the next
+// export opens it anew.
+inline constexpr char calendarModuleName[] = "gladwick-calendar.so";
+void setCalendarModule(const QString &path);
+
+// The list as an iCalendar file, replaced atomically; the alarm at the lead
+// time. Without the calendar module nothing is written.
 CalendarExport exportCalendarFile(const std::string &path, const BirthdayList &list,
                                   const LanguageTable &language, int leadDays);
 QString exportDoneText(const LanguageTable &language, const CalendarExport &result, const QString &path);

@@ -7,6 +7,7 @@
 #include "desktop/userfolders.h"
 #include "fakedesktopservices.h"
 #include "gladwick/app.h"
+#include "gladwick/contactimport.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -52,6 +53,12 @@ struct ProgramFolder {
     std::string path() const { return dir.path().toStdString() + "/"; }
     QString qpath() const { return dir.path() + "/"; }
 };
+
+// The staged calendar writer: a test program's own folder has no modules.
+inline QString stagedCalendarModule()
+{
+    return testsupport::stageDir() + "/modules/" + QLatin1String(gw::calendarModuleName);
+}
 
 inline std::map<QString, QByteArray> snapshot(const QString &root)
 {

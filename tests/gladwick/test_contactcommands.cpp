@@ -3,6 +3,8 @@
 #include "desktop/singleinstance.h"
 #include "gladwick/contactcommands.h"
 
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <sstream>
 #include <sys/stat.h>
@@ -53,6 +55,8 @@ struct Command {
 class TestContactCommands : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { gw::setCalendarModule(stagedCalendarModule()); }
+
     void importWithYes()
     {
         Command c(Command::listOf({person("Ada", 1, 1, 1990)}));
@@ -160,6 +164,38 @@ private Q_SLOTS:
         QVERIFY(testsupport::readBytes(path).contains("RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2\r\n"));
         QCOMPARE(gw::runExportCommand(c.make(dir.filePath("no/such/folder.ics"), false)), 1);
         QVERIFY(c.err.str().starts_with("gladwick: Der Kalender konnte nicht"));
+    }
+
+    void exportWithoutTheModule_data()
+    {
+        QTest::addColumn<QString>("module");
+
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("not a module") << "text";
+    }
+
+    // The calendar could not be written: nothing is, and a module set again is
+    // opened again.
+    void exportWithoutTheModule()
+    {
+        QFETCH(QString, module);
+        Command c(Command::listOf({person("Ada", 10, 3, 1992)}), "Deutsch");
+        QTemporaryDir folder;
+        gw::setCalendarModule(testsupport::unusableModule(folder.path(), module));
+        const auto restore = qScopeGuard([] { gw::setCalendarModule(stagedCalendarModule()); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Calendars cannot be exported: "));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("b.ics");
+        const auto before = snapshot(dir.path());
+        QCOMPARE(gw::runExportCommand(c.make(path, false)), 1);
+        QCOMPARE(QString::fromStdString(c.err.str()),
+                 "gladwick: Der Kalender konnte nicht nach " + path + " geschrieben werden.\n");
+        QVERIFY(c.out.str().empty());
+        QCOMPARE(snapshot(dir.path()), before);
+
+        gw::setCalendarModule(stagedCalendarModule());
+        QCOMPARE(gw::runExportCommand(c.make(path, false)), 0);
+        QVERIFY(testsupport::readBytes(path).contains("SUMMARY:Geburtstag: Ada\r\n"));
     }
 };
 

@@ -100,6 +100,8 @@ void saveRender(QWidget &w, const QString &name)
 class TestImportExport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { gw::setCalendarModule(stagedCalendarModule()); }
+
     void menuItemsShown()
     {
         Running run;

@@ -76,6 +76,7 @@ void XTestInstall::layout()
         "lib/gladwick/Gladwick",
         "lib/gladwick/modules/gladwick-picturecodecs.so",
         "lib/gladwick/modules/gladwick-sound.so",
+        "lib/gladwick/modules/gladwick-calendar.so",
         "lib/gladwick/data/Reminder",
         "lib/gladwick/data/revscout/Corv Revscout",
         "lib/gladwick/data/config.txt",
@@ -154,6 +155,11 @@ void XTestInstall::installedCommandRuns()
     QCOMPARE(settings.size(), 14);
     QCOMPARE(settings[13], program.toUtf8() + "/data");
     QVERIFY(QFileInfo::exists(home.path() + "/Documents/Corvane/Gladwick/v.1.3/list.txt"));
+    // The export finds the calendar writer in the installed modules/.
+    const Result exported =
+        run(prefix_ + "/bin/gladwick", {"--export-ics", home.path() + "/b.ics"}, 20000, env);
+    QVERIFY2(exported.exitCode == 0, exported.output.constData());
+    QVERIFY(testsupport::readBytes(home.path() + "/b.ics").startsWith("BEGIN:VCALENDAR\r\n"));
     // Gladwick only reads its program folder.
     QVERIFY(snapshot(prefix_) == before);
 }
@@ -175,6 +181,7 @@ void XTestInstall::debianPackage()
     QVERIFY(QFileInfo(unpacked + "/usr/lib/gladwick/data/Reminder").isExecutable());
     QVERIFY(QFileInfo::exists(unpacked + "/usr/lib/gladwick/modules/gladwick-picturecodecs.so"));
     QVERIFY(QFileInfo::exists(unpacked + "/usr/lib/gladwick/modules/gladwick-sound.so"));
+    QVERIFY(QFileInfo::exists(unpacked + "/usr/lib/gladwick/modules/gladwick-calendar.so"));
     QVERIFY(QFileInfo::exists(unpacked + "/usr/share/applications/" + appId + ".desktop"));
 
     // The summary, then the long description line by line as dpkg shows it.
@@ -192,6 +199,7 @@ void XTestInstall::debianPackage()
     // The modules' libraries, found in the modules rather than the programs.
     QVERIFY2(depends.output.contains("libtiff6"), depends.output.constData());
     QVERIFY2(depends.output.contains("libsdl2"), depends.output.constData());
+    QVERIFY2(depends.output.contains("libical3"), depends.output.constData());
 
     const Result lintian = run("lintian", {"--fail-on", "error", "--tag-display-limit", "0", deb}, 600000);
     QVERIFY2(lintian.exitCode == 0, lintian.output.constData());
