@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -48,11 +49,36 @@ constexpr int listCount = 13;
 constexpr int columnCount = 7;
 const QColor todayColour(0, 193, 193);
 
+// Column titles measured in the font they are painted in. Qt measures them
+// bold, for styles that paint a highlighted title so; these never are, and
+// the bold face would be loaded at start for nothing but that measure. A
+// family's weights share their line height, so the header keeps its height.
+class TitleHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        ensurePolished();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+};
+
 // A list view that reports left and right clicks once its own handling
 // (selecting the row under the pointer) is done.
 class ClickableList : public QTreeWidget {
 public:
-    using QTreeWidget::QTreeWidget;
+    explicit ClickableList(QWidget *parent) : QTreeWidget(parent)
+    {
+        auto *titles = new TitleHeader(Qt::Horizontal, this);
+        titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setHeader(titles);
+    }
     std::function<void(Qt::MouseButton, QPoint globalPosition)> onClick;
 
 protected:
@@ -101,7 +127,10 @@ class TabPanel : public QTabWidget {
         bool measured = true;
 
     protected:
-        QSize tabSizeHint(int index) const override { return measured ? QTabBar::tabSizeHint(index) : QSize(); }
+        QSize tabSizeHint(int index) const override
+        {
+            return measured ? QTabBar::tabSizeHint(index) : QSize();
+        }
     };
 
 public:
