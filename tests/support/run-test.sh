@@ -32,6 +32,13 @@ xvfb_pid=$!
 read -r display <"$fifo"
 rm -f "$fifo"
 export DISPLAY=":$display"
+# A session bus of its own, as a desktop session has. Without one each Qt
+# program autolaunches a bus, forking while its other threads run; under the
+# sanitizers such a child can hang before it execs, and the program with it.
+dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 3>"$home/bus.address" 4>"$home/bus.pid"
+read -r DBUS_SESSION_BUS_ADDRESS <"$home/bus.address"
+read -r bus_pid <"$home/bus.pid"
+export DBUS_SESSION_BUS_ADDRESS
 openbox --sm-disable >"$home/openbox.log" 2>&1 &
 wm_pid=$!
 # Windows mapped while the window manager is still starting can be lost, so
@@ -43,7 +50,7 @@ for _ in $(seq 300); do
 done
 if [ $wm_up -eq 0 ]; then
   echo "run-test.sh: the window manager did not start" >&2
-  kill "$wm_pid" "$xvfb_pid" 2>/dev/null
+  kill "$wm_pid" "$xvfb_pid" "$bus_pid" 2>/dev/null
   exit 1
 fi
 sleep 0.5
@@ -52,5 +59,6 @@ sleep 0.5
 rc=$?
 kill "$wm_pid" 2>/dev/null
 kill "$xvfb_pid" 2>/dev/null
+kill "$bus_pid" 2>/dev/null
 wait 2>/dev/null
 exit $rc
