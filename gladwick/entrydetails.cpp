@@ -70,6 +70,12 @@ void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const B
     if (!entry)
         return;
 
+    if (panel.fieldFont) {
+        for (QLineEdit *field : {panel.birthDate, panel.contactField1, panel.contactField2, panel.giftIdeas})
+            field->setFont(*panel.fieldFont);
+        panel.contactLines->setFont(*panel.fieldFont);
+        panel.fieldFont.reset();
+    }
     panel.name->setText(toQt(entry->name));
     panel.birthDate->setText(toQt(entry->birthDay + '.' + entry->birthMonth + '.' + entry->birthYear));
     panel.contactLines->setPlainText(toQt(entry->contactLine1) + u'\n' + toQt(entry->contactLine2) + u'\n' +

@@ -4,6 +4,7 @@
 
 #include "core/birthdaylist.h"
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <array>
@@ -31,7 +32,10 @@ struct DetailsPanel {
     QLineEdit *contactField2 = nullptr;         // 37
     std::array<QPushButton *, 3> linkButtons{}; // 39, 40, 41
     QLineEdit *giftIdeas = nullptr;             // 43
-    std::array<std::string, 3> keptLinks;       // facebook, google+, twitter
+    // The fields' face, given them with their first text: empty, they look
+    // the same in any face, and loading it would fall into the start-up.
+    std::optional<QFont> fieldFont;
+    std::array<std::string, 3> keptLinks; // facebook, google+, twitter
     std::string keptGiftIdeas;
     unsigned pictureRequest = 0; // a decode for an entry shown before is dropped
 };

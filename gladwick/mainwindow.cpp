@@ -412,12 +412,11 @@ void MainWindow::buildDetailsPanel()
     };
     // The fields' texts in the face of their captions; at 8 points the three
     // contact lines fit their 43-pixel field.
-    QFont fieldFont = d->fonts.small;
-    fieldFont.setBold(false);
-    const auto makeField = [this, c, &fieldFont](int group, const char *name) {
+    d->details.fieldFont = d->fonts.small;
+    d->details.fieldFont->setBold(false);
+    const auto makeField = [this, c](int group, const char *name) {
         auto *field = new QLineEdit(c);
         field->setObjectName(QLatin1String(name));
-        field->setFont(fieldFont);
         field->setReadOnly(true);
         field->resize(180, 20);
         d->groupContents[group].push_back(field);
@@ -429,7 +428,6 @@ void MainWindow::buildDetailsPanel()
     d->details.contactLines = new QPlainTextEdit(c);
     d->details.contactLines->setObjectName(QStringLiteral("contactLines"));
     d->details.contactLines->setReadOnly(true);
-    d->details.contactLines->setFont(fieldFont);
     d->details.contactLines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     d->details.contactLines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     d->details.contactLines->document()->setDocumentMargin(1);
