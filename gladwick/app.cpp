@@ -17,6 +17,7 @@
 #include "desktop/fonts.h"
 #include "desktop/giftsearch.h"
 #include "desktop/hoverhighlight.h"
+#include "desktop/paintthreads.h"
 #include "desktop/pictureloader.h"
 #include "desktop/singleinstance.h"
 #include "desktop/startuptrace.h"
@@ -157,6 +158,7 @@ bool GladwickApp::startUp()
     // The window's pictures decoded, the default one scaled to its square,
     // while the rest of the start-up runs.
     preparePictures(pathText(data.defaultPicture()));
+    startPaintThreads();
     // Windows always has %APPDATA%; a new Linux account may not have ~/.config yet.
     QDir().mkpath(settingsBaseFolder());
     if (!ensureFolders(pathBytes(settingsBaseFolder())))
