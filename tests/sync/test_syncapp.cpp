@@ -248,6 +248,8 @@ struct SyncedApp {
     {
         return QTest::qWaitFor([this] { return !app->syncRunning(); }, ms);
     }
+    // Started, and its first sync done.
+    bool startAndSync() { return start() && app->startSync() && waitForSync(); }
 };
 
 } // namespace
@@ -416,9 +418,7 @@ private Q_SLOTS:
     void renameWhileTheSyncPullsThatPersonIsOneEntry()
     {
         SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
-        QVERIFY(run.start());
-        QVERIFY(run.app->startSync());
-        QVERIFY(run.waitForSync());
+        QVERIFY(run.startAndSync());
         // Elsewhere Bert gets a phone number; here he is renamed while the sync that pulls it is held.
         SyncProfile other = phone();
         QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
@@ -458,9 +458,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, editor);
         SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
-        QVERIFY(run.start());
-        QVERIFY(run.app->startSync());
-        QVERIFY(run.waitForSync());
+        QVERIFY(run.startAndSync());
         // Another client renames Anna and adds Carla at the top of the list's order.
         SyncProfile other = phone();
         QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
@@ -746,9 +744,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, closing);
         SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
-        QVERIFY(run.start());
-        QVERIFY(run.app->startSync());
-        QVERIFY(run.waitForSync());
+        QVERIFY(run.startAndSync());
         QCOMPARE(cardsOnServer(), 2);
         // A timer's `gladwick --sync` (not asking this window) is held while
         // the user deletes Bert: the record waits for its state write.

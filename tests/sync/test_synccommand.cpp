@@ -104,6 +104,15 @@ class TestSyncCommand : public QObject {
         QVERIFY2(run.err.contains(QLatin1String(words)), qPrintable(run.err));
     }
 
+    // The profile set up to sync as anna, with Anna in its list.
+    bool setUpAnna(Home &home, const QString &passwordFile)
+    {
+        return home.run({"--sync", "--setup", server.url().toString(), "anna", "--password-file",
+                         passwordFile})
+                       .exitCode == 0 &&
+               saveList(home.listPath(), {{entry("Anna")}});
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -201,9 +210,7 @@ private Q_SLOTS:
     {
         Home home;
         const QString file = home.passwordFile("secret");
-        QVERIFY(home.run({"--sync", "--setup", server.url().toString(), "anna", "--password-file", file})
-                    .exitCode == 0);
-        QVERIFY(saveList(home.listPath(), {{entry("Anna")}}));
+        QVERIFY(setUpAnna(home, file));
         const QByteArray before = testsupport::readBytes(QString::fromStdString(home.listPath()));
         server.stop();
         const Run run = home.run({"--sync", "--password-file", file});
@@ -216,9 +223,7 @@ private Q_SLOTS:
     {
         Home home;
         const QString file = home.passwordFile("secret");
-        QVERIFY(home.run({"--sync", "--setup", server.url().toString(), "anna", "--password-file", file})
-                    .exitCode == 0);
-        QVERIFY(saveList(home.listPath(), {{entry("Anna")}}));
+        QVERIFY(setUpAnna(home, file));
         const QByteArray before = testsupport::readBytes(QString::fromStdString(home.listPath()));
         // Another sync of the profile never lets go within the wait.
         const sync::SyncStateLock other(home.statePath());
