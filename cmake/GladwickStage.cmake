@@ -32,6 +32,12 @@ function(gladwick_add_program library executable subdir)
 
   add_executable(${executable} main.cpp)
   target_link_libraries(${executable} PRIVATE ${library})
+  # The loader looks every symbol of every library up in the order the program
+  # names its libraries, and nearly all are Qt's or come after Qt: Qt goes
+  # first, before the few that the archives name ahead of it.
+  target_link_options(${executable} PRIVATE "LINKER:--push-state,--no-as-needed"
+    "$<TARGET_LINKER_FILE:Qt6::Widgets>" "$<TARGET_LINKER_FILE:Qt6::Gui>"
+    "$<TARGET_LINKER_FILE:Qt6::Core>" "LINKER:--pop-state")
   gladwick_stage_program(${executable} "${subdir}")
 endfunction()
 
