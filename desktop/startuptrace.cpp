@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace gw {
 
@@ -40,6 +41,8 @@ protected:
         } else if (event->type() == QEvent::UpdateRequest && watched->isWidgetType() && !painted_) {
             painted_ = true;
             startupStep("first paint requested");
+            // Runs once the whole window is painted and handed to the display.
+            QTimer::singleShot(0, [] { startupStep("first paint done"); });
             if (std::strcmp(std::getenv("GLADWICK_STARTUP_TRACE"), "exit") == 0)
                 QTimer::singleShot(0, [] { std::_Exit(0); });
         }
@@ -59,12 +62,16 @@ void startupStep(const char *name)
 {
     if (!enabled())
         return;
-    // The CPU time of all threads beside the wall time: a step that waits shows less.
+    // The main thread's CPU time and page faults beside the wall time: a step
+    // that waits, or that the helper threads slow down, shows it.
     timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    std::fprintf(stderr, "startup %8.2f ms  cpu %8.2f ms  %s\n",
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    rusage use{};
+    getrusage(RUSAGE_THREAD, &use);
+    std::fprintf(stderr, "startup %8.2f ms  cpu %8.2f ms  flt %6ld %s\n",
                  static_cast<double>(loaded.nsecsElapsed()) / 1e6,
-                 static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6, name);
+                 static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) / 1e6,
+                 use.ru_minflt, name);
 }
 
 void traceFirstPaint()
