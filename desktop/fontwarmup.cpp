@@ -1,15 +1,20 @@
 #include "desktop/fontwarmup.h"
 
+#include "desktop/fonts.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <system_error>
 
 namespace gw {
 
-FontConfigWarmUp::FontConfigWarmUp()
+FontConfigWarmUp::FontConfigWarmUp(QStringList faces)
 {
     try {
-        thread_ = std::thread([] { FcInit(); });
+        thread_ = std::thread([faces = std::move(faces)] {
+            FcInit();
+            resolveFontFaces(faces);
+        });
     } catch (const std::system_error &) {
         // No thread to spare: Qt loads the configuration itself, as always.
     }

@@ -238,7 +238,7 @@ bool GladwickApp::startUp()
 
     startupStep("list read");
     const auto font = [](int size, bool underline) {
-        return createFont(QStringLiteral("Arial"), size, true, underline);
+        return createFont(mainFontFace, size, true, underline);
     };
     const std::optional<QFont> fonts[] = {font(15, true), font(8, false), font(12, false), font(11, true)};
     const Text fontMissing[] = {Text::FontArial15Missing, Text::FontArial8Missing, Text::FontArial12Missing};

@@ -10,6 +10,7 @@
 #include "gladwick/app.h"
 #include "gladwick/commandline.h"
 #include "gladwick/contactcommands.h"
+#include "gladwick/mainfonts.h"
 #include "gladwick/syncwindow.h"
 #include "platform/displaycheck.h"
 
@@ -113,7 +114,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     gw::platform::ProgramArguments qtArguments(argc, argv, display.extraArguments);
-    gw::FontConfigWarmUp fontConfig;
+    gw::FontConfigWarmUp fontConfig({gw::mainFontFace});
     QApplication application(qtArguments.argc(), qtArguments.argv());
     fontConfig.wait();
     QApplication::setQuitOnLastWindowClosed(false);
