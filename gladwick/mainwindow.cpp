@@ -8,6 +8,7 @@
 #include "desktop/builtinpictures.h"
 #include "desktop/clickarea.h"
 #include "desktop/colours.h"
+#include "desktop/panetabwidget.h"
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
@@ -115,7 +116,7 @@ protected:
 
 // The tab panel, whose tabs are measured once they are all in: QTabBar lays
 // out every tab anew at each tab added (thirteen tabs, ninety-one sizes).
-class TabPanel : public QTabWidget {
+class TabPanel : public PaneTabWidget {
     class Bar : public QTabBar {
     public:
         explicit Bar(QWidget *parent) : QTabBar(parent)
@@ -134,7 +135,7 @@ class TabPanel : public QTabWidget {
     };
 
 public:
-    explicit TabPanel(QWidget *parent) : QTabWidget(parent), bar_(new Bar(this)) { setTabBar(bar_); }
+    explicit TabPanel(QWidget *parent) : PaneTabWidget(parent), bar_(new Bar(this)) { setTabBar(bar_); }
 
     void addTabs(const std::vector<std::pair<QWidget *, QString>> &pages)
     {
