@@ -13,8 +13,9 @@ void startPaintThreads()
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     pool->start([pool] {
-        // About what the fills of a main window's first paint use at once.
-        constexpr int wanted = 6;
+        // What the widest fill of the main window's first paint (the list
+        // header's lines) uses at once.
+        constexpr int wanted = 4;
         // Each task waits for the others, so that each has a thread of its
         // own. tryStart takes only a thread that runs the task at once, so
         // the wait is short; the deadline keeps it so under any scheduling.
