@@ -12,6 +12,8 @@ namespace gw {
 // as rectangles of fewer lines stay on the painting thread. Other styles,
 // shapes and scales are painted by QTabWidget.
 class PaneTabWidget : public QTabWidget {
+    Q_OBJECT
+
 public:
     using QTabWidget::QTabWidget;
 
