@@ -238,8 +238,15 @@ enum class Text : int {
     RestoreOffer = 229 - 1,
     NoBackups = 230 - 1,
     BackupNotRead = 231 - 1,
-    // Lines 240 to 259: messages of the safety and new-user fixes. 260 on: free.
+    // Lines 240 to 259: messages of the safety and new-user fixes.
     AddressNotOpened = 259 - 1, // followed by the address that no program opened
+    // Lines 260 to 279: birthdays without a year.
+    // Lines 280 to 299: Reminder's daily run and the day's turn.
+    // Lines 300 to 319: data safety: restore preview, field limits, rescue file.
+    // Lines 320 to 359: the keyboard and screen readers: accessible names, menu mnemonics.
+    // Lines 360 to 379: languages: date forms and number-dependent words.
+    // Lines 380 to 399: printing, and the vCard and CSV exports.
+    // Lines 400 to 419: the address-book sync in the field. 420 on: free.
 };
 
 // The slot of a text, and the text of list column c (0 the name, 1 to 6) or tab t (0 to 12).

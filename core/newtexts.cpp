@@ -134,6 +134,13 @@ constexpr NewText compiledTexts[] = {
     {Text::NoBackups, "There are no backups of the list yet."},
     {Text::BackupNotRead, "The backup could not be read."},
     {Text::AddressNotOpened, "No program could open this address. Is a web browser set up? The address:"},
+    // birthdays without a year
+    // Reminder's daily run and the day's turn
+    // data safety
+    // the keyboard and screen readers
+    // languages
+    // printing, the vCard and CSV exports
+    // the address-book sync in the field
 };
 
 struct CompiledTable {
