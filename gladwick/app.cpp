@@ -4,6 +4,7 @@
 #include "core/duerule.h"
 #include "core/files.h"
 #include "core/giftkeywords.h"
+#include "core/languagecodes.h"
 #include "core/languagefiles.h"
 #include "core/migration.h"
 #include "core/textrules.h"
@@ -32,6 +33,7 @@
 #include "gladwick/importpreview.h"
 #include "gladwick/restorewindow.h"
 #include "gladwick/syncwindow.h"
+#include "platform/qttranslations.h"
 #include "sync/syncstate.h"
 
 #include <QAction>
@@ -47,6 +49,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 
 namespace gw {
@@ -172,7 +175,8 @@ bool GladwickApp::startUp()
     removeStaleTemporaries(listPath());
 
     const std::string settingsDir = profile_.settingsFolder();
-    if (!seedFile(settingsDir, "config.txt", data.defaultSettings()).ok()) {
+    const Status seeded = seedFile(settingsDir, "config.txt", data.defaultSettings());
+    if (!seeded.ok()) {
         fatal(QStringLiteral("ERROR"),
               QStringLiteral("Couldn't copy: 'data/config.txt' to the directory: '") +
                   pathText(joinPath(settingsDir, "config.txt")),
@@ -187,6 +191,9 @@ bool GladwickApp::startUp()
     }
     settings_ = *loadedSettings;
     settingsBase_ = settings_;
+    // A new user speaks the desktop's language from the first question on.
+    if (seeded.code == StatusCode::Done)
+        takeDesktopLanguage(data);
 
     const std::string languageName = settings_[Settings::LanguageName];
     // Only a name inside the language folder, never a path out of it.
@@ -198,6 +205,7 @@ bool GladwickApp::startUp()
         return false;
     }
     language_ = *loadedLanguage;
+    platform::useQtTranslations(toQt(localeOfLanguage(languageName)));
     desktop.openFailed = [self = QPointer<GladwickApp>(this)](const QString &address) {
         if (self)
             self->options_.desktop->message(self->window_.get(), self->text(Text::ErrorTitle),
@@ -357,6 +365,19 @@ bool GladwickApp::hoverInside(QPoint pos, int innerWidth, int innerHeight, int h
     // In 64 bits: no sizes or widths make the bounds overflow.
     return std::int64_t(pos.x()) > std::int64_t(innerWidth) - hintWidth - 62 &&
            std::int64_t(pos.y()) > std::int64_t(innerHeight) - 50;
+}
+
+void GladwickApp::takeDesktopLanguage(const DataLayout &data)
+{
+    const std::optional<std::string> language =
+        languageForLocale(messagesLocale(std::getenv), listLanguages(data.languageFolder()));
+    if (!language || *language == settings_[Settings::LanguageName])
+        return;
+    // Written as a choice from the menu is, with the other slots as seeded: there
+    // is no window yet. A failure shows at the next write, in this language.
+    settings_[Settings::LanguageName] = *language;
+    if (saveSettingsReminder(settingsPath(), settings_))
+        settingsBase_ = settings_;
 }
 
 bool GladwickApp::writeSettings()

@@ -108,7 +108,8 @@ private:
     void showEntryDetailsFor(int tab);
     void fatal(const QString &title, const QString &text, bool beep = true);
     void fatalSlot(Text message);
-    bool writeSettings(); // false when the program ended
+    void takeDesktopLanguage(const DataLayout &data); // a new user's language, by the locale
+    bool writeSettings();                             // false when the program ended
     // The list merged with the file as it is now, written atomically; the
     // merge becomes the list in memory. False when the write failed.
     bool writeList(bool quiet = false);

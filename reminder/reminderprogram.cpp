@@ -3,6 +3,7 @@
 #include "core/duerule.h"
 #include "core/entrypicture.h"
 #include "core/files.h"
+#include "core/languagecodes.h"
 #include "core/profile.h"
 #include "desktop/appconfig.h"
 #include "desktop/builtinpictures.h"
@@ -13,6 +14,7 @@
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
+#include "platform/qttranslations.h"
 
 #include <map>
 #include <tuple>
@@ -119,6 +121,7 @@ bool ReminderProgram::start()
         return false;
     }
     language_ = std::move(*language);
+    platform::useQtTranslations(toQt(localeOfLanguage(settings_[Settings::LanguageName])));
     setup_.desktop->openFailed = [this](const QString &address) {
         setup_.desktop->message(nullptr, toQt(language_.text(Text::ErrorTitle)),
                                 toQt(language_.text(Text::AddressNotOpened)) + QStringLiteral("\n\n") +

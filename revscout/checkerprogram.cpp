@@ -1,6 +1,8 @@
 #include "checkerprogram.h"
 
 #include "checkerwindow.h"
+#include "core/languagecodes.h"
+#include "platform/qttranslations.h"
 
 #include <QApplication>
 
@@ -28,6 +30,7 @@ int runCheckerProgram(const std::vector<std::string> &args, CheckerDesktop &desk
         return 0;
     }
     session.language = *language;
+    platform::useQtTranslations(fromBytes(localeOfLanguage(session.languageName)));
 
     const std::optional<LocalVersion> local = loadTable<4>(localVersionFile);
     if (!local) {

@@ -23,6 +23,8 @@ packages=(
   qtkeychain-qt6-dev libsecret-1-0
   # run
   fonts-liberation fonts-dejavu-core fontconfig xdg-utils
+  # Qt's own dialogs and buttons (file and colour choosers, Yes/No) in the chosen language
+  qt6-translations-l10n
   # Wayland desktops without XWayland
   qt6-wayland
   # test: a real X server, a window manager, input and clock tools

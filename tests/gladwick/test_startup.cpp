@@ -10,14 +10,18 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <climits>
 #include <map>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -25,11 +29,36 @@ using testsupport::FakeDesktopServices;
 
 using namespace appfixture;
 
+namespace {
+
+// Puts environment variables back as they were when it ends.
+struct EnvironmentKept {
+    std::map<QByteArray, std::optional<QByteArray>> kept;
+    explicit EnvironmentKept(std::initializer_list<const char *> names)
+    {
+        for (const char *name : names)
+            kept[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    }
+    ~EnvironmentKept()
+    {
+        for (const auto &[name, value] : kept) {
+            if (value)
+                qputenv(name.constData(), *value);
+            else
+                qunsetenv(name.constData());
+        }
+    }
+};
+
+} // namespace
+
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void firstStartThenSecond();
     void firstStartAnsweredNo();
+    void firstStartFollowsTheLocale_data();
+    void firstStartFollowsTheLocale();
     void fatalErrors_data();
     void fatalErrors();
     void listUnwritableAtClose();
@@ -114,6 +143,58 @@ void TestStartup::firstStartAnsweredNo()
     QCOMPARE(settingsLines(profile.config())[11], QByteArray("2\r"));
     QVERIFY(desktop.startedPrograms.isEmpty());
     QVERIFY(!app.mainWindow()->updateCheckAction()->isChecked());
+}
+
+void TestStartup::firstStartFollowsTheLocale_data()
+{
+    QTest::addColumn<QByteArray>("lcAll");
+    QTest::addColumn<QByteArray>("lang");
+    QTest::addColumn<bool>("settingsThere");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("cancel"); // Qt's own standard button
+
+    QTest::newRow("German desktop") << QByteArray() << QByteArray("de_DE.UTF-8") << false << "Deutsch"
+                                    << "Abbrechen";
+    QTest::newRow("LC_ALL before LANG")
+        << QByteArray("C.UTF-8") << QByteArray("de_DE.UTF-8") << false << "English"
+        << "Cancel";
+    QTest::newRow("a language without a file")
+        << QByteArray() << QByteArray("sv_SE.UTF-8") << false << "English"
+        << "Cancel";
+    QTest::newRow("not at a later start") << QByteArray() << QByteArray("de_DE.UTF-8") << true << "English"
+                                          << "Cancel";
+}
+
+void TestStartup::firstStartFollowsTheLocale()
+{
+    QFETCH(QByteArray, lcAll);
+    QFETCH(QByteArray, lang);
+    QFETCH(bool, settingsThere);
+    QFETCH(QString, language);
+    QFETCH(QString, cancel);
+    const EnvironmentKept environment({"LC_ALL", "LANG"});
+    qputenv("LC_ALL", lcAll);
+    qputenv("LANG", lang);
+    Profile profile;
+    ProgramFolder program;
+    if (settingsThere) {
+        prepareProfile(profile, program, {}, {{gw::Settings::UpdateCheckMode, "0"}});
+    }
+    FakeDesktopServices desktop;
+    desktop.yesNoAnswers.enqueue(true);
+    gw::GladwickApp app(optionsFor(program, desktop));
+    QVERIFY(app.startUp());
+
+    // Stored as a menu choice, and the first question already in that language.
+    QCOMPARE(settingsLines(profile.config())[10], language.toUtf8() + '\r');
+    const auto shipped =
+        gw::loadLanguage(gw::pathBytes(program.qpath() + "data/language/" + language + ".txt"));
+    QVERIFY(shipped);
+    QCOMPARE(desktop.questions.size(), 1);
+    QCOMPARE(desktop.questions[0].text, gw::toQt(shipped->text(gw::Text::UpdateQuestionText)));
+    QCOMPARE(app.mainWindow()->findChild<QTabBar *>()->tabText(0), gw::toQt(shipped->text(gw::Text::TabAll)));
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), cancel);
 }
 
 void TestStartup::fatalErrors_data()

@@ -196,6 +196,8 @@ void XTestInstall::debianPackage()
     const Result depends = run("dpkg-deb", {"-f", deb, "Depends"});
     QVERIFY2(depends.output.contains("libqt6widgets6"), depends.output.constData());
     QVERIFY2(depends.output.contains("xdg-utils"), depends.output.constData()); // xdg-open opens addresses
+    // Qt's own dialogs in the chosen language.
+    QVERIFY2(depends.output.contains("qt6-translations-l10n"), depends.output.constData());
     // The modules' libraries, found in the modules rather than the programs.
     QVERIFY2(depends.output.contains("libtiff6"), depends.output.constData());
     QVERIFY2(depends.output.contains("libsdl2"), depends.output.constData());

@@ -30,7 +30,9 @@ const QList<Layer> &layers()
         {"reminder", {"core", "desktop", "formats", "platform"}, false},
         {"sync", {"core", "formats", "desktop"}, false},
         {"cli", {"core", "formats"}, true},
-        {"revscout", {"core/textrules.h", "core/slottable.h", "core/files.h", "platform"}, false},
+        {"revscout",
+         {"core/textrules.h", "core/slottable.h", "core/files.h", "core/languagecodes.h", "platform"},
+         false},
     };
     return table;
 }

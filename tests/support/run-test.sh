@@ -18,6 +18,10 @@ export XDG_CACHE_HOME="$home/.cache"
 export XDG_RUNTIME_DIR="$home/runtime"
 export TMPDIR="$home/tmp"
 unset XDG_CONFIG_DIRS XDG_DOCUMENTS_DIR SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
+# A first start takes the desktop's language: tests start on an English one
+# unless they set another.
+unset LC_ALL LC_MESSAGES LANGUAGE
+export LANG=C.UTF-8
 
 if [ $xserver -eq 0 ]; then
   exec "$@"
