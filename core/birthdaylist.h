@@ -34,7 +34,26 @@ struct BirthdayEntry {
     std::string twitterLink;
     std::string giftIdeas; // also the gift search's keywords
 
-    static constexpr int fieldCount = 16;
+    // The index of each field for field(f), in the list file's order.
+    enum Field : int {
+        Name,
+        BirthDay,
+        BirthMonth,
+        BirthYear,
+        RemindOn,
+        RemindArmed,
+        PicturePath,
+        ContactField1,
+        ContactField2,
+        ContactLine1,
+        ContactLine2,
+        ContactLine3,
+        FacebookLink,
+        GooglePlusLink,
+        TwitterLink,
+        GiftIdeas,
+    };
+    static constexpr int fieldCount = GiftIdeas + 1;
     // Field f (0-based) in the order of the list file.
     std::string &field(int f);
     const std::string &field(int f) const;

@@ -1,44 +1,8 @@
 #include "listmerge.h"
 
 #include <algorithm>
-#include <map>
-#include <string_view>
-#include <tuple>
 
 namespace gw {
-
-namespace {
-
-using EntryKey = std::tuple<std::string_view, std::string_view, std::string_view, std::string_view>;
-
-EntryKey keyOf(const BirthdayEntry &e)
-{
-    return {e.name, e.birthDay, e.birthMonth, e.birthYear};
-}
-
-} // namespace
-
-std::vector<std::optional<int>> matchEntries(const BirthdayList &from, const BirthdayList &to)
-{
-    // Each key's indices in `to`, in order; the k-th entry of a key in `from` takes the k-th.
-    std::map<EntryKey, std::vector<int>> indices;
-    for (int j = 0; j < to.entryCount(); ++j)
-        indices[keyOf(to.entries[static_cast<std::size_t>(j)])].push_back(j);
-
-    std::map<EntryKey, std::size_t> used;
-    std::vector<std::optional<int>> out;
-    out.reserve(from.entries.size());
-    for (const BirthdayEntry &e : from.entries) {
-        const EntryKey key = keyOf(e);
-        const std::size_t k = used[key]++;
-        const auto at = indices.find(key);
-        if (at != indices.end() && k < at->second.size())
-            out.emplace_back(at->second[k]);
-        else
-            out.emplace_back(std::nullopt);
-    }
-    return out;
-}
 
 EntryOrigins identityOrigins(const BirthdayList &list)
 {

@@ -1,19 +1,16 @@
 #pragma once
 // Three-way merge of the list file: what this program last read or wrote
 // (base), the file as it is on disk now (theirs) and this program's list
-// (mine). Entries are matched by their name and birth-date texts; equal
-// entries match in order (the k-th with the k-th).
+// (mine). Entries are matched by their identity (entryidentity.h).
 
 #include "birthdaylist.h"
+#include "entryidentity.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace gw {
-
-// For every entry of `from`, the index of its match in `to`, or none.
-std::vector<std::optional<int>> matchEntries(const BirthdayList &from, const BirthdayList &to);
 
 // Where each entry of mine came from: its index in base, or none when it was
 // added after base was read.

@@ -2,6 +2,7 @@
 
 #include "core/backups.h"
 #include "core/duerule.h"
+#include "core/entryidentity.h"
 #include "core/files.h"
 #include "core/giftkeywords.h"
 #include "core/languagecodes.h"
@@ -630,7 +631,7 @@ void GladwickApp::editEntry()
         // The entry was gone when the editor saved: the input is a new entry.
         originsInsert(stored.index);
     } else if (const BirthdayEntry &now = list_.entries[static_cast<std::size_t>(stored.index)];
-               !(sync::EntryKey::of(*stored.replaced) == sync::EntryKey::of(now))) {
+               !sameIdentity(*stored.replaced, now)) {
         // A changed entry keeps its place and so its origin; a rename or a new
         // date carries its address-book card along.
         BirthdayList before = list_;

@@ -1,5 +1,6 @@
 #include "gladwick/entryeditor.h"
 
+#include "core/entryidentity.h"
 #include "core/files.h"
 #include "core/textrules.h"
 #include "desktop/colours.h"
@@ -391,8 +392,7 @@ std::optional<int> EntryEditor::openedEntry() const
     std::optional<int> found;
     for (int i = 0; i < list_.entryCount(); ++i) {
         const BirthdayEntry &e = entries[static_cast<std::size_t>(i)];
-        if (e.name == original_.name && e.birthDay == original_.birthDay &&
-            e.birthMonth == original_.birthMonth && e.birthYear == original_.birthYear) {
+        if (sameIdentity(e, original_)) {
             if (found)
                 return std::nullopt;
             found = i;

@@ -1,6 +1,7 @@
 #include "reminder/reminderprogram.h"
 
 #include "core/duerule.h"
+#include "core/entryidentity.h"
 #include "core/entrypicture.h"
 #include "core/files.h"
 #include "core/languagecodes.h"
@@ -16,51 +17,23 @@
 #include "desktop/userfolders.h"
 #include "platform/qttranslations.h"
 
-#include <map>
-#include <tuple>
-
 namespace gw {
 
 namespace {
 
 constexpr int pictureSize = 117;
 
-using EntryKey = std::tuple<std::string, std::string, std::string, std::string>;
-
-EntryKey keyOf(const BirthdayEntry &e)
-{
-    return {e.name, e.birthDay, e.birthMonth, e.birthYear};
-}
-
-// Index of every entry among the entries of equal key before it.
-std::vector<int> occurrences(const BirthdayList &list)
-{
-    std::map<EntryKey, int> seen;
-    std::vector<int> out;
-    out.reserve(list.entries.size());
-    for (const BirthdayEntry &e : list.entries)
-        out.push_back(seen[keyOf(e)]++);
-    return out;
-}
-
 } // namespace
 
 void applyArmedChanges(BirthdayList &onDisk, const BirthdayList &atStart,
                        const std::vector<ArmedChange> &changes)
 {
-    const std::vector<int> startOccurrence = occurrences(atStart);
-    std::map<std::pair<EntryKey, int>, std::size_t> found;
-    const std::vector<int> diskOccurrence = occurrences(onDisk);
-    for (std::size_t j = 0; j < onDisk.entries.size(); ++j)
-        found.emplace(std::pair{keyOf(onDisk.entries[j]), diskOccurrence[j]}, j);
-
+    const std::vector<std::optional<int>> onDiskIndex = matchEntries(atStart, onDisk);
     for (const ArmedChange &change : changes) {
         if (change.index < 0 || change.index >= atStart.entryCount())
             continue;
-        const auto i = static_cast<std::size_t>(change.index);
-        const auto at = found.find({keyOf(atStart.entries[i]), startOccurrence[i]});
-        if (at != found.end())
-            onDisk.entries[at->second].remindArmed = change.value;
+        if (const std::optional<int> j = onDiskIndex[static_cast<std::size_t>(change.index)])
+            onDisk.entries[static_cast<std::size_t>(*j)].remindArmed = change.value;
     }
 }
 

@@ -56,8 +56,7 @@ struct ArmedChange {
 };
 
 // Applies the changes to the list as it is on disk now. An entry is found
-// again by its name and birth date texts (the k-th of equal entries as the
-// k-th); one that is gone stays unchanged.
+// again by its identity (core/entryidentity.h); one that is gone stays unchanged.
 void applyArmedChanges(BirthdayList &onDisk, const BirthdayList &atStart,
                        const std::vector<ArmedChange> &changes);
 

@@ -3,7 +3,6 @@
 #include "formats/contactmapping.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -13,29 +12,6 @@ namespace gw::sync {
 namespace {
 
 constexpr std::string_view giftProperty = "X-GLADWICK-GIFT-IDEAS";
-
-// Entry index of each record: records take the entries of their key in order,
-// so equal duplicates pair up one by one.
-std::vector<std::optional<int>> matchRecords(const BirthdayList &list, const std::vector<SyncRecord> &records)
-{
-    std::map<std::tuple<std::string, std::string, std::string, std::string>, std::vector<int>> byKey;
-    for (int i = list.entryCount() - 1; i >= 0; --i) {
-        const EntryKey k = EntryKey::of(list.entries[static_cast<std::size_t>(i)]);
-        byKey[{k.name, k.day, k.month, k.year}].push_back(i);
-    }
-    std::vector<std::optional<int>> result;
-    result.reserve(records.size());
-    for (const SyncRecord &r : records) {
-        auto it = byKey.find({r.key.name, r.key.day, r.key.month, r.key.year});
-        if (it == byKey.end() || it->second.empty()) {
-            result.emplace_back();
-            continue;
-        }
-        result.emplace_back(it->second.back());
-        it->second.pop_back();
-    }
-    return result;
-}
 
 bool hasFullBirthday(const BirthdayEntry &entry)
 {
@@ -195,7 +171,7 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
             }
             appended.push_back(theirs);
             ++plan.counts.pulledNew;
-            next.key = EntryKey::of(theirs);
+            next.key = EntryIdentity::of(theirs);
             next.synced = theirs;
             plan.state.records.push_back(next);
             continue;
@@ -212,7 +188,7 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
             vcard::Card card = *sc.card;
             vcard::updateCardFromEntry(card, mine);
             next.synced = theirs;
-            next.key = EntryKey::of(mine);
+            next.key = EntryIdentity::of(mine);
             plan.state.records.push_back(next);
             SyncRecord done = next;
             done.synced = mine;
@@ -241,7 +217,7 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
             ++plan.counts.pulledChanged;
         }
         next.synced = theirs;
-        next.key = EntryKey::of(merged);
+        next.key = EntryIdentity::of(merged);
         plan.state.records.push_back(next);
         if (!sameContactFields(merged, theirs)) {
             plan.pushes.push_back(cardUpdate(sc, r.href, merged, next));
@@ -313,7 +289,7 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
             if (!sameContactFields(merged, mine))
                 ++plan.counts.pulledChanged;
             mine = merged;
-            next.key = EntryKey::of(merged);
+            next.key = EntryIdentity::of(merged);
             plan.state.records.push_back(next);
             if (!sameContactFields(merged, theirs)) {
                 plan.pushes.push_back(cardUpdate(sc, sc.href, merged, next));
@@ -326,7 +302,7 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
         }
         appended.push_back(theirs);
         ++plan.counts.pulledNew;
-        next.key = EntryKey::of(theirs);
+        next.key = EntryIdentity::of(theirs);
         plan.state.records.push_back(next);
     }
 
@@ -347,7 +323,7 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
         record.href = inputs.bookPath + uid + ".vcf";
         record.uid = uid;
         record.createdHere = true;
-        record.key = EntryKey::of(entry);
+        record.key = EntryIdentity::of(entry);
         record.synced = entry;
         plan.pushes.push_back({PushKind::Create, record.href, std::string(), vcard::write(card), record});
     }

@@ -135,15 +135,9 @@ std::optional<SyncRecord> readRecord(const std::vector<std::string_view> &parts)
 // Index of the record belonging to the list's entry at index, if any.
 std::optional<std::size_t> recordOf(const SyncState &state, const BirthdayList &list, int index)
 {
-    if (index < 0 || index >= list.entryCount())
-        return std::nullopt;
-    const EntryKey key = EntryKey::of(list.entries[static_cast<std::size_t>(index)]);
-    int occurrence = 0;
-    for (int i = 0; i < index; ++i)
-        if (EntryKey::of(list.entries[static_cast<std::size_t>(i)]) == key)
-            ++occurrence;
-    for (std::size_t r = 0; r < state.records.size(); ++r) {
-        if (state.records[r].key == key && occurrence-- == 0)
+    const std::vector<std::optional<int>> entryOfRecord = matchRecords(list, state.records);
+    for (std::size_t r = 0; r < entryOfRecord.size(); ++r) {
+        if (entryOfRecord[r] == index)
             return r;
     }
     return std::nullopt;
@@ -151,9 +145,19 @@ std::optional<std::size_t> recordOf(const SyncState &state, const BirthdayList &
 
 } // namespace
 
+std::vector<std::optional<int>> matchRecords(const BirthdayList &list, const std::vector<SyncRecord> &records)
+{
+    std::vector<EntryIdentity> keys;
+    keys.reserve(records.size());
+    for (const SyncRecord &r : records)
+        keys.push_back(r.key);
+    return matchEntries(keys, list);
+}
+
 bool isContactField(int field)
 {
-    return field >= 0 && field < BirthdayEntry::fieldCount && field != 4 && field != 5 && field != 6;
+    return field >= 0 && field < BirthdayEntry::fieldCount && field != BirthdayEntry::RemindOn &&
+           field != BirthdayEntry::RemindArmed && field != BirthdayEntry::PicturePath;
 }
 
 bool sameContactFields(const BirthdayEntry &a, const BirthdayEntry &b)
@@ -162,11 +166,6 @@ bool sameContactFields(const BirthdayEntry &a, const BirthdayEntry &b)
         if (isContactField(f) && a.field(f) != b.field(f))
             return false;
     return true;
-}
-
-EntryKey EntryKey::of(const BirthdayEntry &entry)
-{
-    return {entry.name, entry.birthDay, entry.birthMonth, entry.birthYear};
 }
 
 std::string formatSyncState(const SyncState &state)
@@ -245,7 +244,7 @@ bool saveSyncState(const std::string &path, const SyncState &state)
 void recordEdit(SyncState &state, const BirthdayList &before, int index, const BirthdayEntry &after)
 {
     if (const auto r = recordOf(state, before, index))
-        state.records[*r].key = EntryKey::of(after);
+        state.records[*r].key = EntryIdentity::of(after);
 }
 
 void recordDeletion(SyncState &state, const BirthdayList &before, int index)
@@ -264,7 +263,7 @@ void recordDeleteAll(SyncState &state, const BirthdayList &before)
 
 void recordRestore(SyncState &state, const BirthdayEntry &entry)
 {
-    const EntryKey key = EntryKey::of(entry);
+    const EntryIdentity key = EntryIdentity::of(entry);
     for (auto it = state.deletions.rbegin(); it != state.deletions.rend(); ++it) {
         if (it->key == key) {
             state.records.push_back(*it);

@@ -4,6 +4,7 @@
 // know about the server lives here. Texts are kept as exact bytes.
 
 #include "core/birthdaylist.h"
+#include "core/entryidentity.h"
 #include "core/files.h"
 
 #include <optional>
@@ -18,23 +19,12 @@ namespace gw::sync {
 bool isContactField(int field);
 bool sameContactFields(const BirthdayEntry &a, const BirthdayEntry &b);
 
-// The entry's identity in the list: name and date texts as stored.
-struct EntryKey {
-    std::string name;
-    std::string day;
-    std::string month;
-    std::string year;
-
-    static EntryKey of(const BirthdayEntry &entry);
-    bool operator==(const EntryKey &) const = default;
-};
-
 struct SyncRecord {
     std::string href; // path on the server
     std::string uid;
     std::string etag;
     bool createdHere = false; // the card was made by Gladwick from an entry
-    EntryKey key;             // the entry it belongs to, as it is in the list now
+    EntryIdentity key;        // the entry it belongs to, as it is in the list now
     BirthdayEntry synced;     // the entry's fields as last synced: the base of a merge
 
     bool operator==(const SyncRecord &) const = default;
@@ -48,6 +38,10 @@ struct SyncState {
 
     bool operator==(const SyncState &) const = default;
 };
+
+// For every record, the index of its entry in the list, or none.
+std::vector<std::optional<int>> matchRecords(const BirthdayList &list,
+                                             const std::vector<SyncRecord> &records);
 
 inline constexpr std::string_view syncStateFileName = "sync-state.txt";
 
@@ -82,7 +76,7 @@ private:
 
 // What the running Gladwick tells the state as the user works, so a rename
 // carries its record along and a deletion is pushed at the next sync.
-// Equal duplicates are told apart by their position among entries of that key.
+// Equal duplicates are told apart by their position among entries of that identity.
 void recordEdit(SyncState &state, const BirthdayList &before, int index, const BirthdayEntry &after);
 void recordDeletion(SyncState &state, const BirthdayList &before, int index);
 void recordDeleteAll(SyncState &state, const BirthdayList &before);

@@ -249,6 +249,20 @@ void TestListMerge::matchingDuplicatesInOrder()
     gw::BirthdayList other = listFrom(QStringLiteral("X"));
     other.entries[0].birthDay = "01";
     QVERIFY(!gw::matchEntries(other, listFrom(QStringLiteral("X")))[0]);
+
+    // Names are their bytes: two that decode alike are two people.
+    gw::BirthdayList legacy = listFrom(QStringLiteral("J J"));
+    legacy.entries[0].name = "J\xfcrgen";
+    legacy.entries[1].name = "J\xf6rgen";
+    gw::BirthdayList reordered;
+    reordered.entries = {legacy.entries[1], legacy.entries[0]};
+    QVERIFY((gw::matchEntries(legacy, reordered) == std::vector<std::optional<int>>{1, 0}));
+
+    // Identities kept apart from their entries match as the entries would.
+    std::vector<gw::EntryIdentity> kept;
+    for (const gw::BirthdayEntry &e : from.entries)
+        kept.push_back(gw::EntryIdentity::of(e));
+    QVERIFY(gw::matchEntries(kept, to) == expected);
 }
 
 void TestListMerge::fullListLeavesDiskAdditionsOut()

@@ -51,7 +51,7 @@ SyncRecord record(const std::string &href, const std::string &etag, const Birthd
     SyncRecord r;
     r.href = bookPath + href;
     r.etag = etag;
-    r.key = EntryKey::of(synced);
+    r.key = EntryIdentity::of(synced);
     r.synced = synced;
     return r;
 }
