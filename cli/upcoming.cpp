@@ -70,7 +70,7 @@ std::vector<UpcomingBirthday> upcomingBirthdays(const BirthdayList &list, const 
     std::vector<DatedName> people;
     people.reserve(list.entries.size());
     for (const BirthdayEntry &e : list.entries)
-        people.push_back({e.name, readInt32(e.birthDay), readInt32(e.birthMonth), readInt32(e.birthYear)});
+        people.push_back({e.name, readInt32(e.birthDay), readInt32(e.birthMonth), knownYear(e.birthYear)});
     return upcomingBirthdays(people, today, days);
 }
 
@@ -84,10 +84,12 @@ std::optional<std::vector<DatedName>> readDatedNames(std::string_view listBytes)
     std::vector<DatedName> people(static_cast<std::size_t>(fields->entryCount()));
     for (DatedName &e : people)
         e.name = fields->next();
-    for (int DatedName::*number : {&DatedName::birthDay, &DatedName::birthMonth, &DatedName::birthYear}) {
+    for (int DatedName::*number : {&DatedName::birthDay, &DatedName::birthMonth}) {
         for (DatedName &e : people)
             e.*number = readInt32(fields->next());
     }
+    for (DatedName &e : people)
+        e.birthYear = knownYear(fields->next());
     return people;
 }
 
@@ -110,7 +112,8 @@ std::string formatUpcoming(const std::vector<UpcomingBirthday> &rows, const Upco
     std::string out;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::string what =
-            fill(fill(texts.turns, "%1", rows[i].name), "%2", std::to_string(rows[i].age));
+            rows[i].age ? fill(fill(texts.turns, "%1", rows[i].name), "%2", std::to_string(*rows[i].age))
+                        : rows[i].name;
         out += padded(when[i], whenWidth + 2) + padded(dates[i], dateWidth + 2) + what + "\n";
     }
     return out;
@@ -123,7 +126,7 @@ std::string formatUpcomingTsv(const std::vector<UpcomingBirthday> &rows)
         std::string name = row.name;
         std::replace(name.begin(), name.end(), '\t', ' '); // a tab would open a column
         out += std::to_string(row.daysLeft) + "\t" + isoDate(row.date) + "\t" + name + "\t" +
-               std::to_string(row.age) + "\n";
+               (row.age ? std::to_string(*row.age) : std::string()) + "\n";
     }
     return out;
 }

@@ -19,7 +19,7 @@ struct UpcomingBirthday {
     int daysLeft = 0;  // the list's Days-left number
     CalendarDate date; // the day the birthday is counted on
     std::string name;
-    long long age = 0; // reached on that day
+    std::optional<long long> age; // reached on that day; none without a year
 };
 
 // What the lines need of an entry: its name, and its birth date as the
@@ -28,7 +28,7 @@ struct DatedName {
     std::string_view name;
     int birthDay = 0;
     int birthMonth = 0;
-    int birthYear = 0;
+    std::optional<int> birthYear; // none: a birthday without a year
 };
 // Every entry whose birthday is at most `days` ahead, soonest first (list order among equals).
 std::vector<UpcomingBirthday> upcomingBirthdays(const std::vector<DatedName> &people,
@@ -50,9 +50,10 @@ struct UpcomingTexts {
 };
 UpcomingTexts upcomingTexts(const LanguageTable &language);
 
-// Aligned columns: "in 4 days  28 Dec  Oliver Grant turns 36".
+// Aligned columns: "in 4 days  28 Dec  Oliver Grant turns 36", and only the
+// name for a birthday without a year.
 std::string formatUpcoming(const std::vector<UpcomingBirthday> &rows, const UpcomingTexts &texts);
-// daysLeft, YYYY-MM-DD, name, age separated by tabs.
+// daysLeft, YYYY-MM-DD, name, age separated by tabs; the age empty without a year.
 std::string formatUpcomingTsv(const std::vector<UpcomingBirthday> &rows);
 
 struct UpcomingRun {

@@ -1,5 +1,6 @@
 #include "birthdaylist.h"
 
+#include "calendar.h"
 #include "files.h"
 #include "textrules.h"
 
@@ -29,6 +30,12 @@ std::string &BirthdayEntry::field(int f)
 const std::string &BirthdayEntry::field(int f) const
 {
     return this->*fieldMembers.at(static_cast<std::size_t>(f));
+}
+
+std::string shownBirthDate(const BirthdayEntry &entry)
+{
+    return entry.birthDay + '.' + entry.birthMonth + '.' +
+           (yearKnown(entry.birthYear) ? entry.birthYear : "");
 }
 
 std::optional<int> findEntryByName(const BirthdayList &list, std::string_view name)

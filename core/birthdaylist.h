@@ -69,6 +69,10 @@ struct BirthdayList {
     bool operator==(const BirthdayList &) const = default;
 };
 
+// The birth date as the details panel and Reminder show it, the stored texts
+// joined by dots: "7.3.1985", and "15.3." for a birthday without a year.
+std::string shownBirthDate(const BirthdayEntry &entry);
+
 // Highest index whose name equals the text byte for byte; duplicates find the later one.
 std::optional<int> findEntryByName(const BirthdayList &list, std::string_view name);
 void appendEntry(BirthdayList &list, const BirthdayEntry &entry); // caller keeps it below capacity

@@ -97,7 +97,27 @@ CalendarDate countedBirthday(int birthDay, int birthMonth, const CalendarDate &t
     return {std::clamp(birthDay, 1, daysInMonth(year, month)), month, year};
 }
 
-BirthdayStatus birthdayStatus(int birthDay, int birthMonth, int birthYear, const CalendarDate &today)
+bool yearKnown(std::string_view birthYear)
+{
+    return readsDigits(birthYear);
+}
+
+std::optional<int> knownYear(std::string_view birthYear)
+{
+    if (!yearKnown(birthYear))
+        return std::nullopt;
+    return readInt32(birthYear);
+}
+
+bool unknownLastLess(const std::optional<std::int32_t> &a, const std::optional<std::int32_t> &b)
+{
+    if (!a || !b)
+        return a.has_value() && !b.has_value();
+    return *a < *b;
+}
+
+BirthdayStatus birthdayStatus(int birthDay, int birthMonth, std::optional<int> birthYear,
+                              const CalendarDate &today)
 {
     BirthdayStatus status;
 
@@ -113,8 +133,10 @@ BirthdayStatus birthdayStatus(int birthDay, int birthMonth, int birthYear, const
     // The age goes up on the day the birthday is counted, so a 29 February birthday reaches its
     // new age on 28 February of a common year, the day the count says "today".
     // Stored years may be any 32-bit value; the difference wraps instead of overflowing.
-    const std::int64_t age = std::int64_t{today.year} - birthYear - (later ? 1 : 0);
-    status.age = static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(age)));
+    if (birthYear) {
+        const std::int64_t age = std::int64_t{today.year} - *birthYear - (later ? 1 : 0);
+        status.age = static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(age)));
+    }
 
     if (later) {
         status.daysLeft = birthdayNumber - todayNumber;
@@ -130,7 +152,7 @@ BirthdayStatus birthdayStatus(int birthDay, int birthMonth, int birthYear, const
 BirthdayStatus birthdayStatus(std::string_view birthDay, std::string_view birthMonth,
                               std::string_view birthYear, const CalendarDate &today)
 {
-    return birthdayStatus(readInt32(birthDay), readInt32(birthMonth), readInt32(birthYear), today);
+    return birthdayStatus(readInt32(birthDay), readInt32(birthMonth), knownYear(birthYear), today);
 }
 
 } // namespace gw

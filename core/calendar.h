@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,8 @@ struct CalendarDate {
 };
 
 struct BirthdayStatus {
-    int age = 0;
-    int daysLeft = 0; // 0 = today, always 0 to 365
+    std::optional<int> age; // none for a birthday without a year
+    int daysLeft = 0;       // 0 = today, always 0 to 365
     bool operator==(const BirthdayStatus &) const = default;
 };
 
@@ -43,7 +44,18 @@ inline Clock systemClock()
     return [] { return today(); };
 }
 
-BirthdayStatus birthdayStatus(int birthDay, int birthMonth, int birthYear, const CalendarDate &today);
+// A stored birthYear is known when the number-reading rule finds a digit in
+// it. An empty year, or one without digits, is a birthday without a year:
+// its age is unknown, never the current year that the text would read as.
+bool yearKnown(std::string_view birthYear);
+std::optional<int> knownYear(std::string_view birthYear); // read as a 32-bit number
+
+// Ascending order of years and ages where an unknown one follows every
+// number: last when ascending, first when the order is reversed.
+bool unknownLastLess(const std::optional<std::int32_t> &a, const std::optional<std::int32_t> &b);
+
+BirthdayStatus birthdayStatus(int birthDay, int birthMonth, std::optional<int> birthYear,
+                              const CalendarDate &today);
 // The same from the stored texts, read by the number-reading rule.
 BirthdayStatus birthdayStatus(std::string_view birthDay, std::string_view birthMonth,
                               std::string_view birthYear, const CalendarDate &today);

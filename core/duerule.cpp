@@ -36,9 +36,11 @@ DueAction dueAction(const BirthdayEntry &entry, const CalendarDate &today, int l
     return dueAction(status.daysLeft, leadTime, entry.remindOn, entry.remindArmed);
 }
 
-long long comingAge(const BirthdayStatus &status)
+std::optional<long long> comingAge(const BirthdayStatus &status)
 {
-    return status.daysLeft == 0 ? status.age : static_cast<long long>(status.age) + 1;
+    if (!status.age)
+        return std::nullopt;
+    return status.daysLeft == 0 ? *status.age : static_cast<long long>(*status.age) + 1;
 }
 
 std::optional<BelatedBirthday> belatedBirthday(const BirthdayEntry &entry,
@@ -51,7 +53,7 @@ std::optional<BelatedBirthday> belatedBirthday(const BirthdayEntry &entry,
     const int days = static_cast<int>(std::clamp<std::int64_t>(sinceLastRun - 1, 0, belatedDaysLimit));
     const int birthDay = readInt32(entry.birthDay);
     const int birthMonth = readInt32(entry.birthMonth);
-    const int birthYear = readInt32(entry.birthYear);
+    const std::optional<int> birthYear = knownYear(entry.birthYear);
     for (int ago = 1; ago <= days; ++ago) {
         const BirthdayStatus then = birthdayStatus(birthDay, birthMonth, birthYear, addDays(today, -ago));
         if (then.daysLeft == 0)

@@ -27,13 +27,13 @@ DueAction dueAction(int daysLeft, int leadTime, std::string_view remindOn, std::
 DueAction dueAction(const BirthdayEntry &entry, const CalendarDate &today, int leadTime);
 
 // The age a person reaches on the coming birthday: the new age on the day
-// itself, otherwise one more than today's.
-long long comingAge(const BirthdayStatus &status);
+// itself, otherwise one more than today's; none without a year.
+std::optional<long long> comingAge(const BirthdayStatus &status);
 
 // A birthday that passed while no run saw it.
 struct BelatedBirthday {
-    int daysAgo = 0; // 1 = yesterday
-    int age = 0;     // reached on that birthday
+    int daysAgo = 0;        // 1 = yesterday
+    std::optional<int> age; // reached on that birthday; none without a year
     bool operator==(const BelatedBirthday &) const = default;
 };
 

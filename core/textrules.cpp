@@ -42,6 +42,7 @@ namespace {
 
 struct Digits {
     bool negative = false;
+    bool any = false;            // at least one digit was read
     std::uint64_t magnitude = 0; // wrapped like the unsigned 64-bit value
     bool overflowed = false;     // the true magnitude is 2^63 or more
 };
@@ -73,8 +74,10 @@ Digits readDigits(std::string_view text)
     if (base == 10) {
         // The usual case: 18 decimal digits stay below 2^63, so they need no check.
         const std::size_t unchecked = std::min(text.size(), i + 18);
-        for (; i < unchecked && text[i] >= '0' && text[i] <= '9'; ++i)
+        for (; i < unchecked && text[i] >= '0' && text[i] <= '9'; ++i) {
             out.magnitude = out.magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
+            out.any = true;
+        }
     }
     // Unsigned arithmetic wraps where a signed overflow would be undefined.
     for (; i < text.size(); ++i) {
@@ -82,6 +85,7 @@ Digits readDigits(std::string_view text)
         if (d < 0)
             break;
         const auto v = static_cast<std::uint64_t>(d);
+        out.any = true;
         if (out.magnitude > most || (out.magnitude == most && v > lastDigit))
             out.overflowed = true;
         out.magnitude = out.magnitude * b + v;
@@ -98,6 +102,11 @@ std::int64_t readNumber(std::string_view text)
     if (digits.negative)
         value = ~value + 1;
     return static_cast<std::int64_t>(value);
+}
+
+bool readsDigits(std::string_view text)
+{
+    return readDigits(text).any;
 }
 
 bool numberWithin(std::string_view text, std::int64_t low, std::int64_t high)

@@ -36,6 +36,10 @@ inline std::int32_t readInt32(std::string_view text)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(readNumber(text)));
 }
 
+// Does the number-reading rule find at least one digit in the text? Where it
+// finds none the text reads as 0.
+bool readsDigits(std::string_view text);
+
 // Does the number the text reads as lie in [low, high] without any wrap? A
 // text with no digits reads as 0.
 bool numberWithin(std::string_view text, std::int64_t low, std::int64_t high);

@@ -77,7 +77,7 @@ void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const B
         panel.fieldFont.reset();
     }
     panel.name->setText(toQt(entry->name));
-    panel.birthDate->setText(toQt(entry->birthDay + '.' + entry->birthMonth + '.' + entry->birthYear));
+    panel.birthDate->setText(toQt(shownBirthDate(*entry)));
     panel.contactLines->setPlainText(toQt(entry->contactLine1) + u'\n' + toQt(entry->contactLine2) + u'\n' +
                                      toQt(entry->contactLine3));
     panel.contactField1->setText(toQt(entry->contactField1));

@@ -742,10 +742,11 @@ void fillList(QTreeWidget *view, const BirthdayList &list, const CalendarDate &t
             continue;
         const BirthdayStatus status =
             birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, today);
-        auto *row = new QTreeWidgetItem(
-            QStringList{toQt(entry.name), toQt(entry.birthDay), toQt(entry.birthMonth), toQt(entry.birthYear),
-                        QString::number(status.age), QString::number(status.daysLeft),
-                        readInt32(entry.remindOn) != 0 ? QStringLiteral("X") : QString()});
+        auto *row = new QTreeWidgetItem(QStringList{
+            toQt(entry.name), toQt(entry.birthDay), toQt(entry.birthMonth),
+            status.age ? toQt(entry.birthYear) : QString(),
+            status.age ? QString::number(*status.age) : QString(), QString::number(status.daysLeft),
+            readInt32(entry.remindOn) != 0 ? QStringLiteral("X") : QString()});
         if (status.daysLeft == 0) {
             for (int column = 0; column < columnCount; ++column)
                 row->setBackground(column, todayColour);

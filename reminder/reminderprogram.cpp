@@ -226,7 +226,8 @@ void ReminderProgram::openSound()
     }
 }
 
-void ReminderProgram::remind(int i, int daysLeft, int age, std::optional<BelatedBirthday> belated)
+void ReminderProgram::remind(int i, int daysLeft, std::optional<int> age,
+                             std::optional<BelatedBirthday> belated)
 {
     openSound();
     const bool playing = sound_ && sound_->load(pathText(settings_[Settings::SoundFile]));
@@ -259,7 +260,8 @@ void ReminderProgram::showPictureOf(const BirthdayEntry &entry, ReminderWindow &
         setup_.pictureDeadline);
 }
 
-void ReminderProgram::showReminderWindow(int i, int daysLeft, int age, std::optional<BelatedBirthday> belated)
+void ReminderProgram::showReminderWindow(int i, int daysLeft, std::optional<int> age,
+                                         std::optional<BelatedBirthday> belated)
 {
     const BirthdayEntry &entry = list_.entries[static_cast<std::size_t>(i)];
     setup_.pacing.pause(100);

@@ -73,7 +73,8 @@ public:
     // The reminder window of entry i; returns when the user has dismissed
     // it, having set remindArmed "0" when the box was ticked.
     // A belated reminder is worded for the birthday that passed unseen.
-    void showReminderWindow(int i, int daysLeft, int age, std::optional<BelatedBirthday> belated = {});
+    void showReminderWindow(int i, int daysLeft, std::optional<int> age,
+                            std::optional<BelatedBirthday> belated = {});
 
     // A termination signal: during the pass the sound stops, the open window's
     // wait ends and the pass stops; the files are then written as usual.
@@ -85,7 +86,7 @@ public:
 private:
     bool start();
     void pass();
-    void remind(int i, int daysLeft, int age, std::optional<BelatedBirthday> belated = {});
+    void remind(int i, int daysLeft, std::optional<int> age, std::optional<BelatedBirthday> belated = {});
     void openSound();
     void finish();
     void fail(const QString &title, const QString &text);

@@ -139,15 +139,19 @@ QString belatedDaysLineText(const LanguageTable &language, int daysAgo)
     return toQt(language.text(Text::BelatedDaysAgo)).replace(QLatin1String("%1"), QString::number(daysAgo));
 }
 
-QString belatedAgeLineText(const LanguageTable &language, int age)
+QString belatedAgeLineText(const LanguageTable &language, std::optional<int> age)
 {
-    return toQt(language.text(Text::BelatedAgeLabel)) + u' ' + QString::number(age);
+    if (!age)
+        return {};
+    return toQt(language.text(Text::BelatedAgeLabel)) + u' ' + QString::number(*age);
 }
 
-QString ageLineText(const LanguageTable &language, int daysLeft, int age)
+QString ageLineText(const LanguageTable &language, int daysLeft, std::optional<int> age)
 {
+    if (!age)
+        return {};
     // The age the person reaches on the coming birthday.
-    const qint64 shown = daysLeft == 0 ? age : qint64{age} + 1;
+    const qint64 shown = daysLeft == 0 ? *age : qint64{*age} + 1;
     return toQt(language.text(Text::AgeLabel)) + u' ' + QString::number(shown);
 }
 
@@ -224,8 +228,8 @@ void ContactWindow::closeEvent(QCloseEvent *event)
         Q_EMIT closeRequested();
 }
 
-ReminderWindow::ReminderWindow(const ReminderLook &look, const BirthdayEntry &entry, int daysLeft, int age,
-                               const QImage &picture, DesktopServices &desktop,
+ReminderWindow::ReminderWindow(const ReminderLook &look, const BirthdayEntry &entry, int daysLeft,
+                               std::optional<int> age, const QImage &picture, DesktopServices &desktop,
                                std::unique_ptr<ContactWindow> &contactSlot)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
@@ -256,8 +260,8 @@ ReminderWindow::ReminderWindow(const ReminderLook &look, const BirthdayEntry &en
     sunkenFrame(this, "detailsFrame", 7, 76, 438, 155);
     place<QGroupBox>(this, "daysFrame", 12, 76, 304, 76);
     ageLine_ = text(this, "ageLine", 14, 107, 300, 13, ageLineText(*look.language, daysLeft, age));
-    const std::string birthDate = look.language->text(Text::DateOfBirthLabel) + " " + entry.birthDay + "." +
-                                  entry.birthMonth + "." + entry.birthYear;
+    ageLine_->setVisible(!ageLine_->text().isEmpty());
+    const std::string birthDate = look.language->text(Text::DateOfBirthLabel) + " " + shownBirthDate(entry);
     birthDateLine_ = text(this, "birthDateLine", 14, 127, 300, 13, toQt(birthDate));
     daysLine_ = text(this, "daysLine", 14, 85, 300, 18, daysLineText(*look.language, daysLeft));
     daysLine_->setFont(look.fonts.name);
@@ -378,10 +382,11 @@ void ReminderWindow::giftSearch()
     desktop_.openAddress(giftSearchAddress(giftIdeas_->text()));
 }
 
-void ReminderWindow::showAsBelated(int daysAgo, int age)
+void ReminderWindow::showAsBelated(int daysAgo, std::optional<int> age)
 {
     daysLine_->setText(belatedDaysLineText(*look_.language, daysAgo));
     ageLine_->setText(belatedAgeLineText(*look_.language, age));
+    ageLine_->setVisible(!ageLine_->text().isEmpty());
 }
 
 void ReminderWindow::setPicture(const QImage &picture)

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QEventLoop;
@@ -59,12 +60,13 @@ struct ReminderLook {
 // Where the hover colours the gift link: client x 6 to 314, y 196 to 234.
 bool insideReminderGiftArea(QPoint clientPosition);
 
-// The days line and the age line of one reminder.
+// The days line and the age line of one reminder; no age line (empty) for a
+// birthday without a year.
 QString daysLineText(const LanguageTable &language, int daysLeft);
-QString ageLineText(const LanguageTable &language, int daysLeft, int age);
+QString ageLineText(const LanguageTable &language, int daysLeft, std::optional<int> age);
 // A birthday that passed unseen: "The birthday was N days ago" and the age reached then.
 QString belatedDaysLineText(const LanguageTable &language, int daysAgo);
-QString belatedAgeLineText(const LanguageTable &language, int age);
+QString belatedAgeLineText(const LanguageTable &language, std::optional<int> age);
 
 class ContactWindow : public QWidget {
     Q_OBJECT
@@ -103,13 +105,13 @@ class ReminderWindow : public QWidget {
 public:
     // contactSlot holds the run's contact window: this window opens its own
     // there, replacing any that an earlier window left on screen.
-    ReminderWindow(const ReminderLook &look, const BirthdayEntry &entry, int daysLeft, int age,
+    ReminderWindow(const ReminderLook &look, const BirthdayEntry &entry, int daysLeft, std::optional<int> age,
                    const QImage &picture, DesktopServices &desktop,
                    std::unique_ptr<ContactWindow> &contactSlot);
     ~ReminderWindow() override;
 
     // Words the window for a birthday that was daysAgo days ago, when the person turned age.
-    void showAsBelated(int daysAgo, int age);
+    void showAsBelated(int daysAgo, std::optional<int> age);
 
     // Stored position: outer top-left at (x, y); both "99999" centre it.
     void placeAt(std::string_view storedX, std::string_view storedY);

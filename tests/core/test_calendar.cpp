@@ -3,12 +3,16 @@
 #include <QDate>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
+#include <optional>
+#include <vector>
 
 using gw::BirthdayStatus;
 using gw::CalendarDate;
 
 Q_DECLARE_METATYPE(gw::CalendarDate)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 class TestCalendar : public QObject {
     Q_OBJECT
@@ -17,6 +21,10 @@ private Q_SLOTS:
     void status();
     void fromTexts_data();
     void fromTexts();
+    void yearKnown_data();
+    void yearKnown();
+    void unknownSortsLastAscending_data();
+    void unknownSortsLastAscending();
     void everyDayInRange();
     void dayOfYear_data();
     void dayOfYear();
@@ -95,8 +103,10 @@ void TestCalendar::status()
     QFETCH(int, age);
     QFETCH(int, daysLeft);
     const BirthdayStatus status = gw::birthdayStatus(day, month, year, today);
-    QCOMPARE(status.age, age);
+    QCOMPARE(status.age, std::optional(age));
     QCOMPARE(status.daysLeft, daysLeft);
+    // Without a year the same day is counted, and there is no age at all.
+    QCOMPARE(gw::birthdayStatus(day, month, std::nullopt, today), (BirthdayStatus{std::nullopt, daysLeft}));
 }
 
 void TestCalendar::fromTexts_data()
@@ -104,16 +114,28 @@ void TestCalendar::fromTexts_data()
     QTest::addColumn<QByteArray>("day");
     QTest::addColumn<QByteArray>("month");
     QTest::addColumn<QByteArray>("year");
-    QTest::addColumn<int>("age");
+    QTest::addColumn<std::optional<int>>("age");
     QTest::addColumn<int>("daysLeft");
 
-    QTest::newRow("leading zeros") << QByteArray("05") << QByteArray("07") << QByteArray("1990") << 33 << 20;
+    const std::optional<int> unknown;
+    QTest::newRow("leading zeros") << QByteArray("05") << QByteArray("07") << QByteArray("1990")
+                                   << std::optional(33) << 20;
     QTest::newRow("blanks and garbage")
-        << QByteArray(" 5") << QByteArray("7th") << QByteArray("1990 AD") << 33 << 20;
-    QTest::newRow("hex") << QByteArray("$5") << QByteArray("%111") << QByteArray("$7C6") << 33 << 20;
-    QTest::newRow("empty texts") << QByteArray() << QByteArray() << QByteArray() << 2024 << 200;
+        << QByteArray(" 5") << QByteArray("7th") << QByteArray("1990 AD") << std::optional(33) << 20;
+    QTest::newRow("hex") << QByteArray("$5") << QByteArray("%111") << QByteArray("$7C6") << std::optional(33)
+                         << 20;
+    QTest::newRow("year 0 is a year")
+        << QByteArray("5") << QByteArray("7") << QByteArray("0") << std::optional(2023) << 20;
     QTest::newRow("low 32 bits of the year")
-        << QByteArray("5") << QByteArray("7") << QByteArray("4294969286") << 33 << 20;
+        << QByteArray("5") << QByteArray("7") << QByteArray("4294969286") << std::optional(33) << 20;
+    // No year: the day counts as for everyone, the age is unknown, not 2024 or 0.
+    QTest::newRow("empty texts") << QByteArray() << QByteArray() << QByteArray() << unknown << 200;
+    QTest::newRow("empty year") << QByteArray("15") << QByteArray("3") << QByteArray() << unknown << 274;
+    QTest::newRow("year today") << QByteArray("15") << QByteArray("6") << QByteArray() << unknown << 0;
+    QTest::newRow("year of blanks") << QByteArray("5") << QByteArray("7") << QByteArray("  ") << unknown
+                                    << 20;
+    QTest::newRow("year without digits")
+        << QByteArray("5") << QByteArray("7") << QByteArray("unknown") << unknown << 20;
 }
 
 void TestCalendar::fromTexts()
@@ -121,11 +143,84 @@ void TestCalendar::fromTexts()
     QFETCH(QByteArray, day);
     QFETCH(QByteArray, month);
     QFETCH(QByteArray, year);
-    QFETCH(int, age);
+    QFETCH(std::optional<int>, age);
     QFETCH(int, daysLeft);
     const BirthdayStatus status = gw::birthdayStatus(day.toStdString(), month.toStdString(),
                                                      year.toStdString(), CalendarDate{15, 6, 2024});
     QCOMPARE(status, (BirthdayStatus{age, daysLeft}));
+}
+
+void TestCalendar::yearKnown_data()
+{
+    QTest::addColumn<QByteArray>("year");
+    QTest::addColumn<std::optional<int>>("known");
+
+    const std::optional<int> unknown;
+    QTest::newRow("empty") << QByteArray() << unknown;
+    QTest::newRow("blanks and a tab") << QByteArray(" \t ") << unknown;
+    QTest::newRow("a word") << QByteArray("n/a") << unknown;
+    QTest::newRow("a sign alone") << QByteArray("-") << unknown;
+    QTest::newRow("hex mark alone") << QByteArray("$") << unknown;
+    QTest::newRow("no binary digit") << QByteArray("%2") << unknown;
+    // Digits the number rule never reaches would read as 0, the current year's age.
+    QTest::newRow("digits after a word") << QByteArray("year 1990") << unknown;
+    QTest::newRow("a year") << QByteArray("1990") << std::optional(1990);
+    QTest::newRow("blanks, then a year") << QByteArray("  1990") << std::optional(1990);
+    QTest::newRow("text after the year") << QByteArray("1990 AD") << std::optional(1990);
+    QTest::newRow("hex year") << QByteArray("$7C6") << std::optional(1990);
+    QTest::newRow("zero") << QByteArray("0") << std::optional(0);
+    QTest::newRow("below the editor's range") << QByteArray("1066") << std::optional(1066);
+    QTest::newRow("low 32 bits") << QByteArray("4294969286") << std::optional(1990);
+}
+
+void TestCalendar::yearKnown()
+{
+    QFETCH(QByteArray, year);
+    QFETCH(std::optional<int>, known);
+    QCOMPARE(gw::yearKnown(year.toStdString()), known.has_value());
+    QCOMPARE(gw::knownYear(year.toStdString()), known);
+}
+
+void TestCalendar::unknownSortsLastAscending_data()
+{
+    // An empty text is an unknown value.
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::addColumn<QStringList>("descending");
+
+    QTest::newRow("unknown first in table order")
+        << QStringList{"", "1990", "1985"} << QStringList{"1985", "1990", ""}
+        << QStringList{"", "1990", "1985"};
+    QTest::newRow("two unknown keep their order")
+        << QStringList{"2001", "", "1985", ""} << QStringList{"1985", "2001", "", ""}
+        << QStringList{"", "", "2001", "1985"};
+    QTest::newRow("negative and zero ages come before unknown")
+        << QStringList{"", "0", "-7"} << QStringList{"-7", "0", ""} << QStringList{"", "0", "-7"};
+    QTest::newRow("only unknown") << QStringList{"", ""} << QStringList{"", ""} << QStringList{"", ""};
+}
+
+void TestCalendar::unknownSortsLastAscending()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, ascending);
+    QFETCH(QStringList, descending);
+    std::vector<std::optional<std::int32_t>> keys;
+    for (const QString &v : values)
+        keys.push_back(v.isEmpty() ? std::nullopt : std::optional<std::int32_t>(v.toInt()));
+    const auto shown = [](const std::vector<std::optional<std::int32_t>> &sorted) {
+        QStringList out;
+        for (const std::optional<std::int32_t> &k : sorted)
+            out.append(k ? QString::number(*k) : QString());
+        return out;
+    };
+    std::vector<std::optional<std::int32_t>> up = keys;
+    std::stable_sort(up.begin(), up.end(), gw::unknownLastLess);
+    QCOMPARE(shown(up), ascending);
+    // Descending is the reversed comparison, as the lists sort.
+    std::vector<std::optional<std::int32_t>> down = keys;
+    std::stable_sort(down.begin(), down.end(),
+                     [](const auto &x, const auto &y) { return gw::unknownLastLess(y, x); });
+    QCOMPARE(shown(down), descending);
 }
 
 // Every birthday on every day of a common and a leap year: in range, 0
@@ -143,13 +238,13 @@ void TestCalendar::everyDayInRange()
                     const QDate held(year, month, qMin(day, last));
                     const int age = year - 2000 - (held > date ? 1 : 0);
                     if (daysLeft < 0 || daysLeft > 365 || (daysLeft == 0) != (held == date) ||
-                        status.age != age)
+                        status.age != std::optional(age))
                         QFAIL(qPrintable(QStringLiteral("%1.%2 on %3: %4 days, age %5")
                                              .arg(day)
                                              .arg(month)
                                              .arg(date.toString(Qt::ISODate))
                                              .arg(daysLeft)
-                                             .arg(status.age)));
+                                             .arg(status.age.value_or(-1))));
                     if (held > date)
                         QCOMPARE(daysLeft, date.daysTo(held));
                 }

@@ -15,6 +15,7 @@ Q_DECLARE_METATYPE(gw::CalendarDate)
 Q_DECLARE_METATYPE(gw::DueAction)
 Q_DECLARE_METATYPE(std::optional<gw::CalendarDate>)
 Q_DECLARE_METATYPE(std::optional<gw::BelatedBirthday>)
+Q_DECLARE_METATYPE(std::optional<qlonglong>)
 
 namespace {
 
@@ -27,6 +28,12 @@ gw::BirthdayEntry born(int day, int month, int year, const char *remindOn = "1",
     e.birthYear = std::to_string(year);
     e.remindOn = remindOn;
     e.remindArmed = armed;
+    return e;
+}
+
+gw::BirthdayEntry withoutYear(gw::BirthdayEntry e)
+{
+    e.birthYear.clear();
     return e;
 }
 
@@ -81,22 +88,31 @@ void TestDueRule::dueAction()
 
 void TestDueRule::comingAge_data()
 {
+    QTest::addColumn<QByteArray>("year");
     QTest::addColumn<CalendarDate>("today");
-    QTest::addColumn<qlonglong>("age");
+    QTest::addColumn<std::optional<qlonglong>>("age");
 
-    // Born 29 February 2000.
-    QTest::newRow("the day before, common year") << CalendarDate{27, 2, 2023} << 23LL;
-    QTest::newRow("counted on 28 February") << CalendarDate{28, 2, 2023} << 23LL;
-    QTest::newRow("the day after") << CalendarDate{1, 3, 2023} << 24LL;
-    QTest::newRow("28 February, leap year") << CalendarDate{28, 2, 2024} << 24LL;
-    QTest::newRow("29 February, leap year") << CalendarDate{29, 2, 2024} << 24LL;
+    // Born 29 February.
+    const QByteArray y2000("2000");
+    QTest::newRow("the day before, common year") << y2000 << CalendarDate{27, 2, 2023} << std::optional(23LL);
+    QTest::newRow("counted on 28 February") << y2000 << CalendarDate{28, 2, 2023} << std::optional(23LL);
+    QTest::newRow("the day after") << y2000 << CalendarDate{1, 3, 2023} << std::optional(24LL);
+    QTest::newRow("28 February, leap year") << y2000 << CalendarDate{28, 2, 2024} << std::optional(24LL);
+    QTest::newRow("29 February, leap year") << y2000 << CalendarDate{29, 2, 2024} << std::optional(24LL);
+    QTest::newRow("no year, on the day")
+        << QByteArray() << CalendarDate{29, 2, 2024} << std::optional<qlonglong>();
+    QTest::newRow("no year, the day before")
+        << QByteArray() << CalendarDate{28, 2, 2024} << std::optional<qlonglong>();
+    QTest::newRow("year without digits")
+        << QByteArray("?") << CalendarDate{1, 1, 2024} << std::optional<qlonglong>();
 }
 
 void TestDueRule::comingAge()
 {
+    QFETCH(QByteArray, year);
     QFETCH(CalendarDate, today);
-    QFETCH(qlonglong, age);
-    QCOMPARE(gw::comingAge(gw::birthdayStatus(29, 2, 2000, today)), age);
+    QFETCH(std::optional<qlonglong>, age);
+    QCOMPARE(gw::comingAge(gw::birthdayStatus("29", "2", year.toStdString(), today)), age);
 }
 
 void TestDueRule::belated_data()
@@ -125,6 +141,12 @@ void TestDueRule::belated_data()
         << std::optional(BelatedBirthday{14, 34});
     QTest::newRow("20 days off: 15 days ago does not")
         << born(31, 5, 1990) << std::optional(CalendarDate{26, 5, 2024}) << none;
+    QTest::newRow("no year: the day, no age")
+        << withoutYear(born(13, 6, 1990)) << std::optional(CalendarDate{12, 6, 2024})
+        << std::optional(BelatedBirthday{2, std::nullopt});
+    QTest::newRow("no year, 14 days ago")
+        << withoutYear(born(1, 6, 1990)) << std::optional(CalendarDate{26, 5, 2024})
+        << std::optional(BelatedBirthday{14, std::nullopt});
     QTest::newRow("first run") << born(13, 6, 1990) << std::optional<CalendarDate>() << none;
     QTest::newRow("dismissed") << born(13, 6, 1990, "1", "0") << std::optional(CalendarDate{12, 6, 2024})
                                << none;
