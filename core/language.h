@@ -241,6 +241,7 @@ enum class Text : int {
     // Lines 240 to 259: messages of the safety and new-user fixes.
     AddressNotOpened = 259 - 1, // followed by the address that no program opened
     // Lines 260 to 279: birthdays without a year.
+    YearUnknownCheckBox = 260 - 1, // the editor's box beside the year
     // Lines 280 to 299: Reminder's daily run and the day's turn.
     // Lines 300 to 319: data safety: restore preview, field limits, rescue file.
     // Lines 320 to 359: the keyboard and screen readers: accessible names, menu mnemonics.

@@ -135,6 +135,7 @@ constexpr NewText compiledTexts[] = {
     {Text::BackupNotRead, "The backup could not be read."},
     {Text::AddressNotOpened, "No program could open this address. Is a web browser set up? The address:"},
     // birthdays without a year
+    {Text::YearUnknownCheckBox, "Year unknown"},
     // Reminder's daily run and the day's turn
     // data safety
     // the keyboard and screen readers

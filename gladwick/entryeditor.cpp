@@ -5,6 +5,7 @@
 #include "core/textrules.h"
 #include "desktop/colours.h"
 #include "desktop/desktopservices.h"
+#include "desktop/digits.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
 #include "desktop/windowplacement.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
@@ -71,6 +74,7 @@ EntryEditor::EntryEditor(BirthdayList &list, const EditorTarget &target, const L
         watchInput(input);
     for (DateSpinner *spinner : {day_, month_, year_})
         connect(spinner, &DateSpinner::stepped, this, [this, spinner] { normaliseDateFields(spinner); });
+    connect(yearUnknown_, &QCheckBox::toggled, this, &EntryEditor::setYearUnknown);
     connect(choosePicture_, &QPushButton::clicked, this, &EntryEditor::choosePicture);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, &EntryEditor::save);
@@ -194,6 +198,15 @@ void EntryEditor::buildControls(const MainFonts &fonts)
         setBase(spinner, inputGreen);
     }
 
+    // The year's own box sits on the date frame's top line above the year, where
+    // the rows below have no room, like a caption; it comes right after the
+    // year for the Tab key.
+    yearUnknown_ = new QCheckBox(text(Text::YearUnknownCheckBox), this);
+    yearUnknown_->setObjectName(QStringLiteral("yearUnknown"));
+    yearUnknown_->setFont(fonts.small);
+    yearUnknown_->setAutoFillBackground(true);
+    const int yearBoxWidth = std::min(yearUnknown_->sizeHint().width() + 4, 170);
+    yearUnknown_->setGeometry(283 - yearBoxWidth, 105, yearBoxWidth, 16);
     remindOn_ = new QCheckBox(text(Text::RemindCheckBox), this);
     remindOn_->setObjectName(QStringLiteral("remindOn"));
     remindOn_->setGeometry(20, 150, 260, 20);
@@ -238,7 +251,10 @@ void EntryEditor::fill()
     name_->setText(toQt(original_.name));
     day_->setText(toQt(original_.birthDay));
     month_->setText(toQt(original_.birthMonth));
-    year_->setText(toQt(original_.birthYear));
+    if (yearKnown(original_.birthYear))
+        year_->setText(toQt(original_.birthYear));
+    else
+        setYearUnknown(true);
     remindOn_->setChecked(readNumber(original_.remindOn) != 0);
     giftIdeas_->setText(toQt(original_.giftIdeas));
     contactLine1_->setText(toQt(original_.contactLine1));
@@ -276,13 +292,23 @@ void EntryEditor::normaliseDateFields(const QWidget *trigger)
     const std::array<std::pair<DateSpinner *, DatePart>, 3> inputs{
         {{day_, DatePart::Day}, {month_, DatePart::Month}, {year_, DatePart::Year}}};
     for (const auto &[input, part] : inputs) {
-        if (input == trigger)
+        if (input == trigger || !input->isEnabled())
             continue;
         const QString clean = cleanDateText(part, input->text());
         if (clean != input->text())
             input->setText(clean);
     }
     normalising_ = false;
+}
+
+void EntryEditor::setYearUnknown(bool unknown)
+{
+    const QSignalBlocker quiet(yearUnknown_);
+    yearUnknown_->setChecked(unknown);
+    year_->setEnabled(!unknown);
+    // Back to a known year: the current one, as for a new entry, when none was typed.
+    if (!unknown && stripNonDigits(year_->text()).isEmpty())
+        year_->setText(QString::number(clock_().year));
 }
 
 void EntryEditor::refuse(Text message)
@@ -308,10 +334,12 @@ bool EntryEditor::save()
     }
 
     const CalendarDate today = clock_();
+    const bool yearUnknown = yearUnknown_->isChecked();
     const CalendarDate date{static_cast<int>(digitsValue(day_->text())),
                             static_cast<int>(digitsValue(month_->text())),
-                            static_cast<int>(digitsValue(year_->text()))};
-    if (const std::optional<DatePart> late = partAfterToday(date, today)) {
+                            yearUnknown ? 0 : static_cast<int>(digitsValue(year_->text()))};
+    // A day and month without a year comes every year: it is never in the future.
+    if (const std::optional<DatePart> late = yearUnknown ? std::nullopt : partAfterToday(date, today)) {
         desktop_.message(this, text(Text::FutureDateTitle), text(Text::FutureDateText));
         switch (*late) {
         case DatePart::Year:
@@ -340,7 +368,7 @@ bool EntryEditor::save()
 
     entry.birthDay = toStored(day_->text());
     entry.birthMonth = toStored(month_->text());
-    entry.birthYear = toStored(year_->text());
+    entry.birthYear = yearUnknown ? std::string() : toStored(year_->text());
     entry.remindOn = remindOn_->isChecked() ? "1" : "0";
     entry.remindArmed = "1";
     entry.picturePath = storedText(picturePath_, original_.picturePath);

@@ -56,8 +56,12 @@ public:
     const std::optional<BirthdayEntry> &replaced() const { return replaced_; }
     // The picture button: the open-file dialog, then the chosen path checked.
     void choosePicture();
-    // Cleans the three date inputs except the trigger (nullptr: all three).
+    // Cleans the three date inputs except the trigger (nullptr: all three);
+    // the year only while it is known.
     void normaliseDateFields(const QWidget *trigger);
+    // The "Year unknown" box: ticked, the year input is disabled and the entry
+    // is saved without a year.
+    void setYearUnknown(bool unknown);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -88,6 +92,7 @@ private:
     DateSpinner *day_ = nullptr;
     DateSpinner *month_ = nullptr;
     DateSpinner *year_ = nullptr;
+    QCheckBox *yearUnknown_ = nullptr;
     QCheckBox *remindOn_ = nullptr;
     QLineEdit *giftIdeas_ = nullptr;
     QLineEdit *contactLine1_ = nullptr;

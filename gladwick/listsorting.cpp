@@ -1,10 +1,12 @@
 #include "gladwick/listsorting.h"
 
+#include "core/calendar.h"
 #include "core/textrules.h"
 
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,9 @@ namespace gw {
 
 SortKind columnSortKind(int column)
 {
-    return column == 0 || column == 6 ? SortKind::Text : SortKind::Number;
+    if (column == 0 || column == 6)
+        return SortKind::Text;
+    return column == 3 || column == 4 ? SortKind::YearOrAge : SortKind::Number;
 }
 
 int compareFoldedText(std::string_view a, std::string_view b)
@@ -45,7 +49,7 @@ namespace {
 struct SortRow {
     QTreeWidgetItem *item;
     std::string text;
-    std::int32_t number;
+    std::optional<std::int32_t> number;
 };
 
 } // namespace
@@ -61,14 +65,18 @@ void sortListRows(QTreeWidget *list, int column, bool ascending)
     rows.reserve(static_cast<std::size_t>(items.size()));
     for (QTreeWidgetItem *item : items) {
         std::string text = item->text(column).toUtf8().toStdString();
-        const std::int32_t number = kind == SortKind::Number ? readInt32(text) : 0;
+        std::optional<std::int32_t> number;
+        if (kind == SortKind::Number)
+            number = readInt32(text);
+        else if (kind == SortKind::YearOrAge)
+            number = knownYear(text); // the cell is empty without a year
         rows.push_back({item, std::move(text), number});
     }
 
     const auto less = [kind](const SortRow &a, const SortRow &b) {
-        if (kind == SortKind::Number)
-            return a.number < b.number;
-        return compareFoldedText(a.text, b.text) < 0;
+        if (kind == SortKind::Text)
+            return compareFoldedText(a.text, b.text) < 0;
+        return unknownLastLess(a.number, b.number);
     };
     if (ascending)
         std::stable_sort(rows.begin(), rows.end(), less);

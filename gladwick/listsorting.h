@@ -1,7 +1,9 @@
 #pragma once
 // Header-click sorting of the main window's lists: columns 0 and 6 compare
-// as text with only A to Z folded, columns 1 to 5 as 32-bit numbers. Sorting
-// moves rows on screen only; a refill brings back the table order.
+// as text with only A to Z folded, columns 1 to 5 as 32-bit numbers; an
+// empty Year or Age (a birthday without a year) follows every number, so it
+// comes last ascending and first descending. Sorting moves rows on screen
+// only; a refill brings back the table order.
 
 #include <string_view>
 
@@ -9,7 +11,7 @@ class QTreeWidget;
 
 namespace gw {
 
-enum class SortKind { Text, Number };
+enum class SortKind { Text, Number, YearOrAge };
 SortKind columnSortKind(int column);
 
 // Byte order after turning A-Z into a-z; other bytes compare by their value.

@@ -306,7 +306,7 @@ void TestUpcoming::datedNames()
         QCOMPARE(std::string(p.name), e.name);
         QCOMPARE(p.birthDay, gw::readInt32(e.birthDay));
         QCOMPARE(p.birthMonth, gw::readInt32(e.birthMonth));
-        QCOMPARE(p.birthYear, gw::readInt32(e.birthYear));
+        QCOMPARE(p.birthYear, gw::knownYear(e.birthYear));
     }
 }
 

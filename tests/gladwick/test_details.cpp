@@ -108,6 +108,8 @@ private Q_SLOTS:
     void initTestCase();
     void showsTheRowsEntry();
     void emptiedWithoutSelection();
+    void birthDate_data();
+    void birthDate();
     void picture_data();
     void picture();
     void pictureDoesNotHoldThePanel();
@@ -169,6 +171,40 @@ void TestDetails::showsTheRowsEntry()
     panel.show(rows, list, programFolder());
     QCOMPARE(panel.controls.name->text(), "<b>Bert</b>");
     QCOMPARE(panel.controls.name->textFormat(), Qt::PlainText);
+}
+
+void TestDetails::birthDate_data()
+{
+    QTest::addColumn<QByteArray>("day");
+    QTest::addColumn<QByteArray>("month");
+    QTest::addColumn<QByteArray>("year");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a year") << QByteArray("7") << QByteArray("3") << QByteArray("1985") << "7.3.1985";
+    QTest::newRow("as stored") << QByteArray("07") << QByteArray("03") << QByteArray(" 1985x")
+                               << "07.03. 1985x";
+    QTest::newRow("no year: day, month and a dot")
+        << QByteArray("15") << QByteArray("3") << QByteArray() << "15.3.";
+    QTest::newRow("a year without digits")
+        << QByteArray("15") << QByteArray("3") << QByteArray("--") << "15.3.";
+}
+
+void TestDetails::birthDate()
+{
+    QFETCH(QByteArray, day);
+    QFETCH(QByteArray, month);
+    QFETCH(QByteArray, year);
+    QFETCH(QString, shown);
+    BirthdayList list = listOf({"Anna"});
+    list.entries[0].birthDay = day.toStdString();
+    list.entries[0].birthMonth = month.toStdString();
+    list.entries[0].birthYear = year.toStdString();
+    QTreeWidget rows;
+    fillRows(rows, list);
+    rows.setCurrentItem(rows.topLevelItem(0));
+    Panel panel;
+    panel.show(rows, list, programFolder());
+    QCOMPARE(panel.controls.birthDate->text(), shown);
 }
 
 void TestDetails::emptiedWithoutSelection()

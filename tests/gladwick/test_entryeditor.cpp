@@ -87,6 +87,8 @@ private Q_SLOTS:
     void arrowsStepWithinRange();
     void futureDateRefused_data();
     void futureDateRefused();
+    void yearUnknown_data();
+    void yearUnknown();
     void nameChecks_data();
     void nameChecks();
     void storesEveryFieldAsTyped();
@@ -349,6 +351,84 @@ void TestEntryEditor::futureDateRefused()
     // The next cleaning turns a two-digit month or day into its plain number.
     typeInto("name", "Doris");
     QCOMPARE(input(setField)->text(), QString::number(setTo.toInt()));
+}
+
+void TestEntryEditor::yearUnknown_data()
+{
+    QTest::addColumn<QByteArray>("storedYear"); // null: adding
+    QTest::addColumn<bool>("openedTicked");
+    QTest::addColumn<QByteArray>("action"); // "tick", "untick" or nothing
+    QTest::addColumn<QStringList>("dayMonth");
+    QTest::addColumn<QByteArray>("savedYear"); // null: refused as a future date
+
+    // Today is 10 June 2024.
+    const QByteArray adding;
+    const QByteArray refused;
+    QTest::newRow("adding, ticked: saved without a year")
+        << adding << false << QByteArray("tick") << QStringList{"15", "3"} << QByteArray("");
+    QTest::newRow("ticked: a day later this year is no future date")
+        << adding << false << QByteArray("tick") << QStringList{"11", "6"} << QByteArray("");
+    QTest::newRow("ticked: 31 December")
+        << adding << false << QByteArray("tick") << QStringList{"31", "12"} << QByteArray("");
+    QTest::newRow("not ticked: the same day is refused")
+        << adding << false << QByteArray() << QStringList{"11", "6"} << refused;
+    QTest::newRow("opening an entry without a year ticks the box")
+        << QByteArray("") << true << QByteArray() << QStringList{"15", "3"} << QByteArray("");
+    QTest::newRow("a year without digits is no year")
+        << QByteArray("n/a") << true << QByteArray() << QStringList{"15", "3"} << QByteArray("");
+    QTest::newRow("unticked: the current year comes back")
+        << QByteArray("") << true << QByteArray("untick") << QStringList{"15", "3"} << QByteArray("2024");
+    QTest::newRow("unticked: then checked with the year")
+        << QByteArray("") << true << QByteArray("untick") << QStringList{"15", "12"} << refused;
+    QTest::newRow("a known year is not ticked")
+        << QByteArray("1980") << false << QByteArray() << QStringList{"15", "12"} << QByteArray("1980");
+    QTest::newRow("ticking a known year saves none")
+        << QByteArray("1980") << false << QByteArray("tick") << QStringList{"15", "12"} << QByteArray("");
+}
+
+void TestEntryEditor::yearUnknown()
+{
+    QFETCH(QByteArray, storedYear);
+    QFETCH(bool, openedTicked);
+    QFETCH(QByteArray, action);
+    QFETCH(QStringList, dayMonth);
+    QFETCH(QByteArray, savedYear);
+    if (!storedYear.isNull())
+        list_.entries[1].birthYear = storedYear.toStdString();
+    open(storedYear.isNull() ? -1 : 1);
+    auto *box = editor_->findChild<QCheckBox *>("yearUnknown");
+    QVERIFY(box);
+    QCOMPARE(box->text(), slot(language_, gw::Text::YearUnknownCheckBox));
+    QCOMPARE(box->isChecked(), openedTicked);
+    QCOMPARE(input("birthYear")->isEnabled(), !openedTicked);
+    if (openedTicked)
+        QCOMPARE(input("birthYear")->text(), QString());
+    if (!action.isEmpty()) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(box->isChecked(), action == "tick");
+        QCOMPARE(input("birthYear")->isEnabled(), action != "tick");
+    }
+    if (storedYear.isNull())
+        input("name")->setText("Dora");
+    input("birthDay")->setText(dayMonth[0]);
+    input("birthMonth")->setText(dayMonth[1]);
+    // Cleaning leaves the disabled year alone: an empty year does not become 1500.
+    typeInto("giftIdeas", "Tee");
+    if (box->isChecked())
+        QCOMPARE(input("birthYear")->text().isEmpty(), openedTicked);
+    QTest::mouseClick(button("save"), Qt::LeftButton);
+
+    if (savedYear.isNull()) {
+        QCOMPARE(desktop_.messages.size(), 1);
+        QCOMPARE(desktop_.messages.first().text, slot(language_, gw::Text::FutureDateText));
+        QVERIFY(editor_->isVisible());
+        return;
+    }
+    QVERIFY(desktop_.messages.isEmpty());
+    const BirthdayEntry &saved = list_.entries[static_cast<std::size_t>(savedRows_.value(0, 1))];
+    QCOMPARE(bytesOf(saved.birthYear), savedYear);
+    QCOMPARE(QString::fromStdString(saved.birthDay), dayMonth[0]);
+    QCOMPARE(QString::fromStdString(saved.birthMonth), dayMonth[1]);
 }
 
 void TestEntryEditor::nameChecks_data()

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void foldedTextOrder();
     void sortByColumn_data();
     void sortByColumn();
+    void unknownYearsSortLastAscending_data();
+    void unknownYearsSortLastAscending();
     void directionPerListAndRefill();
     void sortKeepsTheSelectedRow();
 };
@@ -51,18 +53,23 @@ void TestMainWindowLists::rowColumns()
     f.addEntry("Ada", "7", "12", "2001", "0");
     f.addEntry("Cy", "11", "6", "2030", "");
     f.addEntry("Dee", "1", "x", "1990", " 2");
+    // Without a year: Year and Age stay empty, the days are counted as for everyone.
+    f.addEntry("Eve", "15", "3", "", "1");
+    f.addEntry("Fay", "10", "6", "n/a", "1");
     MainWindow &window = f.build();
     window.fillAllList();
     QTreeWidget *list = listOf(window, 0);
 
-    QCOMPARE(list->topLevelItemCount(), 4);
-    QCOMPARE(column(list, 0), QString("Ada|Ada|Cy|Dee"));
-    QCOMPARE(column(list, 1), QString("05|7|11|1")); // as stored
-    QCOMPARE(column(list, 2), QString("03|12|6|x"));
-    QCOMPARE(column(list, 3), QString("1990|2001|2030|1990"));
-    QCOMPARE(column(list, 4), QString("34|22|-7|34"));
-    QCOMPARE(column(list, 5), QString("269|180|1|205"));
-    QCOMPARE(column(list, 6), QString("X|||X"));
+    QCOMPARE(list->topLevelItemCount(), 6);
+    QCOMPARE(column(list, 0), QString("Ada|Ada|Cy|Dee|Eve|Fay"));
+    QCOMPARE(column(list, 1), QString("05|7|11|1|15|10")); // as stored
+    QCOMPARE(column(list, 2), QString("03|12|6|x|3|6"));
+    QCOMPARE(column(list, 3), QString("1990|2001|2030|1990||"));
+    QCOMPARE(column(list, 4), QString("34|22|-7|34||"));
+    QCOMPARE(column(list, 5), QString("269|180|1|205|279|0"));
+    QCOMPARE(column(list, 6), QString("X|||X|X|X"));
+    // The today colour does not need a year.
+    QCOMPARE(list->topLevelItem(5)->background(4).color(), QColor(0, 193, 193));
 }
 
 void TestMainWindowLists::monthLists_data()
@@ -226,6 +233,43 @@ void TestMainWindowLists::sortByColumn()
     clickHeader(list, column);
     QCOMPARE(mainwindowfixture::column(list, column), ascending);
     QVERIFY(!list->header()->isSortIndicatorShown());
+}
+
+void TestMainWindowLists::unknownYearsSortLastAscending_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("ascending");
+    QTest::addColumn<QString>("descending");
+
+    // Table order: Bo (no year), Ann 1990, Di (year "?"), Cy 1985, Al 0
+    QTest::newRow("years") << 3 << "Al|Cy|Ann|Bo|Di"
+                           << "Bo|Di|Ann|Cy|Al";
+    QTest::newRow("ages") << 4 << "Ann|Cy|Al|Bo|Di"
+                          << "Bo|Di|Al|Cy|Ann";
+    QTest::newRow("days left ignore the year") << 5 << "Di|Bo|Ann|Cy|Al"
+                                               << "Al|Cy|Ann|Bo|Di";
+}
+
+void TestMainWindowLists::unknownYearsSortLastAscending()
+{
+    QFETCH(int, column);
+    QFETCH(QString, ascending);
+    QFETCH(QString, descending);
+
+    MainWindowFixture f;
+    f.addEntry("Bo", "20", "6", "");
+    f.addEntry("Ann", "1", "7", "1990");
+    f.addEntry("Di", "11", "6", "?");
+    f.addEntry("Cy", "2", "7", "1985");
+    f.addEntry("Al", "3", "7", "0");
+    MainWindow &window = f.buildShown();
+    window.fillAllList();
+    QTreeWidget *list = listOf(window, 0);
+
+    clickHeader(list, column);
+    QCOMPARE(mainwindowfixture::column(list, 0), ascending);
+    clickHeader(list, column);
+    QCOMPARE(mainwindowfixture::column(list, 0), descending);
 }
 
 void TestMainWindowLists::directionPerListAndRefill()
