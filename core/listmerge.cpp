@@ -107,7 +107,7 @@ ListMerge mergeListsByField(const BirthdayList &base, const BirthdayList &theirs
     }
 
     BirthdayList ours = mine;
-    std::vector<std::pair<std::size_t, FieldClash>> clashes;
+    std::vector<FieldConflict> conflicts;
     const std::vector<std::optional<int>> baseInTheirs = matchEntries(base, theirs);
     for (std::size_t m = 0; m < mine.entries.size(); ++m) {
         const std::optional<int> o = origins[m];
@@ -116,21 +116,10 @@ ListMerge mergeListsByField(const BirthdayList &base, const BirthdayList &theirs
         const BirthdayEntry &was = base.entries[static_cast<std::size_t>(*o)];
         const BirthdayEntry &there =
             theirs.entries[static_cast<std::size_t>(*baseInTheirs[static_cast<std::size_t>(*o)])];
-        BirthdayEntry &here = ours.entries[m];
-        if (here == was || there == was)
-            continue;
-        for (int f = 0; f < BirthdayEntry::fieldCount; ++f) {
-            if (here.field(f) == was.field(f))
-                here.field(f) = there.field(f);
-            else if (there.field(f) != was.field(f) && there.field(f) != here.field(f))
-                clashes.push_back({m, {std::string(), f, here.field(f), there.field(f)}});
-        }
+        ours.entries[m] = mergeFields(was, ours.entries[m], there, Winner::Mine, &conflicts);
     }
     ListMerge result = mergeLists(base, theirs, ours, origins);
-    for (auto &[m, clash] : clashes) {
-        clash.name = ours.entries[m].name;
-        result.clashes.push_back(std::move(clash));
-    }
+    result.conflicts = std::move(conflicts);
     result.changedByOthers = !(result.list == mine);
     return result;
 }

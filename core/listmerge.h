@@ -5,6 +5,7 @@
 
 #include "birthdaylist.h"
 #include "entryidentity.h"
+#include "fieldmerge.h"
 
 #include <optional>
 #include <string>
@@ -19,19 +20,11 @@ using EntryOrigins = std::vector<std::optional<int>>;
 // Every entry of the list is its own origin: the state right after a read or write.
 EntryOrigins identityOrigins(const BirthdayList &list);
 
-// A field both sides changed to different texts: mine was kept.
-struct FieldClash {
-    std::string name; // the entry's name after the merge
-    int field = 0;
-    std::string mine;
-    std::string theirs; // the text that gave way
-};
-
 struct ListMerge {
-    BirthdayList list;                  // what to write; at most 500 entries
-    std::vector<BirthdayEntry> leftOut; // entries added on disk that did not fit
-    bool changedByOthers = false;       // list differs from mine
-    std::vector<FieldClash> clashes;    // mergeListsByField only
+    BirthdayList list;                    // what to write; at most 500 entries
+    std::vector<BirthdayEntry> leftOut;   // entries added on disk that did not fit
+    bool changedByOthers = false;         // list differs from mine
+    std::vector<FieldConflict> conflicts; // mergeListsByField only; mine was kept
 };
 
 // An entry mine did not change takes its disk version, or goes when it is
@@ -43,7 +36,7 @@ ListMerge mergeLists(const BirthdayList &base, const BirthdayList &theirs, const
 
 // The same for two programs that each worked from base at once (a sync and
 // the program it ran beside): an entry changed on both sides takes each field
-// from the side that changed it, mine where both did (told in clashes), and
+// from the side that changed it, mine where both did (told in conflicts), and
 // an entry mine added that the disk has gained too, alike in every field, is
 // one entry, not two.
 ListMerge mergeListsByField(const BirthdayList &base, const BirthdayList &theirs, const BirthdayList &mine,

@@ -1,6 +1,7 @@
 #include "gladwick/entryeditor.h"
 
 #include "core/entryidentity.h"
+#include "core/fieldmerge.h"
 #include "core/files.h"
 #include "core/textrules.h"
 #include "desktop/colours.h"
@@ -386,11 +387,8 @@ bool EntryEditor::save()
     if (opened) {
         // Changed meanwhile (a pull, another writer): what the user left alone keeps the newer text.
         const BirthdayEntry &now = list_.entries[static_cast<std::size_t>(*opened)];
-        for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
-            if (entry.field(f) == original_.field(f))
-                entry.field(f) = now.field(f);
         replaced_ = now;
-        replaceEntry(list_, *opened, entry);
+        replaceEntry(list_, *opened, mergeFields(original_, entry, now, Winner::Mine));
         storedIndex_ = *opened;
     } else {
         if (list_.entryCount() >= BirthdayList::capacity) {

@@ -100,170 +100,212 @@ std::vector<std::string> cardsToFetch(const BirthdayList &list, const SyncState 
     return hrefs;
 }
 
-SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::vector<ServerCard> &server,
-                  const PlanInputs &inputs)
+namespace {
+
+// The sync's conflict rule: a contact field changed on both sides keeps the
+// server's text; Gladwick's is told as a conflict.
+BirthdayEntry mergeWithServer(const BirthdayEntry &base, const BirthdayEntry &mine,
+                              const BirthdayEntry &theirs, std::vector<FieldConflict> &conflicts)
 {
-    SyncPlan plan;
-    plan.state.book = state.book;
-    plan.state.syncToken = state.syncToken;
-    plan.bookSize = static_cast<int>(state.records.size() + state.deletions.size());
-    if (plan.bookSize == 0)
-        plan.bookSize = static_cast<int>(server.size());
+    return mergeFields(base, mine, theirs, Winner::Theirs, &conflicts, isContactField);
+}
 
-    std::unordered_map<std::string, const ServerCard *> byHref;
+// One plan in the making. planSync runs the passes in their order: each
+// pass adds its records to the state, its pushes and its counts.
+class SyncPlanner {
+public:
+    SyncPlanner(const BirthdayList &list, const SyncState &state, const std::vector<ServerCard> &server,
+                const PlanInputs &inputs);
+
+    // Pull: every card the state knows merged with its entry, or its entry
+    // removed when the birthday left the book.
+    void pullKnownCards();
+    // Removals: birthdays deleted in Gladwick leave their cards; the people stay.
+    void removeDeletedBirthdays();
+    // Pairing: cards new to this profile, paired with an entry of the same
+    // name and date, else pulled as new entries.
+    void pairNewCards();
+    // Push: entries no record speaks for become new cards.
+    void pushNewEntries();
+    SyncPlan finish();
+
+private:
+    void pullKnownCard(const SyncRecord &record, std::optional<std::size_t> entry);
+    void pullAsNew(const BirthdayEntry &theirs, SyncRecord next);
+    int room() const;
+
+    const BirthdayList &list_;
+    const SyncState &state_;
+    const std::vector<ServerCard> &server_;
+    const PlanInputs &inputs_;
+    SyncPlan plan_;
+    std::unordered_map<std::string, const ServerCard *> byHref_;
+    std::vector<BirthdayEntry> entries_; // the list's entries as the pull changes them
+    std::vector<bool> taken_;            // spoken for by a record or a pairing
+    std::vector<bool> removed_;          // their birthday left the book
+    std::vector<BirthdayEntry> appended_;
+};
+
+SyncPlanner::SyncPlanner(const BirthdayList &list, const SyncState &state,
+                         const std::vector<ServerCard> &server, const PlanInputs &inputs)
+    : list_(list), state_(state), server_(server), inputs_(inputs), entries_(list.entries),
+      taken_(list.entries.size(), false), removed_(list.entries.size(), false)
+{
+    plan_.state.book = state.book;
+    plan_.state.syncToken = state.syncToken;
+    plan_.bookSize = static_cast<int>(state.records.size() + state.deletions.size());
+    if (plan_.bookSize == 0)
+        plan_.bookSize = static_cast<int>(server.size());
     for (const ServerCard &card : server)
-        byHref.emplace(card.href, &card);
-    std::set<std::string> known; // hrefs a record or deletion speaks for
-    for (const SyncRecord &r : state.records)
-        known.insert(r.href);
-    for (const SyncRecord &d : state.deletions)
-        known.insert(d.href);
+        byHref_.emplace(card.href, &card);
+}
 
-    const auto match = matchRecords(list, state.records);
-    const std::size_t n = list.entries.size();
-    std::vector<bool> taken(n, false);
-    std::vector<bool> removed(n, false);
-    std::vector<BirthdayEntry> entries = list.entries;
-    std::vector<BirthdayEntry> appended;
-    auto room = [&] {
-        const auto kept = std::count(removed.begin(), removed.end(), false);
-        return BirthdayList::capacity - static_cast<int>(kept) - static_cast<int>(appended.size());
-    };
+int SyncPlanner::room() const
+{
+    const auto kept = std::count(removed_.begin(), removed_.end(), false);
+    return BirthdayList::capacity - static_cast<int>(kept) - static_cast<int>(appended_.size());
+}
 
-    for (std::size_t i = 0; i < state.records.size(); ++i) {
-        const SyncRecord &r = state.records[i];
-        const auto e = match[i];
-        if (e)
-            taken[static_cast<std::size_t>(*e)] = true;
-        const auto found = byHref.find(r.href);
-        const bool localChanged = e && !sameContactFields(entries[static_cast<std::size_t>(*e)], r.synced);
+void SyncPlanner::pullAsNew(const BirthdayEntry &theirs, SyncRecord next)
+{
+    appended_.push_back(theirs);
+    ++plan_.counts.pulledNew;
+    next.key = EntryIdentity::of(theirs);
+    plan_.state.records.push_back(std::move(next));
+}
 
-        if (found == byHref.end()) {
-            // The card left the book. An entry changed here meanwhile goes up as a new card.
-            if (e && !localChanged) {
-                removed[static_cast<std::size_t>(*e)] = true;
-                ++plan.counts.removedHere;
-            } else if (e) {
-                taken[static_cast<std::size_t>(*e)] = false;
-            }
-            continue;
+void SyncPlanner::pullKnownCards()
+{
+    const std::vector<std::optional<int>> match = matchRecords(list_, state_.records);
+    for (std::size_t i = 0; i < state_.records.size(); ++i) {
+        std::optional<std::size_t> entry;
+        if (match[i])
+            entry = static_cast<std::size_t>(*match[i]);
+        pullKnownCard(state_.records[i], entry);
+    }
+}
+
+void SyncPlanner::pullKnownCard(const SyncRecord &r, std::optional<std::size_t> e)
+{
+    if (e)
+        taken_[*e] = true;
+    const bool localChanged = e && !sameContactFields(entries_[*e], r.synced);
+    const auto found = byHref_.find(r.href);
+    if (found == byHref_.end()) {
+        // The card left the book. An entry changed here meanwhile goes up as a new card.
+        if (e && !localChanged) {
+            removed_[*e] = true;
+            ++plan_.counts.removedHere;
+        } else if (e) {
+            taken_[*e] = false;
         }
-        const ServerCard &sc = *found->second;
-        if (sc.unreadable)
-            ++plan.counts.unreadable;
-        if (!sc.card) {
-            // Nothing to merge with (unreadable, or not fetched because nothing changed).
-            plan.state.records.push_back(r);
-            continue;
-        }
-        const BirthdayEntry theirs = vcard::entryFromCard(*sc.card, inputs.today);
-        SyncRecord next = r;
-        next.etag = sc.etag;
+        return;
+    }
+    const ServerCard &sc = *found->second;
+    if (sc.unreadable)
+        ++plan_.counts.unreadable;
+    if (!sc.card) {
+        // Nothing to merge with (unreadable, or not fetched because nothing changed).
+        plan_.state.records.push_back(r);
+        return;
+    }
+    const BirthdayEntry theirs = vcard::entryFromCard(*sc.card, inputs_.today);
+    SyncRecord next = r;
+    next.etag = sc.etag;
 
-        if (!e) {
-            // Missing from the list (restored, edited by hand): pulled again, never pushed as gone.
-            if (!hasFullBirthday(theirs))
-                continue;
-            if (room() <= 0) {
-                ++plan.counts.leftOutFull;
-                plan.state.records.push_back(r);
-                continue;
-            }
-            appended.push_back(theirs);
-            ++plan.counts.pulledNew;
-            next.key = EntryIdentity::of(theirs);
-            next.synced = theirs;
-            plan.state.records.push_back(next);
-            continue;
-        }
-
-        BirthdayEntry &mine = entries[static_cast<std::size_t>(*e)];
-        if (!hasFullBirthday(theirs)) {
-            // The birthday was removed elsewhere.
-            if (!localChanged) {
-                removed[static_cast<std::size_t>(*e)] = true;
-                ++plan.counts.removedHere;
-                continue;
-            }
-            vcard::Card card = *sc.card;
-            vcard::updateCardFromEntry(card, mine);
-            next.synced = theirs;
-            next.key = EntryIdentity::of(mine);
-            plan.state.records.push_back(next);
-            SyncRecord done = next;
-            done.synced = mine;
-            plan.pushes.push_back({PushKind::Update, r.href, sc.etag, vcard::write(card), done});
-            continue;
-        }
-
-        BirthdayEntry merged = mine;
-        for (int f = 0; f < BirthdayEntry::fieldCount; ++f) {
-            if (!isContactField(f))
-                continue;
-            const std::string &m = mine.field(f);
-            const std::string &t = theirs.field(f);
-            const std::string &b = r.synced.field(f);
-            if (m == b) {
-                merged.field(f) = t;
-            } else if (t != b && m != t) {
-                plan.conflicts.push_back({std::string(), f, m, t});
-                merged.field(f) = t;
-            }
-        }
-        for (auto it = plan.conflicts.rbegin(); it != plan.conflicts.rend() && it->name.empty(); ++it)
-            it->name = merged.name;
-        if (!sameContactFields(merged, mine)) {
-            mine = merged;
-            ++plan.counts.pulledChanged;
+    if (!e) {
+        // Missing from the list (restored, edited by hand): pulled again, never pushed as gone.
+        if (!hasFullBirthday(theirs))
+            return;
+        if (room() <= 0) {
+            ++plan_.counts.leftOutFull;
+            plan_.state.records.push_back(r);
+            return;
         }
         next.synced = theirs;
-        next.key = EntryIdentity::of(merged);
-        plan.state.records.push_back(next);
-        if (!sameContactFields(merged, theirs)) {
-            plan.pushes.push_back(cardUpdate(sc, r.href, merged, next));
-        }
+        pullAsNew(theirs, std::move(next));
+        return;
     }
 
-    // Birthdays deleted in Gladwick leave their cards; the people stay.
-    for (const SyncRecord &d : state.deletions) {
-        const auto found = byHref.find(d.href);
-        if (found == byHref.end())
+    BirthdayEntry &mine = entries_[*e];
+    if (!hasFullBirthday(theirs)) {
+        // The birthday was removed elsewhere.
+        if (!localChanged) {
+            removed_[*e] = true;
+            ++plan_.counts.removedHere;
+            return;
+        }
+        vcard::Card card = *sc.card;
+        vcard::updateCardFromEntry(card, mine);
+        next.synced = theirs;
+        next.key = EntryIdentity::of(mine);
+        plan_.state.records.push_back(next);
+        SyncRecord done = next;
+        done.synced = mine;
+        plan_.pushes.push_back({PushKind::Update, r.href, sc.etag, vcard::write(card), done});
+        return;
+    }
+
+    const BirthdayEntry merged = mergeWithServer(r.synced, mine, theirs, plan_.conflicts);
+    if (!sameContactFields(merged, mine)) {
+        mine = merged;
+        ++plan_.counts.pulledChanged;
+    }
+    next.synced = theirs;
+    next.key = EntryIdentity::of(merged);
+    plan_.state.records.push_back(next);
+    if (!sameContactFields(merged, theirs))
+        plan_.pushes.push_back(cardUpdate(sc, r.href, merged, next));
+}
+
+void SyncPlanner::removeDeletedBirthdays()
+{
+    for (const SyncRecord &d : state_.deletions) {
+        const auto found = byHref_.find(d.href);
+        if (found == byHref_.end())
             continue;
         const ServerCard &sc = *found->second;
         if (!sc.card) {
-            plan.state.deletions.push_back(d); // tried again next time
+            plan_.state.deletions.push_back(d); // tried again next time
             continue;
         }
         vcard::Card card = *sc.card;
         if (!card.find("BDAY"))
             continue;
         if (holdsOnlyGladwicksLines(card)) {
-            plan.pushes.push_back({PushKind::Delete, d.href, sc.etag, std::string(), d});
+            plan_.pushes.push_back({PushKind::Delete, d.href, sc.etag, std::string(), d});
         } else {
             card.removeAll("BDAY");
             card.removeAll(giftProperty);
-            plan.pushes.push_back({PushKind::StripBirthday, d.href, sc.etag, vcard::write(card), d});
+            plan_.pushes.push_back({PushKind::StripBirthday, d.href, sc.etag, vcard::write(card), d});
         }
-        plan.state.deletions.push_back(d);
+        plan_.state.deletions.push_back(d);
     }
+}
 
-    // Cards new to this profile: paired with an entry of the same name and date, else pulled.
-    for (const ServerCard &sc : server) {
+void SyncPlanner::pairNewCards()
+{
+    std::set<std::string> known; // hrefs a record or deletion speaks for
+    for (const std::vector<SyncRecord> *records : {&state_.records, &state_.deletions})
+        for (const SyncRecord &r : *records)
+            known.insert(r.href);
+
+    for (const ServerCard &sc : server_) {
         if (known.count(sc.href))
             continue;
         if (!sc.card) {
             if (sc.unreadable)
-                ++plan.counts.unreadable;
+                ++plan_.counts.unreadable;
             continue;
         }
-        const BirthdayEntry theirs = vcard::entryFromCard(*sc.card, inputs.today);
+        const BirthdayEntry theirs = vcard::entryFromCard(*sc.card, inputs_.today);
         if (!hasFullBirthday(theirs))
             continue; // no birthday, or none with a year: left alone
         const auto theirDate = vcard::entryDate(theirs);
         std::optional<std::size_t> pair;
-        for (std::size_t i = 0; i < n && !pair; ++i) {
-            if (!taken[i] && !removed[i] && entries[i].name == theirs.name && vcard::entryDate(entries[i]) &&
-                vcard::entryDate(entries[i]) == theirDate)
+        for (std::size_t i = 0; i < entries_.size() && !pair; ++i) {
+            if (!taken_[i] && !removed_[i] && entries_[i].name == theirs.name &&
+                vcard::entryDate(entries_[i]) && vcard::entryDate(entries_[i]) == theirDate)
                 pair = i;
         }
         SyncRecord next;
@@ -272,73 +314,77 @@ SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::v
         next.etag = sc.etag;
         next.synced = theirs;
         if (pair) {
-            taken[*pair] = true;
-            BirthdayEntry &mine = entries[*pair];
-            BirthdayEntry merged = mine;
-            for (int f = 0; f < BirthdayEntry::fieldCount; ++f) {
-                if (!isContactField(f))
-                    continue;
-                const std::string &m = mine.field(f);
-                const std::string &t = theirs.field(f);
-                if (m == t || t.empty())
-                    continue;
-                if (!m.empty())
-                    plan.conflicts.push_back({theirs.name, f, m, t});
-                merged.field(f) = t;
-            }
+            taken_[*pair] = true;
+            BirthdayEntry &mine = entries_[*pair];
+            // No common past: a field empty on one side takes the other's text.
+            const BirthdayEntry merged = mergeWithServer(BirthdayEntry{}, mine, theirs, plan_.conflicts);
             if (!sameContactFields(merged, mine))
-                ++plan.counts.pulledChanged;
+                ++plan_.counts.pulledChanged;
             mine = merged;
             next.key = EntryIdentity::of(merged);
-            plan.state.records.push_back(next);
-            if (!sameContactFields(merged, theirs)) {
-                plan.pushes.push_back(cardUpdate(sc, sc.href, merged, next));
-            }
+            plan_.state.records.push_back(next);
+            if (!sameContactFields(merged, theirs))
+                plan_.pushes.push_back(cardUpdate(sc, sc.href, merged, next));
             continue;
         }
         if (room() <= 0) {
-            ++plan.counts.leftOutFull;
+            ++plan_.counts.leftOutFull;
             continue;
         }
-        appended.push_back(theirs);
-        ++plan.counts.pulledNew;
-        next.key = EntryIdentity::of(theirs);
-        plan.state.records.push_back(next);
+        pullAsNew(theirs, std::move(next));
     }
+}
 
-    // Entries no record speaks for are new here: each becomes a card.
-    for (std::size_t i = 0; i < n; ++i) {
-        if (taken[i] || removed[i])
+void SyncPlanner::pushNewEntries()
+{
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (taken_[i] || removed_[i])
             continue;
-        const BirthdayEntry &entry = entries[i];
+        const BirthdayEntry &entry = entries_[i];
         if (!vcard::entryDate(entry)) {
-            ++plan.counts.undatedEntries;
+            ++plan_.counts.undatedEntries;
             continue;
         }
-        const std::string uid = inputs.newUid();
-        const std::optional<std::string> photo = inputs.photoOf ? inputs.photoOf(entry) : std::nullopt;
+        const std::string uid = inputs_.newUid();
+        const std::optional<std::string> photo = inputs_.photoOf ? inputs_.photoOf(entry) : std::nullopt;
         vcard::Card card = vcard::cardFromEntry(entry, uid, photo ? &*photo : nullptr);
         card.add("PRODID", vcard::escapeText(productId));
         SyncRecord record;
-        record.href = inputs.bookPath + uid + ".vcf";
+        record.href = inputs_.bookPath + uid + ".vcf";
         record.uid = uid;
         record.createdHere = true;
         record.key = EntryIdentity::of(entry);
         record.synced = entry;
-        plan.pushes.push_back({PushKind::Create, record.href, std::string(), vcard::write(card), record});
+        plan_.pushes.push_back({PushKind::Create, record.href, std::string(), vcard::write(card), record});
     }
+}
 
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!removed[i]) {
-            plan.list.entries.push_back(entries[i]);
-            plan.origins.emplace_back(static_cast<int>(i));
+SyncPlan SyncPlanner::finish()
+{
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (!removed_[i]) {
+            plan_.list.entries.push_back(entries_[i]);
+            plan_.origins.emplace_back(static_cast<int>(i));
         }
     }
-    for (const BirthdayEntry &entry : appended) {
-        plan.list.entries.push_back(entry);
-        plan.origins.emplace_back(std::nullopt);
+    for (const BirthdayEntry &entry : appended_) {
+        plan_.list.entries.push_back(entry);
+        plan_.origins.emplace_back(std::nullopt);
     }
-    return plan;
+    return std::move(plan_);
+}
+
+} // namespace
+
+SyncPlan planSync(const BirthdayList &list, const SyncState &state, const std::vector<ServerCard> &server,
+                  const PlanInputs &inputs)
+{
+    SyncPlanner planner(list, state, server, inputs);
+    planner.pullKnownCards();
+    planner.removeDeletedBirthdays();
+    planner.pairNewCards();
+    planner.pushNewEntries();
+    return planner.finish();
 }
 
 void applyPush(SyncState &state, const PushAction &push, const std::string &newEtag)

@@ -5,6 +5,7 @@
 
 #include "core/birthdaylist.h"
 #include "core/calendar.h"
+#include "core/fieldmerge.h"
 #include "core/listmerge.h"
 #include "formats/vcard.h"
 #include "sync/syncstate.h"
@@ -48,13 +49,6 @@ struct PushAction {
     SyncRecord record;   // what the state keeps once the push is done (its ETag filled in then)
 };
 
-struct Conflict {
-    std::string name;   // the entry's name after the merge
-    int field = 0;      // the list field both sides changed
-    std::string local;  // Gladwick's value, which gave way
-    std::string server; // the server's value, which was kept
-};
-
 struct SyncCounts {
     int pulledNew = 0;      // entries added from the book
     int pulledChanged = 0;  // entries changed from the book
@@ -69,7 +63,7 @@ struct SyncPlan {
     EntryOrigins origins; // each entry's index in the list given, none for one pulled new
     SyncState state;      // the state with the pull applied; pushes add to it when done
     std::vector<PushAction> pushes;
-    std::vector<Conflict> conflicts;
+    std::vector<FieldConflict> conflicts; // the server's text kept
     SyncCounts counts;
     int bookSize = 0; // birthdays in the book before the sync
 

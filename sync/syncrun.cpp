@@ -269,8 +269,8 @@ SyncOutcome syncProfile(DavClient &client, const QUrl &book, const ProfileFiles 
         outcome.origins.clear();
         leftOut = !merge.leftOut.empty();
         // A field the sync changed that was changed on disk too keeps the sync's text.
-        for (FieldClash &c : merge.clashes)
-            outcome.conflicts.push_back({std::move(c.name), c.field, std::move(c.theirs), std::move(c.mine)});
+        for (FieldConflict &c : merge.conflicts)
+            outcome.conflicts.push_back(std::move(c));
     }
     outcome.listChanged = !(outcome.list == *onDisk);
     if (outcome.listChanged) {
@@ -312,7 +312,8 @@ QString summary(const SyncOutcome &o)
     return line;
 }
 
-bool appendConflicts(const std::string &path, const std::vector<Conflict> &conflicts, const std::string &when)
+bool appendConflicts(const std::string &path, const std::vector<FieldConflict> &conflicts,
+                     const std::string &when)
 {
     if (conflicts.empty())
         return true;
@@ -323,9 +324,9 @@ bool appendConflicts(const std::string &path, const std::vector<Conflict> &confl
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (!out)
         return false;
-    for (const Conflict &c : conflicts) {
-        out << when << '\t' << c.name << '\t' << fieldNames[c.field] << "\tkept from the server: " << c.server
-            << "\tGladwick had: " << c.local << '\n';
+    for (const FieldConflict &c : conflicts) {
+        out << when << '\t' << c.name << '\t' << fieldNames[c.field] << "\tkept from the server: " << c.kept
+            << "\tGladwick had: " << c.gaveWay << '\n';
     }
     out.flush();
     return static_cast<bool>(out);

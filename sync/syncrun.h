@@ -32,10 +32,10 @@ struct SyncOutcome {
     SyncCounts counts;
     int pushedNew = 0;
     int pushedChanged = 0;
-    int removedOnServer = 0; // birthdays taken out of cards, or cards deleted
-    int rejected = 0;        // cards the server refused (400, 413, 415)
-    int removals = 0;        // for NeedsConfirmation: how many would go
-    std::vector<Conflict> conflicts;
+    int removedOnServer = 0;              // birthdays taken out of cards, or cards deleted
+    int rejected = 0;                     // cards the server refused (400, 413, 415)
+    int removals = 0;                     // for NeedsConfirmation: how many would go
+    std::vector<FieldConflict> conflicts; // the sync's text (the server's) kept
     DavError error;
 };
 
@@ -61,7 +61,7 @@ QString summary(const SyncOutcome &outcome);
 
 // Appends the conflicts to the conflicts file beside the list (date, name,
 // field, both values); false when it cannot be written.
-bool appendConflicts(const std::string &path, const std::vector<Conflict> &conflicts,
+bool appendConflicts(const std::string &path, const std::vector<FieldConflict> &conflicts,
                      const std::string &when);
 inline constexpr std::string_view conflictsFileName = "conflicts.txt";
 

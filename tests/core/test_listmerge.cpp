@@ -293,7 +293,7 @@ void TestListMerge::mergeByField_data()
     QTest::addColumn<QString>("mine");
     QTest::addColumn<QString>("origins");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<QString>("clashes"); // name, field, mine's text, the disk's text
+    QTest::addColumn<QString>("conflicts"); // name, field, mine's text, the disk's text
 
     // Base is "A B C" throughout.
     QTest::newRow("other fields changed on each side") << "A B/0 C"
@@ -344,19 +344,19 @@ void TestListMerge::mergeByField()
     QFETCH(QString, mine);
     QFETCH(QString, origins);
     QFETCH(QString, expected);
-    QFETCH(QString, clashes);
+    QFETCH(QString, conflicts);
 
     const gw::BirthdayList mineList = listFrom(mine);
     const gw::ListMerge merged = gw::mergeListsByField(listFrom(QStringLiteral("A B C")), listFrom(theirs),
                                                        mineList, originsFrom(origins));
     QCOMPARE(wordsOf(merged.list), expected);
     QStringList told;
-    for (const gw::FieldClash &c : merged.clashes)
+    for (const gw::FieldConflict &c : merged.conflicts)
         told << QStringLiteral("%1 %2 %3 %4")
                     .arg(QString::fromStdString(c.name))
                     .arg(c.field)
-                    .arg(QString::fromStdString(c.mine), QString::fromStdString(c.theirs));
-    QCOMPARE(told.join(u';'), clashes);
+                    .arg(QString::fromStdString(c.kept), QString::fromStdString(c.gaveWay));
+    QCOMPARE(told.join(u';'), conflicts);
     QCOMPARE(merged.changedByOthers, expected != mine);
 }
 

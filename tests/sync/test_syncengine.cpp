@@ -298,8 +298,8 @@ private Q_SLOTS:
         QCOMPARE(result.picturePath, std::string("pictures/Anna.png"));
         QCOMPARE(int(plan.conflicts.size()), conflicts);
         if (conflicts) {
-            QCOMPARE(plan.conflicts[0].local, localPhone.toStdString());
-            QCOMPARE(plan.conflicts[0].server, serverPhone.toStdString());
+            QCOMPARE(plan.conflicts[0].gaveWay, localPhone.toStdString());
+            QCOMPARE(plan.conflicts[0].kept, serverPhone.toStdString());
             QCOMPARE(plan.conflicts[0].name, std::string("Anna"));
         }
         QCOMPARE(plan.pushes.size(), std::size_t(push ? 1 : 0));
