@@ -146,7 +146,7 @@ struct Run {
 
     QDate day = today;                      // the clock's date
     QStringList shownNames;                 // the name line of every window shown
-    QStringList shownAgeLines;              // and its age line
+    QStringList shownAgeLines;              // and its age line ("no line" when hidden)
     QStringList shownDaysLines;             // and its days line
     QList<bool> playingWhenShown;           // the sound's state while each window was open
     gw::ReminderProgram *program = nullptr; // during run()
@@ -215,7 +215,8 @@ struct Run {
         setup.makeFont = makeFont;
         setup.windowShown = [this](gw::ReminderWindow &w) {
             shownNames << named<QLabel>(w, "nameLine")->text();
-            shownAgeLines << named<QLabel>(w, "ageLine")->text();
+            const QLabel *ageLine = named<QLabel>(w, "ageLine");
+            shownAgeLines << (ageLine->isHidden() ? QStringLiteral("no line") : ageLine->text());
             shownDaysLines << named<QLabel>(w, "daysLine")->text();
             playingWhenShown << sound.playing;
             answer(w);

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void belated_data();
     void belated();
     void belatedDismissal();
+    void belatedWithoutAYear();
     void sound_data();
     void sound();
     void soundOutputOpensForTheFirstWindow_data();
@@ -162,6 +163,12 @@ void TestReminderPass::birthdayOnAnotherDay_data()
     QTest::newRow("29 February on 29 February, leap")
         << QStringList{"29", "2", "2000"} << QDate(2024, 2, 29) << "S87 24";
     QTest::newRow("31 April on 30 April") << QStringList{"31", "4", "2000"} << QDate(2024, 4, 30) << "S87 24";
+    // Without a year there is no age to tell: no line, never "turns 0" or the current year.
+    QTest::newRow("no year, on the day") << QStringList{"15", "6", ""} << QDate(2024, 6, 15) << "no line";
+    QTest::newRow("no year, 29 February on 28 February, common")
+        << QStringList{"29", "2", ""} << QDate(2023, 2, 28) << "no line";
+    QTest::newRow("a year without digits, tomorrow")
+        << QStringList{"16", "6", "?"} << QDate(2024, 6, 15) << "no line";
 }
 
 void TestReminderPass::birthdayOnAnotherDay()
@@ -255,6 +262,21 @@ void TestReminderPass::belatedDismissal()
     QCOMPARE(next.run(), 0);
     QCOMPARE(next.shownNames, QStringList{});
     QCOMPARE(next.listAfter().entries.at(0).remindArmed, "1");
+}
+
+void TestReminderPass::belatedWithoutAYear()
+{
+    Run run;
+    gw::BirthdayEntry missed = person("Missed", -2);
+    gw::BirthdayEntry due = person("Due", 0);
+    missed.birthYear.clear();
+    due.birthYear.clear();
+    run.write(reminderfixture::listOf({missed, due}));
+    QVERIFY(gw::AppConfig(run.appConfigPath()).setReminderLastRun(reminderfixture::today.addDays(-3)));
+    QCOMPARE(run.run(), 0);
+    QCOMPARE(run.shownNames, (QStringList{"Due", "Missed"}));
+    QCOMPARE(run.shownDaysLines, (QStringList{"S89", "The birthday was 2 days ago."}));
+    QCOMPARE(run.shownAgeLines, (QStringList{"no line", "no line"}));
 }
 
 void TestReminderPass::sound_data()

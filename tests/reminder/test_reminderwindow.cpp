@@ -16,6 +16,8 @@
 
 using reminderfixture::slotText;
 
+Q_DECLARE_METATYPE(std::optional<int>)
+
 namespace {
 
 gw::LanguageTable testLanguage()
@@ -82,38 +84,55 @@ private Q_SLOTS:
 
 void TestReminderWindow::lines_data()
 {
+    QTest::addColumn<QByteArray>("year");
     QTest::addColumn<int>("daysLeft");
-    QTest::addColumn<int>("age");
+    QTest::addColumn<std::optional<int>>("age");
     QTest::addColumn<QString>("daysLine");
-    QTest::addColumn<QString>("ageLine");
+    QTest::addColumn<QString>("ageLine"); // empty: no age line at all
+    QTest::addColumn<QString>("birthDate");
 
-    QTest::newRow("today") << 0 << 34 << "S89"
-                           << "S87 34";
-    QTest::newRow("tomorrow") << 1 << 33 << "S90"
-                              << "S87 34";
-    QTest::newRow("in 7 days") << 7 << 33 << "S91 7 S92"
-                               << "S87 34";
-    QTest::newRow("in 20 days, first birthday") << 20 << 0 << "S91 20 S92"
-                                                << "S87 1";
+    const QByteArray y1990("1990");
+    QTest::newRow("today") << y1990 << 0 << std::optional(34) << "S89"
+                           << "S87 34"
+                           << "S97 05.7.1990";
+    QTest::newRow("tomorrow") << y1990 << 1 << std::optional(33) << "S90"
+                              << "S87 34"
+                              << "S97 05.7.1990";
+    QTest::newRow("in 7 days") << y1990 << 7 << std::optional(33) << "S91 7 S92"
+                               << "S87 34"
+                               << "S97 05.7.1990";
+    QTest::newRow("in 20 days, first birthday")
+        << QByteArray("2024") << 20 << std::optional(0) << "S91 20 S92"
+        << "S87 1"
+        << "S97 05.7.2024";
+    QTest::newRow("no year, today") << QByteArray() << 0 << std::optional<int>() << "S89" << QString()
+                                    << "S97 05.7.";
+    QTest::newRow("no year, in 7 days")
+        << QByteArray() << 7 << std::optional<int>() << "S91 7 S92" << QString() << "S97 05.7.";
 }
 
 void TestReminderWindow::lines()
 {
+    QFETCH(QByteArray, year);
     QFETCH(int, daysLeft);
-    QFETCH(int, age);
+    QFETCH(std::optional<int>, age);
     QFETCH(QString, daysLine);
     QFETCH(QString, ageLine);
+    QFETCH(QString, birthDate);
 
     const gw::LanguageTable language = testLanguage();
     const gw::ReminderLook look = lookWith(language);
     testsupport::FakeDesktopServices desktop;
     std::unique_ptr<gw::ContactWindow> contact;
-    gw::ReminderWindow w(look, sample(), daysLeft, age, QImage(), desktop, contact);
+    gw::BirthdayEntry entry = sample();
+    entry.birthYear = year.toStdString();
+    gw::ReminderWindow w(look, entry, daysLeft, age, QImage(), desktop, contact);
 
     QCOMPARE(reminderfixture::named<QLabel>(w, "daysLine")->text(), daysLine);
     QCOMPARE(reminderfixture::named<QLabel>(w, "ageLine")->text(), ageLine);
+    QCOMPARE(reminderfixture::named<QLabel>(w, "ageLine")->isHidden(), ageLine.isEmpty());
     // The date as stored, not as a number.
-    QCOMPARE(reminderfixture::named<QLabel>(w, "birthDateLine")->text(), "S97 05.7.1990");
+    QCOMPARE(reminderfixture::named<QLabel>(w, "birthDateLine")->text(), birthDate);
     QCOMPARE(reminderfixture::named<QLabel>(w, "nameLine")->text(), "Ada Lovelace");
     // The accent colour is stored as red + 256 green + 65536 blue.
     QCOMPARE(reminderfixture::named<QLabel>(w, "nameLine")->palette().color(QPalette::WindowText),
@@ -347,6 +366,7 @@ void TestReminderWindow::render_data()
     QTest::newRow("English, missed 3 days ago") << "English" << -3 << "The birthday was 3 days ago.";
     QTest::newRow("Deutsch, missed yesterday") << "Deutsch" << -1 << "Der Geburtstag war gestern.";
     QTest::newRow("Deutsch, missed 3 days ago") << "Deutsch" << -3 << "Der Geburtstag war vor 3 Tagen.";
+    QTest::newRow("English, no year, 7 days") << "English" << 7 << QString();
 }
 
 void TestReminderWindow::render()
@@ -363,7 +383,12 @@ void TestReminderWindow::render()
     std::unique_ptr<gw::ContactWindow> contact;
     QImage picture(117, 117, QImage::Format_RGB32);
     picture.fill(QColor(200, 170, 120));
-    gw::ReminderWindow w(look, sample(), qMax(daysLeft, 0), 33, picture, desktop, contact);
+    const bool withoutYear = QByteArray(QTest::currentDataTag()).contains("no year");
+    gw::BirthdayEntry entry = sample();
+    if (withoutYear)
+        entry.birthYear.clear();
+    gw::ReminderWindow w(look, entry, qMax(daysLeft, 0), withoutYear ? std::nullopt : std::optional(33),
+                         picture, desktop, contact);
     if (daysLeft < 0) {
         w.showAsBelated(-daysLeft, 34);
         QCOMPARE(reminderfixture::named<QLabel>(w, "daysLine")->text(), daysLine);
@@ -375,7 +400,8 @@ void TestReminderWindow::render()
 
     const QString folder = QDir::homePath() + "/renders";
     QDir().mkpath(folder);
-    const QString name = QStringLiteral("%1/%2-%3").arg(folder, language).arg(daysLeft);
+    const QString name =
+        QStringLiteral("%1/%2-%3%4").arg(folder, language).arg(daysLeft).arg(withoutYear ? "-noyear" : "");
     QVERIFY(w.grab().save(name + "-reminder.png"));
     QVERIFY(w.contactWindow()->grab().save(name + "-contact.png"));
     qInfo("renders in %s", qPrintable(folder));
