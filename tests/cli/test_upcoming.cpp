@@ -18,7 +18,7 @@ Q_DECLARE_METATYPE(gw::CalendarDate)
 
 namespace fixture {
 
-// "Name|day.month.year" for each entry.
+// "Name|day.month.year" for each entry; "Name|15.3." has no year.
 gw::BirthdayList listOf(const QStringList &people)
 {
     gw::BirthdayList list;
@@ -110,6 +110,15 @@ void TestUpcoming::lines_data()
     QTest::newRow("non-ASCII names align by characters")
         << "Deutsch" << CalendarDate{24, 12, 2026} << 7 << QStringList{"Jörg Müller|25.12.1960"}
         << QStringList{"morgen  25 Dez  Jörg Müller wird 66"};
+    // Without a year: the day and the name, no "turns".
+    QTest::newRow("no year") << "English" << CalendarDate{24, 12, 2026} << 7
+                             << QStringList{"Clara Whitfield|24.12.", "Oliver Grant|28.12.1990"}
+                             << QStringList{"today      24 Dec  Clara Whitfield",
+                                            "in 4 days  28 Dec  Oliver Grant turns 36"};
+    QTest::newRow("German, no year") << "Deutsch" << CalendarDate{24, 12, 2026} << 7
+                                     << QStringList{"Clara Whitfield|24.12.", "Oliver Grant|28.12.?"}
+                                     << QStringList{"heute       24 Dez  Clara Whitfield",
+                                                    "in 4 Tagen  28 Dez  Oliver Grant"};
 }
 
 void TestUpcoming::lines()
@@ -149,6 +158,19 @@ void TestUpcoming::tsv_data()
         << QStringList{"89\t2024-02-29\tLeap Day\t24"};
     QTest::newRow("a tab in a name") << CalendarDate{24, 12, 2026} << 0 << QStringList{"A\tB|24.12.2000"}
                                      << QStringList{"0\t2026-12-24\tA B\t26"};
+    // Without a year the age column is empty and the date is this occurrence's counted day.
+    QTest::newRow("no year: no age") << CalendarDate{24, 12, 2026} << 7
+                                     << QStringList{"Clara|24.12.", "Oliver|28.12.1990"}
+                                     << QStringList{"0\t2026-12-24\tClara\t", "4\t2026-12-28\tOliver\t36"};
+    QTest::newRow("no year, after the year end")
+        << CalendarDate{30, 12, 2026} << 7 << QStringList{"Noor|2.1."}
+        << QStringList{"3\t2027-01-02\tNoor\t"};
+    QTest::newRow("no year, 29 February in a common year")
+        << CalendarDate{20, 2, 2023} << 10 << QStringList{"Leap Day|29.2."}
+        << QStringList{"8\t2023-02-28\tLeap Day\t"};
+    QTest::newRow("no year, 29 February in a leap year")
+        << CalendarDate{20, 2, 2024} << 10 << QStringList{"Leap Day|29.2."}
+        << QStringList{"9\t2024-02-29\tLeap Day\t"};
 }
 
 void TestUpcoming::tsv()
