@@ -1,6 +1,7 @@
 #include "desktop/appconfig.h"
 
 #include "core/files.h"
+#include "desktop/textconv.h"
 #include "desktop/userfolders.h"
 
 #include <QFile>
@@ -95,7 +96,7 @@ bool AppConfig::change(const QString &key, const QVariant &value, const QVariant
     if (!written.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = written.readAll();
-    return writeFileAtomically(pathBytes(path_), std::string_view(bytes.data(), bytes.size()));
+    return writeFileAtomically(pathBytes(path_), byteView(bytes));
 }
 
 QDate AppConfig::reminderLastRun() const

@@ -330,9 +330,9 @@ void loadPictureLater(QObject *receiver, const QString &path, std::function<void
     const auto answer = [pending](std::optional<QImage> picture) {
         if (!pending->done || !pending->receiver)
             return;
-        const auto done = std::move(pending->done);
+        const auto answerOnce = std::move(pending->done);
         pending->done = nullptr;
-        done(std::move(picture));
+        answerOnce(std::move(picture));
     };
     QTimer::singleShot(deadline, receiver, [answer] { answer(std::nullopt); });
     QThreadPool::globalInstance()->start([answer, path, limits] {

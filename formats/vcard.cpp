@@ -827,20 +827,19 @@ std::string base64Encode(std::string_view bytes)
 {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
+    const auto byteAt = [bytes](std::size_t k) { return unsigned{static_cast<unsigned char>(bytes[k])}; };
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned int n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                               (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                               static_cast<unsigned char>(bytes[i + 2]);
+        const unsigned int n = (byteAt(i) << 16) | (byteAt(i + 1) << 8) | byteAt(i + 2);
         out += base64Chars[(n >> 18) & 63];
         out += base64Chars[(n >> 12) & 63];
         out += base64Chars[(n >> 6) & 63];
         out += base64Chars[n & 63];
     }
     if (i < bytes.size()) {
-        unsigned int n = static_cast<unsigned char>(bytes[i]) << 16;
+        unsigned int n = byteAt(i) << 16;
         if (i + 1 < bytes.size())
-            n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+            n |= byteAt(i + 1) << 8;
         out += base64Chars[(n >> 18) & 63];
         out += base64Chars[(n >> 12) & 63];
         out += (i + 1 < bytes.size()) ? base64Chars[(n >> 6) & 63] : '=';

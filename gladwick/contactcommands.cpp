@@ -81,18 +81,18 @@ std::optional<BirthdayList> loadProfileList(const ContactCommand &command, const
 
 void printPreview(std::ostream &out, const LanguageTable &language, const vcard::ImportPlan &plan)
 {
-    std::size_t nameWidth = 0;
-    std::size_t dateWidth = 0;
+    qsizetype nameWidth = 0;
+    qsizetype dateWidth = 0;
     for (const vcard::ImportRow &row : plan.rows) {
-        nameWidth = std::max<std::size_t>(nameWidth, toQt(row.entry.name).size());
-        dateWidth = std::max<std::size_t>(dateWidth, previewDate(language, row.date).size());
+        nameWidth = std::max(nameWidth, toQt(row.entry.name).size());
+        dateWidth = std::max(dateWidth, previewDate(language, row.date).size());
     }
     for (const vcard::ImportRow &row : plan.rows) {
         const bool ticked = row.status == vcard::ImportStatus::New;
         out << (ticked ? "[x] " : "[ ] ")
-            << bytesOf(toQt(row.entry.name).leftJustified(qsizetype(nameWidth)) + QStringLiteral("  ") +
-                       previewDate(language, row.date).leftJustified(qsizetype(dateWidth)) +
-                       QStringLiteral("  ") + textOf(language, statusText(row.status)))
+            << bytesOf(toQt(row.entry.name).leftJustified(nameWidth) + QStringLiteral("  ") +
+                       previewDate(language, row.date).leftJustified(dateWidth) + QStringLiteral("  ") +
+                       textOf(language, statusText(row.status)))
             << '\n';
     }
     out << bytesOf(previewSummary(language, plan, plan.count(vcard::ImportStatus::New))) << '\n';

@@ -22,8 +22,8 @@ SortKind columnSortKind(int column)
 int compareFoldedText(std::string_view a, std::string_view b)
 {
     const auto fold = [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+        const unsigned u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u + unsigned{'a' - 'A'} : u;
     };
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {

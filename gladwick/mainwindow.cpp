@@ -218,10 +218,10 @@ QPushButton *makePictureButton(QWidget *client, const char *name, BuiltinPicture
 } // namespace
 
 struct MainWindow::Impl {
-    Impl(const LanguageTable &language, Settings &settings, const BirthdayList &list, const MainFonts &fonts,
-         Clock clock, const std::string &programFolder)
-        : language(language), settings(settings), list(list), fonts(fonts), clock(std::move(clock)),
-          programFolder(programFolder)
+    Impl(const LanguageTable &languageTable, Settings &shownSettings, const BirthdayList &shownList,
+         const MainFonts &windowFonts, Clock today, const std::string &folder)
+        : language(languageTable), settings(shownSettings), list(shownList), fonts(windowFonts),
+          clock(std::move(today)), programFolder(folder)
     {
     }
 
@@ -263,7 +263,7 @@ struct MainWindow::Impl {
     ClickableList *visibleList() const
     {
         const int tab = std::max(0, tabs->currentIndex());
-        return tab < listCount ? lists[tab] : nullptr;
+        return tab < listCount ? lists[static_cast<std::size_t>(tab)] : nullptr;
     }
 
     QMenu *mainMenu = nullptr;
@@ -327,8 +327,8 @@ void MainWindow::buildFramesAndButtons()
                        makePictureButton(c, "editEntryButton", BuiltinPicture::EditEntry, 30),
                        makePictureButton(c, "deleteEntryButton", BuiltinPicture::DeleteEntry, 30)};
     const std::array<Command, 3> buttonCommands{Command::NewEntry, Command::EditEntry, Command::DeleteEntry};
-    for (int i = 0; i < 3; ++i) {
-        d->entryButtons[i]->move(6 + 41 * i, 0);
+    for (std::size_t i = 0; i < buttonCommands.size(); ++i) {
+        d->entryButtons[i]->move(6 + 41 * static_cast<int>(i), 0);
         connect(d->entryButtons[i], &QPushButton::clicked, this,
                 [this, command = buttonCommands[i]] { Q_EMIT commandRequested(command); });
     }
@@ -350,9 +350,10 @@ void MainWindow::buildHeader()
                      makeBar(c, QStringLiteral("accentBarRight"))};
     setThemeColour(colourFromSetting(d->settings[Settings::ThemeColour]));
 
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < d->greyBars.size(); ++k) {
+        const int grey = 30 * static_cast<int>(k);
         d->greyBars[k] = makeBar(c, QStringLiteral("greyBar%1").arg(k));
-        setColours(d->greyBars[k], QColor(30 * k, 30 * k, 30 * k));
+        setColours(d->greyBars[k], QColor(grey, grey, grey));
     }
 
     d->details.picture = makeLabel(c, "detailsPicture");
@@ -402,7 +403,7 @@ void MainWindow::buildDetailsPanel()
     d->details.name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     d->details.name->setFont(d->fonts.name);
 
-    const auto makeGroup = [this, c](int index, const char *name, Text caption, int height) {
+    const auto makeGroup = [this, c](std::size_t index, const char *name, Text caption, int height) {
         // The caption after the font: its size is worked out once, in the face it shows in.
         auto *group = new QGroupBox(c);
         group->setObjectName(QLatin1String(name));
@@ -415,7 +416,7 @@ void MainWindow::buildDetailsPanel()
     // contact lines fit their 43-pixel field.
     d->details.fieldFont = d->fonts.small;
     d->details.fieldFont->setBold(false);
-    const auto makeField = [this, c](int group, const char *name) {
+    const auto makeField = [this, c](std::size_t group, const char *name) {
         auto *field = new QLineEdit(c);
         field->setObjectName(QLatin1String(name));
         field->setReadOnly(true);
@@ -448,11 +449,12 @@ void MainWindow::buildDetailsPanel()
         {{"facebookButton", BuiltinPicture::Facebook},
          {"googlePlusButton", BuiltinPicture::GooglePlus},
          {"twitterButton", BuiltinPicture::Twitter}}};
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < links.size(); ++i) {
         QPushButton *button = makePictureButton(c, links[i].first, links[i].second, 16);
         button->resize(24, 24);
         button->setEnabled(false);
-        connect(button, &QPushButton::clicked, this, [this, k = i + 1] { Q_EMIT profileLinkActivated(k); });
+        connect(button, &QPushButton::clicked, this,
+                [this, k = static_cast<int>(i) + 1] { Q_EMIT profileLinkActivated(k); });
         d->details.linkButtons[i] = button;
         d->groupContents[4].push_back(button);
     }
@@ -471,7 +473,7 @@ void MainWindow::buildLists()
     for (int tab = 0; tab < listCount; ++tab) {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("tabPage%1").arg(tab));
-        d->pages[tab] = page;
+        d->pages[static_cast<std::size_t>(tab)] = page;
         pages.emplace_back(page, d->text(tabTitle(tab)));
     }
     tabs->addTabs(pages);
@@ -489,9 +491,12 @@ void MainWindow::buildLists()
 
 void MainWindow::ensureList(int tab)
 {
-    if (tab < 0 || tab >= listCount || d->lists[tab])
+    if (tab < 0 || tab >= listCount)
         return;
-    QWidget *page = d->pages[tab];
+    const auto at = static_cast<std::size_t>(tab);
+    if (d->lists[at])
+        return;
+    QWidget *page = d->pages[at];
     auto *view = new ClickableList(page);
     view->setObjectName(QStringLiteral("list%1").arg(tab));
     view->setGeometry(6, 10, 0, 0);
@@ -522,10 +527,10 @@ void MainWindow::ensureList(int tab)
         if (button == Qt::RightButton && view->isVisible())
             d->popup->popup(globalPosition);
     };
-    connect(header, &QHeaderView::sectionClicked, this, [this, tab, view](int column) {
-        sortListRows(view, column, d->sortStates[tab].nextDirection(column));
+    connect(header, &QHeaderView::sectionClicked, this, [this, at, view](int column) {
+        sortListRows(view, column, d->sortStates[at].nextDirection(column));
     });
-    d->lists[tab] = view;
+    d->lists[at] = view;
     // Made for a page already on screen: shown with it.
     if (page->isVisible())
         view->show();
@@ -574,13 +579,13 @@ void MainWindow::buildMenus()
     d->leadTimeMenu = d->mainMenu->addMenu(d->text(Text::LeadTimeMenuTitle));
     d->leadTimeMenu->setObjectName(QStringLiteral("leadTimeMenu"));
     const std::array<const char *, 9> leadTimeTexts{"0", "1", "2", "3", "4", "5", "10", "15", "20"};
-    for (int v = 0; v < 9; ++v) {
+    for (std::size_t v = 0; v < leadTimeTexts.size(); ++v) {
         QAction *action = d->leadTimeMenu->addAction(QLatin1String(leadTimeTexts[v]));
         action->setObjectName(QStringLiteral("leadTime%1").arg(v));
         action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, action, v](bool checked) {
+        connect(action, &QAction::triggered, this, [this, action, index = static_cast<int>(v)](bool checked) {
             action->setChecked(!checked);
-            Q_EMIT leadTimeChosen(v);
+            Q_EMIT leadTimeChosen(index);
         });
         d->leadTimes[v] = action;
     }
@@ -665,8 +670,8 @@ void MainWindow::layoutMainWindow()
     d->giftPointer->setGeometry(W - w94 - 62, H - 40, 14, 15);
     d->giftBox->setGeometry(W - 45, H - 55, 42, 32);
     d->giftHint->setGeometry(W - w94 - 45, H - 45, w94, 14);
-    for (int i = 2; i >= 0; --i)
-        d->entryButtons[i]->setGeometry(6 + 41 * i, H - 60, 36, 36);
+    for (std::size_t i = d->entryButtons.size(); i-- > 0;)
+        d->entryButtons[i]->setGeometry(6 + 41 * static_cast<int>(i), H - 60, 36, 36);
     d->makerNotice->setGeometry(W - 140, 3, 135, 13);
     d->listFrame->setGeometry(7, 76, W - 229, H - 140);
     d->detailsFrame->setGeometry(W - 207, 76, 200, H - 140);
@@ -674,8 +679,8 @@ void MainWindow::layoutMainWindow()
     d->accentBars[1]->setGeometry(0, 69, 2, H - 66);
     d->accentBars[2]->setGeometry(W - 2, 69, 2, H - 66);
     const int S = (H - 130) / 8;
-    for (int k = 0; k < 8; ++k)
-        d->greyBars[k]->setGeometry(W - 217, 66 + k * S, 5, S);
+    for (std::size_t k = 0; k < d->greyBars.size(); ++k)
+        d->greyBars[k]->setGeometry(W - 217, 66 + static_cast<int>(k) * S, 5, S);
 
     const QRect frame0 = d->listFrame->geometry();
     d->tabs->setGeometry(frame0.x() + 5, frame0.y() + 5, frame0.width() - 10, frame0.height() - 12);
@@ -703,8 +708,8 @@ void MainWindow::layoutMainWindow()
         QGroupBox *group = d->groups[g];
         group->setGeometry(X18 + 5, top, frame18.width() - 10, group->height());
         if (g == 4) {
-            for (int i = 0; i < 3; ++i)
-                d->details.linkButtons[i]->setGeometry(X18 + 10 + 78 * i, top + 15, 24, 24);
+            for (std::size_t i = 0; i < d->details.linkButtons.size(); ++i)
+                d->details.linkButtons[i]->setGeometry(X18 + 10 + 78 * static_cast<int>(i), top + 15, 24, 24);
         } else {
             QWidget *field = d->groupContents[g].front();
             field->setGeometry(X18 + 10, top + 15, frame18.width() - 20, field->height());
@@ -725,8 +730,8 @@ void MainWindow::updateLeadTimeChecks()
     if (index.size() != 1 || index[0] < '0' || index[0] > '8')
         return;
     const int ticked = index[0] - '0';
-    for (int v = 0; v < 9; ++v)
-        d->leadTimes[v]->setChecked(v == ticked);
+    for (std::size_t v = 0; v < d->leadTimes.size(); ++v)
+        d->leadTimes[v]->setChecked(static_cast<int>(v) == ticked);
 }
 
 namespace {
@@ -769,7 +774,7 @@ void MainWindow::fillMonthList(int month)
     if (month < 1 || month > 12)
         return;
     ensureList(month);
-    fillList(d->lists[month], d->list, d->clock(),
+    fillList(d->lists[static_cast<std::size_t>(month)], d->list, d->clock(),
              [month](const BirthdayEntry &entry) { return readInt32(entry.birthMonth) == month; });
 }
 
@@ -904,7 +909,7 @@ void MainWindow::showSelectedEntry(int tab)
 {
     if (tab < 0 || tab >= listCount)
         return;
-    showEntry(entryOfSelectedRow(d->lists[tab], d->list));
+    showEntry(entryOfSelectedRow(d->lists[static_cast<std::size_t>(tab)], d->list));
 }
 
 const std::string &MainWindow::shownGiftIdeas() const

@@ -1,6 +1,7 @@
 #include "sync/syncrun.h"
 
 #include "core/backups.h"
+#include "desktop/textconv.h"
 
 #include <QUuid>
 
@@ -108,7 +109,7 @@ DavResult<std::vector<ServerCard>> fetchView(DavClient &client, const QUrl &book
             if (!it->second->etag.isEmpty())
                 card.etag = text(it->second->etag);
             const QByteArray &data = it->second->data;
-            vcard::ParseResult parsed = vcard::parse(std::string_view(data.constData(), data.size()));
+            vcard::ParseResult parsed = vcard::parse(byteView(data));
             if (!it->second->tooLarge && parsed.error == vcard::ParseError::None &&
                 parsed.cards.size() == 1 && parsed.cards[0].card)
                 card.card = std::move(*parsed.cards[0].card);

@@ -126,7 +126,7 @@ std::optional<SyncRecord> readRecord(const std::vector<std::string_view> &parts)
     r.createdHere = texts[3] == "1";
     r.key = {texts[4], texts[5], texts[6], texts[7]};
     for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
-        r.synced.field(f) = texts[8 + f];
+        r.synced.field(f) = texts[static_cast<std::size_t>(8 + f)];
     if (r.href.empty())
         return std::nullopt;
     return r;

@@ -182,6 +182,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "startup_probe: no window was mapped and painted in time\n");
         return 1;
     }
-    std::printf("%.2f %.2f %ld %.3f\n", mapMs, paintMs, rss, idleNs >= 0 ? idleNs / 1e6 : -1.0);
+    std::printf("%.2f %.2f %ld %.3f\n", mapMs, paintMs, rss,
+                idleNs >= 0 ? static_cast<double>(idleNs) / 1e6 : -1.0);
     return 0;
 }

@@ -35,8 +35,8 @@ float peak(const QByteArray &bytes, qsizetype from, qsizetype to)
 {
     float result = 0;
     from = from / 8 * 8; // whole frames
-    for (qsizetype at = from; at + qsizetype(sizeof(float)) <= std::min(to, bytes.size());
-         at += sizeof(float)) {
+    constexpr qsizetype sampleSize = sizeof(float);
+    for (qsizetype at = from; at + sampleSize <= std::min(to, bytes.size()); at += sampleSize) {
         float sample;
         std::memcpy(&sample, bytes.constData() + at, sizeof sample);
         result = std::max(result, std::abs(sample));

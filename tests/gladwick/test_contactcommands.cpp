@@ -42,11 +42,11 @@ struct Command {
     }
     QStringList names() const
     {
-        QStringList out;
+        QStringList found;
         const auto list = gw::parseList(testsupport::readBytes(profile.list()).toStdString());
         for (const gw::BirthdayEntry &e : list->entries)
-            out << QString::fromStdString(e.name);
-        return out;
+            found << QString::fromStdString(e.name);
+        return found;
     }
 };
 

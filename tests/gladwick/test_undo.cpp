@@ -144,7 +144,7 @@ void TestUndo::refusedPastCapacity()
     run.app->deleteSelectedEntry();
     // Meanwhile the list has filled up again.
     run.app->list().entries.push_back(person("Late", 1, 1, 1990));
-    const std::size_t messagesBefore = run.desktop.messages.size();
+    const qsizetype messagesBefore = run.desktop.messages.size();
 
     run.app->undo();
     QCOMPARE(run.app->list().entryCount(), 500);

@@ -188,7 +188,7 @@ void XTestReminder::tickAndOk()
 
     // The settings hold the window's position now, and nothing else changed.
     const gw::Settings after = *gw::parseSettings(testsupport::readBytes(settingsPath).toStdString());
-    for (int slot = 0; slot < 14; ++slot) {
+    for (std::size_t slot = 0; slot < after.slots.size(); ++slot) {
         if (slot == gw::Settings::ReminderWindowX || slot == gw::Settings::ReminderWindowY)
             continue;
         QCOMPARE(after.slots[slot], settings.slots[slot]);

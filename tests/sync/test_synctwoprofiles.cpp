@@ -145,8 +145,9 @@ private Q_SLOTS:
         QCOMPARE(got.entryCount(), 2);
         const auto annaAt = findEntryByName(got, "Anna");
         QVERIFY(annaAt && findEntryByName(got, "Bert"));
-        QCOMPARE(got.entries[*annaAt].giftIdeas, std::string("Scarf"));
-        QCOMPARE(got.entries[*annaAt].contactField1, std::string("+49 30 123"));
+        const BirthdayEntry &pulledAnna = got.entries.at(static_cast<std::size_t>(*annaAt));
+        QCOMPARE(pulledAnna.giftIdeas, std::string("Scarf"));
+        QCOMPARE(pulledAnna.contactField1, std::string("+49 30 123"));
 
         // A second sync on each side changes nothing.
         out = laptop.sync();
@@ -284,7 +285,7 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i) {
             const std::string name = "Person " + std::to_string(100 + i * 20);
             const int at = *findEntryByName(desktop.list(), name);
-            BirthdayEntry e = desktop.list().entries.at(at);
+            BirthdayEntry e = desktop.list().entries.at(static_cast<std::size_t>(at));
             if (i % 2 == 0)
                 e.contactField1 = "+49 40 " + std::to_string(i);
             else
@@ -292,7 +293,7 @@ private Q_SLOTS:
             if (i == 3)
                 e.name += " Jr.";
             desktop.edit(at, e);
-            expected.entries[*findEntryByName(expected, name)] = e;
+            expected.entries.at(static_cast<std::size_t>(*findEntryByName(expected, name))) = e;
         }
         const std::vector<std::string> gone{"Person 040", "Person 041", "Person 042", "Person 043",
                                             "Person 044"};

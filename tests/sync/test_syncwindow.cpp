@@ -200,15 +200,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, output);
         QFETCH(QString, english);
         QFETCH(QString, german);
-        const QString server = QStringLiteral("https://anna:pw@dav.example.org:8443/remote.php/dav/");
+        const QString address = QStringLiteral("https://anna:pw@dav.example.org:8443/remote.php/dav/");
         const SyncReport report = parseSyncReport(output, 1);
-        QCOMPARE(describeReport(language("English"), report, server), english);
-        QCOMPARE(describeReport(language("Deutsch"), report, server), german);
+        QCOMPARE(describeReport(language("English"), report, address), english);
+        QCOMPARE(describeReport(language("Deutsch"), report, address), german);
         // Relayed to `gladwick --sync` unchanged, and said there in the same words.
         const SyncReport relayed = parseSyncReport(formatSyncReport(report), 1);
-        QCOMPARE(describeReport(language("English"), relayed, server), english);
+        QCOMPARE(describeReport(language("English"), relayed, address), english);
         int exitCode = 0;
-        const QString line = commandLineSummary(relayed, language("Deutsch"), server, &exitCode);
+        const QString line = commandLineSummary(relayed, language("Deutsch"), address, &exitCode);
         QCOMPARE(exitCode, 1);
         QVERIFY2(german.endsWith(line), qPrintable(line));
     }
