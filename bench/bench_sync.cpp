@@ -3,17 +3,32 @@
 // full pull into an empty profile, a sync with nothing to do, and one with a
 // few changes, and the first sync of a profile that already has the same
 // people. Each iteration is one sync (setup is not timed); "requests" counts
-// the HTTP requests of one sync.
+// the HTTP requests of one sync. peakMemory runs the staged gladwick-sync
+// against scripted servers (tests/sync/servers/hostile.py) and counts its
+// peak memory ("peakMiB", the most any of its runs held).
+#include "desktop/appconfig.h"
 #include "radicaleserver.h"
+#include "scriptserver.h"
 #include "syncprofile.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QNetworkProxy>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 using namespace gw;
 using namespace gw::sync;
@@ -150,6 +165,99 @@ void fewChanges(benchmark::State &state)
     }
 }
 BENCHMARK(fewChanges)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// One gladwick-sync run with HOME in `home`: its peak resident memory in KiB, or -1.
+long peakOfOneSync(const QString &home, const QString &passwordFile)
+{
+    const QByteArray program = QByteArray(GLADWICK_STAGE_DIR) + "/data/gladwick-sync";
+    std::vector<QByteArray> arguments{program, "--sync", "--password-file", QFile::encodeName(passwordFile)};
+    std::vector<QByteArray> environment;
+    for (char **e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        if (!entry.startsWith("HOME=") && !entry.startsWith("XDG_") &&
+            !entry.startsWith("DBUS_SESSION_BUS_ADDRESS="))
+            environment.push_back(entry);
+    }
+    environment.push_back("HOME=" + QFile::encodeName(home));
+    environment.push_back("XDG_CONFIG_HOME=" + QFile::encodeName(home) + "/.config");
+    std::vector<char *> argv, envp;
+    for (QByteArray &a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (QByteArray &e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// A profile of anna's set up for the script's book, its list empty.
+bool setUpHome(const QTemporaryDir &home, const ScriptServer &script, QString *passwordFile)
+{
+    const QString settings = home.filePath(".config/Corvane/Gladwick/v.1.3");
+    const QString documents = home.filePath("Documents/Corvane/Gladwick/v.1.3");
+    if (!QDir().mkpath(settings) || !QDir().mkpath(documents))
+        return false;
+    AppConfig config(settings + "/gladwick.conf");
+    *passwordFile = home.filePath("password");
+    QFile file(*passwordFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write("secret\n") < 0)
+        return false;
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return config.setSyncUrl(script.url().toString()) && config.setSyncUser("anna") &&
+           config.setSyncBook(script.url(0, "/anna/book/").toString()) &&
+           saveList(QString(documents + "/list.txt").toStdString(), {});
+}
+
+void peakMemory(benchmark::State &state, const char *name, int cards, int bytes)
+{
+    ScriptServer script("hostile.py", {name, QString::number(cards), QString::number(bytes)});
+    QTemporaryDir home;
+    QString passwordFile;
+    if (!script.running() || !setUpHome(home, script, &passwordFile)) {
+        state.SkipWithError("the server or the profile cannot be set up");
+        return;
+    }
+    long peak = 0;
+    for (auto _ : state) {
+        // A new profile each time: every run pulls the whole book.
+        QFile::remove(home.filePath(".config/Corvane/Gladwick/v.1.3/sync-state.txt"));
+        saveList(home.filePath("Documents/Corvane/Gladwick/v.1.3/list.txt").toStdString(), {});
+        const long kib = peakOfOneSync(home.path(), passwordFile);
+        if (kib < 0) {
+            state.SkipWithError("gladwick-sync does not start");
+            break;
+        }
+        peak = std::max(peak, kib);
+    }
+    state.counters["peakMiB"] = double(peak) / 1024.0;
+}
+// The largest answer within the limit: 100 cards of 200 KB in one multiget.
+BENCHMARK_CAPTURE(peakMemory, answerAtTheLimit, "plain", 100, 200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+// 300 cards of 50 KB listed, and each multiget answered with all of them.
+BENCHMARK_CAPTURE(peakMemory, wholeBookInEveryAnswer, "every-card", 300, 50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(peakMemory, endlessAnswer, "endless", 0, 0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(peakMemory, nestedPastAnyDepth, "deep", 0, 0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(peakMemory, declaredEntities, "entities", 100, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

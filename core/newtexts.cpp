@@ -142,6 +142,11 @@ constexpr NewText compiledTexts[] = {
     // languages
     // printing, the vCard and CSV exports
     // the address-book sync in the field
+    {Text::SyncFaultNoBookHere, "The server %1 has no address book at this address."},
+    {Text::SyncFaultOtherServer,
+     "The server %1 points to another server, %2: the password was not sent there. Set that address up "
+     "to sync with it."},
+    {Text::SyncFaultTooSlow, "The server %1 answered too slowly."},
 };
 
 struct CompiledTable {

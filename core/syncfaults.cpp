@@ -45,7 +45,7 @@ std::string serverShown(const std::string &url)
 }
 
 std::string describeSyncFault(const LanguageTable &language, int fault, const std::string &server,
-                              int httpStatus)
+                              int httpStatus, const std::string &detail)
 {
     Text text;
     switch (static_cast<SyncFault>(fault)) {
@@ -94,6 +94,14 @@ std::string describeSyncFault(const LanguageTable &language, int fault, const st
         break;
     case SyncFault::Busy:
         text = Text::SyncAnotherRunning;
+        break;
+    case SyncFault::OtherOrigin:
+        return filled(language.text(Text::SyncFaultOtherServer), server, detail);
+    case SyncFault::TooSlow:
+        text = Text::SyncFaultTooSlow;
+        break;
+    case SyncFault::NoBookHere:
+        text = Text::SyncFaultNoBookHere;
         break;
     case SyncFault::None:
     default:

@@ -26,8 +26,11 @@ enum class SyncFault : int {
     BadResponse = 12,
     HttpStatus = 13,
     LocalFile = 14,
-    NoPassword = 15, // none kept and none given: the window asks for it
-    Busy = 16,       // another sync of the profile holds its lock
+    NoPassword = 15,  // none kept and none given: the window asks for it
+    Busy = 16,        // another sync of the profile holds its lock
+    OtherOrigin = 17, // a redirect or href to another server: its address is the detail
+    TooSlow = 18,     // an answer begun but not finished in time
+    NoBookHere = 19,  // set-up: nothing at the address given
 };
 
 // The language chosen in the settings, for messages without a window; the
@@ -38,8 +41,9 @@ LanguageTable chosenLanguage(const std::string &settingsFile, const DataLayout &
 std::string serverShown(const std::string &url);
 
 // One sentence for the fault, naming the server and, where it helps, the HTTP
-// status; empty for a number that is no fault (the caller shows its detail).
+// status or the other server (the detail); empty for a number that is no
+// fault (the caller shows its detail).
 std::string describeSyncFault(const LanguageTable &language, int fault, const std::string &server,
-                              int httpStatus);
+                              int httpStatus, const std::string &detail = {});
 
 } // namespace gw

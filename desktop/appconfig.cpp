@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <optional>
 
@@ -126,7 +127,20 @@ QString AppConfig::syncUrl() const
 
 bool AppConfig::setSyncUrl(const QString &url)
 {
-    return setValue(urlKey, url);
+    QUrl address(url);
+    if (address.userInfo().isEmpty())
+        return setValue(urlKey, url);
+    address.setUserInfo(QString());
+    return setValue(urlKey, address.toString());
+}
+
+SyncAddress splitSyncAddress(const QString &typed)
+{
+    QUrl url = QUrl::fromUserInput(typed.trimmed());
+    SyncAddress parts{QString(), url.userName(), url.password()};
+    url.setUserInfo(QString());
+    parts.url = url.toString();
+    return parts;
 }
 
 QString AppConfig::syncUser() const

@@ -28,7 +28,7 @@ public:
 
     // [sync]
     QString syncUrl() const;
-    bool setSyncUrl(const QString &url);
+    bool setSyncUrl(const QString &url); // kept without any user name or password in it
     QString syncUser() const;
     bool setSyncUser(const QString &user);
     QString syncBook() const;
@@ -46,5 +46,15 @@ private:
 
     QString path_;
 };
+
+// A server address as typed, taken apart: the address (http or https, as
+// QUrl::fromUserInput reads it) without user information, and the user name
+// and password that were in it, which go to their own fields.
+struct SyncAddress {
+    QString url;
+    QString user;
+    QString password;
+};
+SyncAddress splitSyncAddress(const QString &typed);
 
 } // namespace gw

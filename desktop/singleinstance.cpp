@@ -30,7 +30,9 @@ namespace {
 
 constexpr qsizetype socketPathLimit = 107; // sun_path holds 108 bytes with its terminating zero
 constexpr int commandLimit = 4096;
-constexpr int commandWaitMs = 3000;
+constexpr int commandWaitMs = 1000; // for the whole command line after the connection
+constexpr int connectionLimit = 16; // held at once; the rest wait in the queue
+constexpr int acceptPauseMs = 250;  // when accept fails for want of descriptors
 
 // $XDG_RUNTIME_DIR when it is a folder of this user's.
 QString runtimeFolder()
@@ -132,14 +134,20 @@ bool peerIsUs(int fd)
 class SingleInstance::Connection : public QObject {
 public:
     Connection(FileDescriptor fd, SingleInstance *owner)
-        : QObject(owner), fd_(std::move(fd)), reader_(fd_.get(), QSocketNotifier::Read)
+        : QObject(owner), owner_(owner), fd_(std::move(fd)), reader_(fd_.get(), QSocketNotifier::Read)
     {
+        ++owner->connections_;
         connect(&reader_, &QSocketNotifier::activated, this, [this, owner] { read(owner); });
         // A client that sends no whole line in time is dropped.
         QTimer::singleShot(commandWaitMs, this, [this] {
             if (!taken_)
                 close();
         });
+    }
+    ~Connection() override
+    {
+        if (owner_) // not while the instance itself goes
+            owner_->connectionEnded();
     }
     void answer(const QByteArray &text)
     {
@@ -205,6 +213,7 @@ private:
         deleteLater();
     }
 
+    QPointer<SingleInstance> owner_;
     FileDescriptor fd_; // closed after the notifiers on it are gone
     QSocketNotifier reader_;
     std::unique_ptr<QSocketNotifier> writer_;
@@ -296,16 +305,37 @@ void SingleInstance::setHandler(Handler handler)
 
 void SingleInstance::takeConnections()
 {
-    for (;;) {
+    while (connections_ < connectionLimit) {
         FileDescriptor fd(::accept4(server_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-        if (!fd) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            return; // none left (or none to take now)
+        if (fd) {
+            if (peerIsUs(fd.get()))
+                new Connection(std::move(fd), this);
+            continue;
         }
-        if (peerIsUs(fd.get()))
-            new Connection(std::move(fd), this);
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            // Out of descriptors or memory: the connection stays queued and the
+            // notifier would fire again at once. Try again in a while instead.
+            acceptPaused_ = true;
+            serverNotifier_->setEnabled(false);
+            QTimer::singleShot(acceptPauseMs, this, [this] {
+                acceptPaused_ = false;
+                if (serverNotifier_)
+                    serverNotifier_->setEnabled(true);
+            });
+        }
+        return;
     }
+    // Full: the rest wait in the queue until one of these closes.
+    serverNotifier_->setEnabled(false);
+}
+
+void SingleInstance::connectionEnded()
+{
+    --connections_;
+    if (serverNotifier_ && !acceptPaused_)
+        serverNotifier_->setEnabled(true);
 }
 
 bool SingleInstance::isRunning()

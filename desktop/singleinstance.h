@@ -56,12 +56,15 @@ public:
 private:
     class Connection;
     void takeConnections();
+    void connectionEnded();
 
     std::unique_ptr<QLockFile> lock_;
     FileDescriptor server_; // the listening socket
     QByteArray serverFile_;
     std::unique_ptr<QSocketNotifier> serverNotifier_;
     Handler handler_;
+    int connections_ = 0;
+    bool acceptPaused_ = false;
 };
 
 } // namespace gw

@@ -169,8 +169,8 @@ bool SyncProcess::waitForEnd(int ms)
 
 QString describeFault(const LanguageTable &language, const SyncReport &report, const QString &server)
 {
-    const std::string words =
-        describeSyncFault(language, report.errorCode, serverShown(server.toStdString()), report.httpStatus);
+    const std::string words = describeSyncFault(language, report.errorCode, serverShown(server.toStdString()),
+                                                report.httpStatus, report.detail.toStdString());
     return words.empty() ? report.detail : toQt(words);
 }
 
@@ -296,7 +296,9 @@ SyncWindow::SyncWindow(const LanguageTable &language, AppConfig &config, const Q
         if (row >= 0 && row < bookUrls_.size())
             config_.setSyncBook(bookUrls_[row]);
     });
+    connect(server_, &QLineEdit::editingFinished, this, &SyncWindow::takeUserInfo);
     connect(syncNow_, &QPushButton::clicked, this, [this] {
+        takeUserInfo();
         if (server_->text().trimmed().isEmpty() || user_->text().trimmed().isEmpty()) {
             status_->setText(text(Text::SyncNeedsServer));
             return;
@@ -323,9 +325,24 @@ QString SyncWindow::password() const
     return hooks_.sessionPassword ? *hooks_.sessionPassword : QString();
 }
 
+// A user name or password typed inside the address goes to its own field; the
+// address is shown and kept without them.
+void SyncWindow::takeUserInfo()
+{
+    const SyncAddress parts = splitSyncAddress(server_->text());
+    if (parts.user.isEmpty() && parts.password.isEmpty())
+        return;
+    server_->setText(parts.url);
+    if (!parts.user.isEmpty() && user_->text().trimmed().isEmpty())
+        user_->setText(parts.user);
+    if (!parts.password.isEmpty() && password_->text().isEmpty())
+        password_->setText(parts.password);
+}
+
 void SyncWindow::saveServer()
 {
-    const QString url = QUrl::fromUserInput(server_->text().trimmed()).toString();
+    takeUserInfo();
+    const QString url = splitSyncAddress(server_->text()).url;
     const QString user = user_->text().trimmed();
     if (url != config_.syncUrl() || user != config_.syncUser()) {
         // Another account: its book is found anew.
@@ -355,6 +372,7 @@ void SyncWindow::keepPassword(const QString &accepted)
 
 void SyncWindow::findBooks()
 {
+    takeUserInfo();
     if (server_->text().trimmed().isEmpty() || user_->text().trimmed().isEmpty()) {
         status_->setText(text(Text::SyncNeedsServer));
         return;

@@ -94,6 +94,7 @@ public:
 private:
     QString text(Text t) const;
     void saveServer();
+    void takeUserInfo();
     // Into the secret store once the server has taken it; without one, this session's memory.
     void keepPassword(const QString &accepted);
     void booksFound(int exitCode, const QByteArray &output, const QByteArray &errors);

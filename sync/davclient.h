@@ -1,9 +1,11 @@
 #pragma once
-// A small, blocking CardDAV client (RFC 6352, RFC 6578) over Qt Network. Every
-// call runs its own event loop until the reply is in, so it belongs in a worker
-// thread or a program without windows. Nothing here ever logs the password.
+// A small, blocking CardDAV client (RFC 6352, RFC 6578) over libcurl, which
+// hands each answer over as it arrives and reads no faster than it is taken.
+// Every call blocks until the answer is in, so it belongs in a worker thread or
+// a program without windows. Nothing here ever logs the password.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,14 +14,14 @@
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
-
 namespace gw::sync {
+
+struct DavResponse;
 
 enum class DavErrorCode {
     None,
     Unreachable,        // no connection, closed mid-way, host unknown
-    Timeout,            // no progress within the transfer time-out
+    Timeout,            // no answer within the request's deadline
     TlsUntrusted,       // the certificate is not trusted or TLS failed
     InsecureRefused,    // plain http to a non-loopback host without the user's opt-in
     Unauthorized,       // 401: wrong user name or password
@@ -32,6 +34,10 @@ enum class DavErrorCode {
     BadResponse,        // not the multistatus we asked for, or too many redirects
     HttpStatus,         // any other status outside 2xx
     LocalFile,          // the list or the sync state cannot be read or written here
+    // 15 and 16 are faults of the command, not of the server (SyncFault).
+    OtherOrigin = 17, // a redirect or href to another scheme, host or port: nothing sent there
+    TooSlow = 18,     // an answer begun but not finished within the deadline, or the sync's own
+    NoBookHere = 19,  // set-up: 404 at the address given
 };
 
 struct DavError {
@@ -78,12 +84,18 @@ struct SyncDelta {
     QString token;
     QList<CardRef> changed;
     QStringList removed;
+    int outside = 0; // members outside the book, skipped
+};
+
+struct CardListing {
+    QList<CardRef> cards;
+    int outside = 0; // members outside the book, skipped
 };
 
 class DavClient {
 public:
     static constexpr qint64 defaultResponseLimit = 20 * 1024 * 1024;
-    static constexpr int defaultTimeoutMs = 30000;
+    static constexpr int defaultTimeoutMs = 30000; // a whole request, first byte to last
 
     explicit DavClient(DavAccount account);
     ~DavClient();
@@ -94,6 +106,8 @@ public:
     void setPassword(const QString &password) { account_.password = password; }
     void setResponseLimit(qint64 bytes) { responseLimit_ = bytes; }
     void setTimeout(int ms) { timeoutMs_ = ms; }
+    // No request runs past this (a whole sync's deadline); none by default.
+    void setDeadline(QDeadlineTimer deadline) { deadline_ = deadline; }
     // Called before each request goes out (tests: a concurrent writer, a server going away).
     void setBeforeSend(std::function<void(const QByteArray &method, const QUrl &url)> hook)
     {
@@ -110,7 +124,7 @@ public:
     // Changes since the token (the whole collection for an empty token).
     DavResult<SyncDelta> syncCollection(const QUrl &book, const QString &token);
     // Every card with its ETag (for servers without sync tokens).
-    DavResult<QList<CardRef>> listCards(const QUrl &book);
+    DavResult<CardListing> listCards(const QUrl &book);
     // The cards' data; hrefs the server no longer has are left out. A batch whose
     // answer is over the response limit is asked for again in halves.
     DavResult<QList<Card>> fetchCards(const QUrl &book, const QStringList &hrefs);
@@ -120,30 +134,52 @@ public:
                                const QString &ifMatch);
     DavResult<bool> deleteCard(const QUrl &book, const QString &href, const QString &ifMatch);
 
-    // The path of a href resolved against the book, for comparing hrefs.
-    static QString normalHref(const QUrl &book, const QString &href);
+    // The path of a href resolved against the book, for comparing hrefs:
+    // percent-decoded and encoded again one way, dot segments resolved, no
+    // query. Empty when it is not a card of the book itself (another scheme,
+    // host or port, above or beside the book, or in a folder below it).
+    static QString memberHref(const QUrl &book, const QString &href);
+    // The book's own path in the same form, ending in "/".
+    static QString bookPath(const QUrl &book);
     static bool isLoopbackHost(const QString &host);
+    // "https://host:443": what must match for the password to go along.
+    static QString originOf(const QUrl &url);
 
     struct Reply {
         int status = 0;
-        QByteArray body;
+        QByteArray body; // empty when a sink took it
         QByteArray etag;
         QUrl url; // after redirects
     };
-    // One request, redirects followed with the same method and body.
+    // Takes a 2xx answer's bytes as they arrive; false ends the request.
+    using BodySink = std::function<bool(const QByteArray &bytes)>;
+    // One request, redirects on the same server followed with the same method and body.
     DavResult<Reply> send(const QByteArray &method, const QUrl &url, const QByteArray &body, int depth = -1,
-                          const QList<QPair<QByteArray, QByteArray>> &headers = {});
+                          const QList<QPair<QByteArray, QByteArray>> &headers = {},
+                          const BodySink &sink = {});
+
+    // A PROPFIND or REPORT whose multistatus is read as it arrives, each
+    // response handed to onResponse; its sync token and final address.
+    struct MultistatusEnd {
+        QString syncToken;
+        QUrl url;
+    };
+    DavResult<MultistatusEnd> sendForMultistatus(const QByteArray &method, const QUrl &url,
+                                                 const QByteArray &body, int depth,
+                                                 const std::function<void(DavResponse &&)> &onResponse);
 
 private:
     DavError checkAddress(const QUrl &url) const;
     DavResult<Reply> sendOnce(const QByteArray &method, const QUrl &url, const QByteArray &body, int depth,
-                              const QList<QPair<QByteArray, QByteArray>> &headers);
+                              const QList<QPair<QByteArray, QByteArray>> &headers, const BodySink &sink);
     DavResult<QUrl> findPrincipal();
 
     DavAccount account_;
     qint64 responseLimit_ = defaultResponseLimit;
     int timeoutMs_ = defaultTimeoutMs;
-    std::unique_ptr<QNetworkAccessManager> network_;
+    QDeadlineTimer deadline_{QDeadlineTimer::Forever};
+    struct Connection; // one libcurl handle: its connection is used again
+    std::unique_ptr<Connection> connection_;
     std::function<void(const QByteArray &, const QUrl &)> beforeSend_;
 };
 

@@ -15,77 +15,174 @@ QString nameOf(const QXmlStreamReader &xml)
 
 const QString davHref = QStringLiteral("DAV:|href");
 
-// Reads the current element to its end; the reader stands on its end tag then.
-DavProperty readProperty(QXmlStreamReader &xml)
-{
-    DavProperty property;
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (depth == 1)
-                property.childNames.append(nameOf(xml));
-            if (nameOf(xml) == davHref) {
-                const QString href = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-                property.hrefs.append(href);
-                property.text += href;
-                continue; // readElementText consumed the end tag
-            }
-            ++depth;
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        } else if (token == QXmlStreamReader::Characters) {
-            property.text += xml.text();
-        }
-    }
-    return property;
-}
-
-struct PropStat {
-    int status = 0;
-    QHash<QString, DavProperty> properties;
-};
-
-PropStat readPropStat(QXmlStreamReader &xml)
-{
-    PropStat propStat;
-    while (xml.readNextStartElement()) {
-        const QString name = nameOf(xml);
-        if (name == QLatin1String("DAV:|status")) {
-            propStat.status = parseStatusLine(xml.readElementText());
-        } else if (name == QLatin1String("DAV:|prop")) {
-            while (xml.readNextStartElement()) {
-                const QString property = nameOf(xml);
-                propStat.properties.insert(property, readProperty(xml));
-            }
-        } else {
-            xml.skipCurrentElement();
-        }
-    }
-    return propStat;
-}
-
-DavResponse readResponse(QXmlStreamReader &xml)
-{
-    DavResponse response;
-    while (xml.readNextStartElement()) {
-        const QString name = nameOf(xml);
-        if (name == davHref) {
-            response.href = xml.readElementText().trimmed();
-        } else if (name == QLatin1String("DAV:|status")) {
-            response.status = parseStatusLine(xml.readElementText());
-        } else if (name == QLatin1String("DAV:|propstat")) {
-            PropStat propStat = readPropStat(xml);
-            if (propStat.status >= 200 && propStat.status < 300)
-                response.properties.insert(propStat.properties);
-        } else {
-            xml.skipCurrentElement();
-        }
-    }
-    return response;
-}
-
 } // namespace
+
+MultistatusReader::MultistatusReader(OnResponse onResponse) : onResponse_(std::move(onResponse)) {}
+
+bool MultistatusReader::feed(const QByteArray &bytes)
+{
+    if (failed_)
+        return false;
+    xml_.addData(bytes);
+    while (!failed_) {
+        switch (xml_.readNext()) {
+        case QXmlStreamReader::StartElement:
+            start();
+            break;
+        case QXmlStreamReader::EndElement:
+            end();
+            break;
+        case QXmlStreamReader::Characters:
+            characters();
+            break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            failed_ = true; // no server of ours declares entities
+            break;
+        case QXmlStreamReader::EndDocument:
+            return true;
+        case QXmlStreamReader::Invalid:
+            // Premature: the rest has not come yet.
+            failed_ = xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError &&
+                      xml_.error() != QXmlStreamReader::NoError;
+            return !failed_;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void MultistatusReader::start()
+{
+    if (open_.size() >= static_cast<std::size_t>(depthLimit)) {
+        failed_ = true;
+        return;
+    }
+    const QString name = nameOf(xml_);
+    auto is = [&](const char *local) { return name == propName(davNs, local); };
+    Role role = Role::Ignored;
+    if (open_.empty()) {
+        if (!is("multistatus")) {
+            failed_ = true;
+            return;
+        }
+        role = Role::Root;
+    } else {
+        switch (open_.back()) {
+        case Role::Root:
+            role = is("response") ? Role::Response : is("sync-token") ? Role::SyncToken : Role::Ignored;
+            break;
+        case Role::Response:
+            role = is("href")       ? Role::ResponseHref
+                   : is("status")   ? Role::ResponseStatus
+                   : is("propstat") ? Role::PropStat
+                                    : Role::Ignored;
+            if (role == Role::PropStat) {
+                propStatStatus_ = 0;
+                propStatProperties_.clear();
+            }
+            break;
+        case Role::PropStat:
+            role = is("status") ? Role::PropStatStatus : is("prop") ? Role::Prop : Role::Ignored;
+            break;
+        case Role::Prop:
+            role = Role::Property;
+            propertyName_ = name;
+            property_ = {};
+            break;
+        case Role::Property:
+        case Role::InProperty:
+            if (open_.back() == Role::Property)
+                property_.childNames.append(name);
+            role = name == davHref ? Role::Href : Role::InProperty;
+            break;
+        case Role::Href:
+        case Role::InHref:
+            role = Role::InHref;
+            break;
+        default:
+            role = Role::Ignored;
+            break;
+        }
+    }
+    if (role == Role::ResponseHref || role == Role::ResponseStatus || role == Role::SyncToken ||
+        role == Role::PropStatStatus || role == Role::Href)
+        text_.clear();
+    open_.push_back(role);
+}
+
+void MultistatusReader::end()
+{
+    if (open_.empty()) {
+        failed_ = true;
+        return;
+    }
+    const Role role = open_.back();
+    open_.pop_back();
+    switch (role) {
+    case Role::Root:
+        done_ = true;
+        return;
+    case Role::Response:
+        if (onResponse_)
+            onResponse_(std::move(response_));
+        response_ = {};
+        return;
+    case Role::ResponseHref:
+        response_.href = text_.trimmed();
+        break;
+    case Role::ResponseStatus:
+        response_.status = parseStatusLine(text_);
+        break;
+    case Role::SyncToken:
+        syncToken_ = text_.trimmed();
+        break;
+    case Role::PropStat:
+        if (propStatStatus_ >= 200 && propStatStatus_ < 300)
+            response_.properties.insert(propStatProperties_);
+        propStatProperties_.clear();
+        return;
+    case Role::PropStatStatus:
+        propStatStatus_ = parseStatusLine(text_);
+        break;
+    case Role::Property:
+        propStatProperties_.insert(propertyName_, std::move(property_));
+        property_ = {};
+        return;
+    case Role::Href: {
+        const QString href = text_.trimmed();
+        property_.hrefs.append(href);
+        property_.text += href;
+        break;
+    }
+    default:
+        return;
+    }
+    text_.clear();
+}
+
+void MultistatusReader::characters()
+{
+    if (open_.empty())
+        return;
+    switch (open_.back()) {
+    case Role::Property:
+    case Role::InProperty:
+        property_.text += xml_.text();
+        break;
+    case Role::ResponseHref:
+    case Role::ResponseStatus:
+    case Role::SyncToken:
+    case Role::PropStatStatus:
+    case Role::Href:
+    case Role::InHref:
+        text_ += xml_.text();
+        break;
+    default:
+        break;
+    }
+}
 
 QString propName(const char *ns, const char *local)
 {
@@ -101,21 +198,11 @@ int parseStatusLine(const QString &line)
 
 std::optional<Multistatus> parseMultistatus(const QByteArray &body)
 {
-    QXmlStreamReader xml(body);
     Multistatus result;
-    if (!xml.readNextStartElement() || nameOf(xml) != QLatin1String("DAV:|multistatus"))
+    MultistatusReader reader([&](DavResponse &&response) { result.responses.append(std::move(response)); });
+    if (!reader.feed(body) || !reader.finish())
         return std::nullopt;
-    while (xml.readNextStartElement()) {
-        const QString name = nameOf(xml);
-        if (name == QLatin1String("DAV:|response"))
-            result.responses.append(readResponse(xml));
-        else if (name == QLatin1String("DAV:|sync-token"))
-            result.syncToken = xml.readElementText().trimmed();
-        else
-            xml.skipCurrentElement();
-    }
-    if (xml.hasError())
-        return std::nullopt;
+    result.syncToken = reader.syncToken();
     return result;
 }
 

@@ -7,8 +7,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace gw::sync {
 
@@ -30,6 +33,56 @@ struct DavResponse {
 struct Multistatus {
     QList<DavResponse> responses;
     QString syncToken; // the top-level token of a sync-collection report
+};
+
+// Reads a multistatus as its bytes arrive and hands each response on once it
+// is complete, so that an answer is never held whole. A document type
+// declaration or elements nested deeper than any server's end the reading.
+class MultistatusReader {
+public:
+    using OnResponse = std::function<void(DavResponse &&)>;
+    explicit MultistatusReader(OnResponse onResponse);
+
+    // False once the bytes cannot be a multistatus: the rest need not come.
+    bool feed(const QByteArray &bytes);
+    // After the last bytes: was it one whole multistatus?
+    bool finish() const { return !failed_ && done_; }
+    const QString &syncToken() const { return syncToken_; }
+
+    static constexpr qsizetype depthLimit = 64;
+
+private:
+    enum class Role {
+        Root,
+        Response,
+        ResponseHref,
+        ResponseStatus,
+        SyncToken,
+        PropStat,
+        PropStatStatus,
+        Prop,
+        Property,
+        InProperty,
+        Href,
+        InHref,
+        Ignored
+    };
+    void start();
+    void end();
+    void characters();
+
+    QXmlStreamReader xml_;
+    OnResponse onResponse_;
+    std::vector<Role> open_;
+    DavResponse response_;
+    int propStatStatus_ = 0;
+    QHash<QString, DavProperty> propStatProperties_;
+    QString propertyName_;
+    DavProperty property_;
+    QString text_;
+    QString syncToken_;
+    bool failed_ = false;
+    bool done_ = false;
 };
 
 // Nothing when the body is not a well-formed multistatus.

@@ -31,6 +31,24 @@ static_assert(int(DavErrorCode::Unreachable) == int(SyncFault::Unreachable));
 static_assert(int(DavErrorCode::Unauthorized) == int(SyncFault::Unauthorized));
 static_assert(int(DavErrorCode::HttpStatus) == int(SyncFault::HttpStatus));
 static_assert(int(DavErrorCode::LocalFile) == int(SyncFault::LocalFile));
+static_assert(int(DavErrorCode::OtherOrigin) == int(SyncFault::OtherOrigin));
+static_assert(int(DavErrorCode::TooSlow) == int(SyncFault::TooSlow));
+static_assert(int(DavErrorCode::NoBookHere) == int(SyncFault::NoBookHere));
+
+// The detail Gladwick's line carries: the other server for a refused redirect
+// (its words name it), else the fault in English.
+QString reportDetail(const DavError &error)
+{
+    return error.code == DavErrorCode::OtherOrigin ? error.detail : describe(error);
+}
+
+// Set-up: nothing at the address the user gave is said as such.
+DavError atSetup(DavError error)
+{
+    if (error.code == DavErrorCode::NotFound)
+        error.code = DavErrorCode::NoBookHere;
+    return error;
+}
 
 int fail(const SyncCommandIo &io, const QString &line)
 {
@@ -67,8 +85,9 @@ struct Context {
     // only for what has no words of its own.
     QString fault(const DavError &error, const QString &server) const
     {
-        const std::string words = describeSyncFault(language, static_cast<int>(error.code),
-                                                    serverShown(server.toStdString()), error.httpStatus);
+        const std::string words =
+            describeSyncFault(language, static_cast<int>(error.code), serverShown(server.toStdString()),
+                              error.httpStatus, reportDetail(error).toStdString());
         return words.empty() ? describe(error) : QString::fromStdString(words);
     }
     // One line on stderr; for Gladwick also its report line, so that it
@@ -92,7 +111,8 @@ struct Context {
     }
     int failed(const DavError &error, const QString &server) const
     {
-        return failed(static_cast<int>(error.code), fault(error, server), describe(error), error.httpStatus);
+        return failed(static_cast<int>(error.code), fault(error, server), reportDetail(error),
+                      error.httpStatus);
     }
     // A person at a terminal: never for the window's own runs.
     bool mayAsk() const
@@ -170,9 +190,16 @@ int setup(const Context &c)
 {
     const SyncCommand &command = c.command;
     const SyncCommandIo &io = c.io;
-    const QUrl server = QUrl::fromUserInput(command.url);
+    const SyncAddress address = splitSyncAddress(command.url);
+    const QUrl server(address.url);
     if (!server.isValid() || server.host().isEmpty())
-        return fail(io, QStringLiteral("not a server address: %1").arg(command.url));
+        return fail(io, QStringLiteral("not a server address: %1").arg(address.url));
+    // On the command line it is seen by every process: never used, never kept.
+    if (!address.password.isEmpty())
+        return fail(io,
+                    QStringLiteral("the address holds a password: give the address without it (%1); the "
+                                   "password comes from the secret store, --password-file or the terminal")
+                        .arg(address.url));
     const QString key = SecretStore::keyFor(server.toString(), command.user);
     auto password = findPassword(c, key);
     if (!password)
@@ -186,16 +213,16 @@ int setup(const Context &c)
         return books.error;
     });
     if (refused)
-        return c.failed(refused, server.toString());
+        return c.failed(atSetup(refused), server.toString());
     AddressBook book;
     if (books.value.isEmpty()) {
         const auto home = client.addressBookHome();
         if (!home.ok())
-            return c.failed(home.error, server.toString());
+            return c.failed(atSetup(home.error), server.toString());
         const auto made =
             client.createBook(home.value, QStringLiteral("birthdays"), QStringLiteral("Birthdays"));
         if (!made.ok())
-            return c.failed(made.error, server.toString());
+            return c.failed(atSetup(made.error), server.toString());
         book = made.value;
     } else {
         book = books.value.first();
@@ -219,14 +246,14 @@ int discover(const Context &c)
 {
     const SyncCommand &command = c.command;
     const SyncCommandIo &io = c.io;
-    const QUrl server = QUrl::fromUserInput(command.url);
+    const QUrl server(splitSyncAddress(command.url).url);
     const auto password = findPassword(c, SecretStore::keyFor(server.toString(), command.user));
     if (!password)
         return 1;
     DavClient client({server, command.user, password->text, command.allowPlainHttp});
     const auto books = client.discoverBooks();
     if (!books.ok())
-        return c.failed(books.error, server.toString());
+        return c.failed(atSetup(books.error), server.toString());
     for (const AddressBook &book : books.value)
         *io.out << book.url.toString() << '\t' << book.displayName << Qt::endl;
     return 0;
@@ -239,8 +266,8 @@ int storePassword(const Context &c)
     if (password.isEmpty())
         return fail(io, QStringLiteral("no password"));
     SecretStore store;
-    const auto status = store.write(
-        SecretStore::keyFor(QUrl::fromUserInput(c.command.url).toString(), c.command.user), password);
+    const auto status =
+        store.write(SecretStore::keyFor(splitSyncAddress(c.command.url).url, c.command.user), password);
     if (status == SecretStore::Status::Ok)
         return 0;
     if (status == SecretStore::Status::Unavailable)
@@ -257,7 +284,7 @@ QString reportLine(const SyncOutcome &o)
     case SyncOutcome::Status::Failed:
         return QStringLiteral("failed\t%1\t%2\t%3")
             .arg(static_cast<int>(o.error.code))
-            .arg(describe(o.error))
+            .arg(reportDetail(o.error))
             .arg(o.error.httpStatus);
     case SyncOutcome::Status::Done:
         break;
@@ -269,9 +296,9 @@ QString reportLine(const SyncOutcome &o)
         .arg(o.pushedChanged)
         .arg(o.counts.removedHere + o.removedOnServer)
         .arg(o.conflicts.size())
-        .arg(o.counts.unreadable + o.rejected)
+        .arg(o.skipped())
         .arg(static_cast<int>(o.error.code))
-        .arg(o.error ? describe(o.error) : QString())
+        .arg(o.error ? reportDetail(o.error) : QString())
         .arg(o.error.httpStatus);
 }
 
@@ -393,7 +420,8 @@ std::optional<SyncCommand> parseSyncCommand(const QStringList &arguments, QStrin
 std::optional<QString> readPasswordFile(const QString &path, QString *error)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    // Non-blocking, so that a FIFO without a writer is refused at once, not waited on.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         *error = QStringLiteral("the password file cannot be read: %1").arg(path);
         return std::nullopt;
@@ -404,7 +432,12 @@ std::optional<QString> readPasswordFile(const QString &path, QString *error)
         *error = QStringLiteral("the password file is not a small regular file: %1").arg(path);
         return std::nullopt;
     }
-    if (info.st_uid != ::getuid() || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    if (info.st_uid != ::getuid()) {
+        ::close(fd);
+        *error = QStringLiteral("the password file belongs to someone else: %1").arg(path);
+        return std::nullopt;
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         ::close(fd);
         *error = QStringLiteral("the password file may be read by others (chmod 600 %1)").arg(path);
         return std::nullopt;

@@ -3,6 +3,8 @@
 #include "core/backups.h"
 #include "desktop/textconv.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QUuid>
 
 #include <fstream>
@@ -23,6 +25,7 @@ std::string text(const QString &s)
 struct ServerSide {
     std::vector<ServerRef> refs;
     std::string token;
+    int outside = 0; // members outside the book, skipped
 };
 
 // Every card the plan must know of: the changes since the token laid over the
@@ -49,6 +52,7 @@ DavResult<ServerSide> readServer(DavClient &client, const QUrl &book, const Sync
                 if (const auto it = etags.find(href); it != etags.end())
                     result.value.refs.push_back({href, it->second});
             result.value.token = text(delta.value.token);
+            result.value.outside = delta.value.outside;
             return result;
         }
         if (delta.error.code != DavErrorCode::TokenInvalid) {
@@ -71,6 +75,7 @@ DavResult<ServerSide> readServer(DavClient &client, const QUrl &book, const Sync
         for (const CardRef &ref : all.value.changed)
             result.value.refs.push_back({text(ref.href), text(ref.etag)});
         result.value.token = text(all.value.token);
+        result.value.outside = all.value.outside;
         return result;
     }
     auto listed = client.listCards(book);
@@ -78,16 +83,17 @@ DavResult<ServerSide> readServer(DavClient &client, const QUrl &book, const Sync
         result.error = listed.error;
         return result;
     }
-    for (const CardRef &ref : listed.value)
+    for (const CardRef &ref : listed.value.cards)
         result.value.refs.push_back({text(ref.href), text(ref.etag)});
+    result.value.outside = listed.value.outside;
     return result;
 }
 
-DavResult<std::vector<ServerCard>> fetchView(DavClient &client, const QUrl &book, const BirthdayList &list,
-                                             const SyncState &state, const std::vector<ServerRef> &refs)
+DavResult<std::vector<ServerCard>> fetchView(DavClient &client, const QUrl &book,
+                                             const std::vector<std::string> &wanted,
+                                             const std::vector<ServerRef> &refs)
 {
     DavResult<std::vector<ServerCard>> result;
-    const std::vector<std::string> wanted = cardsToFetch(list, state, refs);
     QStringList hrefs;
     for (const std::string &href : wanted)
         hrefs.append(QString::fromStdString(href));
@@ -145,14 +151,29 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
         state = SyncState{};
         state.book = bookText;
     }
+    // Records of older versions keep hrefs as the server spelled them: in the form compared now.
+    for (std::vector<SyncRecord> *records : {&state.records, &state.deletions})
+        for (SyncRecord &r : *records)
+            if (const QString member = DavClient::memberHref(book, QString::fromStdString(r.href));
+                !member.isEmpty())
+                r.href = text(member);
     BirthdayList current = list;
     EntryOrigins origins = identityOrigins(list);
 
+    // However slowly a server answers, the sync ends: its own deadline grows
+    // with the requests it needs.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 budget = options.deadlineMs;
+    const auto allow = [&](std::size_t requests) {
+        budget += static_cast<qint64>(requests) * options.deadlineMsPerRequest;
+        client.setDeadline(QDeadlineTimer(std::max<qint64>(budget - clock.elapsed(), 0)));
+    };
+    allow(0);
+
     PlanInputs inputs;
     inputs.today = options.today;
-    inputs.bookPath = text(DavClient::normalHref(book, book.path(QUrl::FullyEncoded)));
-    if (!inputs.bookPath.ends_with('/'))
-        inputs.bookPath += '/';
+    inputs.bookPath = text(DavClient::bookPath(book));
     inputs.newUid = options.newUid ? options.newUid
                                    : [] { return text(QUuid::createUuid().toString(QUuid::WithoutBraces)); };
     inputs.photoOf = options.photoOf;
@@ -164,7 +185,9 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
             outcome.error = server.error;
             break;
         }
-        auto view = fetchView(client, book, current, state, server.value.refs);
+        const std::vector<std::string> wanted = cardsToFetch(current, state, server.value.refs);
+        allow(wanted.size() / 100 + 1);
+        auto view = fetchView(client, book, wanted, server.value.refs);
         if (!view.ok()) {
             outcome.error = view.error;
             break;
@@ -178,6 +201,8 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
 
         // The pull is complete: from here on the outcome is applied whatever the pushes do.
         outcome.status = SyncOutcome::Status::Done;
+        outcome.outside = server.value.outside;
+        allow(plan.pushes.size());
         SyncState next = plan.state;
         next.syncToken = server.value.token;
         bool repull = false;
@@ -306,8 +331,8 @@ QString summary(const SyncOutcome &o)
             .arg(o.counts.removedHere)
             .arg(o.removedOnServer)
             .arg(o.conflicts.size());
-    if (o.counts.unreadable + o.rejected > 0)
-        line += QStringLiteral("; %1 cards skipped").arg(o.counts.unreadable + o.rejected);
+    if (o.skipped() > 0)
+        line += QStringLiteral("; %1 cards skipped").arg(o.skipped());
     if (o.counts.leftOutFull > 0)
         line += QStringLiteral("; %1 left out (the list holds 500)").arg(o.counts.leftOutFull);
     return line;

@@ -16,6 +16,9 @@ struct SyncRunOptions {
     bool allowMassRemoval = false;
     std::function<std::optional<std::string>(const BirthdayEntry &)> photoOf; // may be empty
     std::function<std::string()> newUid;                                      // empty: random UUIDs
+    // The whole sync's deadline: this, and more for each card it moves.
+    int deadlineMs = 5 * 60 * 1000;
+    int deadlineMsPerRequest = 2000;
 };
 
 struct SyncOutcome {
@@ -34,9 +37,12 @@ struct SyncOutcome {
     int pushedChanged = 0;
     int removedOnServer = 0;              // birthdays taken out of cards, or cards deleted
     int rejected = 0;                     // cards the server refused (400, 413, 415)
+    int outside = 0;                      // members outside the book, left alone
     int removals = 0;                     // for NeedsConfirmation: how many would go
     std::vector<FieldConflict> conflicts; // the sync's text (the server's) kept
     DavError error;
+
+    int skipped() const { return counts.unreadable + rejected + outside; }
 };
 
 SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &list, const SyncState &state,

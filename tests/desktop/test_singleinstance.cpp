@@ -7,8 +7,17 @@
 #include <QThread>
 #include <QTimer>
 
+#include <QDir>
+
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +34,39 @@ std::optional<QByteArray> sendFromThread(const QByteArray &command, int timeoutM
     return answer;
 }
 
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+bool connectToInstance(int fd)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(gw::SingleInstance::socketPath());
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+}
+
+// A client that connects and then says nothing; -1 when the queue is full.
+int idleClient()
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (!connectToInstance(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 } // namespace
 
 class TestSingleInstance : public QObject {
@@ -36,6 +78,8 @@ private Q_SLOTS:
     void answers();
     void overlongCommandIsDropped();
     void releaseRemovesTheSocket();
+    void idleClientsAreHeldFewAndBriefly();
+    void acceptWithoutDescriptorsDoesNotSpin();
 };
 
 void TestSingleInstance::nobodyAnswersWithoutAnInstance()
@@ -120,6 +164,63 @@ void TestSingleInstance::releaseRemovesTheSocket()
     QVERIFY(!QFileInfo::exists(gw::SingleInstance::socketPath()));
     QVERIFY(!gw::SingleInstance::isRunning());
     QVERIFY(!gw::SingleInstance::send("raise", 500));
+}
+
+// Many clients that connect and say nothing: a few are held at once, each for
+// a second, and a real command still gets its answer.
+void TestSingleInstance::idleClientsAreHeldFewAndBriefly()
+{
+    gw::SingleInstance instance;
+    QCOMPARE(instance.claim(), gw::SingleInstance::Claim::Ours);
+    instance.setHandler([](const QByteArray &, const gw::SingleInstance::Reply &reply) { reply("ok\n"); });
+    const int before = openDescriptors();
+    std::vector<int> clients;
+    for (int i = 0; i < 200; ++i) {
+        if (const int fd = idleClient(); fd >= 0)
+            clients.push_back(fd);
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(200);
+    const int held = openDescriptors() - before - int(clients.size());
+    QVERIFY2(held <= 16, qPrintable(QString::number(held)));
+    QCOMPARE(sendFromThread("raise"), std::optional<QByteArray>("ok\n"));
+    // Those held first are closed by now: they read the end.
+    QTest::qWait(1500);
+    int closed = 0;
+    for (const int fd : clients) {
+        char byte = 0;
+        if (::recv(fd, &byte, 1, MSG_DONTWAIT) == 0)
+            ++closed;
+        ::close(fd);
+    }
+    QVERIFY2(closed >= 16, qPrintable(QString::number(closed)));
+}
+
+// Out of descriptors, a queued connection cannot be taken: the instance waits
+// rather than trying again and again.
+void TestSingleInstance::acceptWithoutDescriptorsDoesNotSpin()
+{
+    gw::SingleInstance instance;
+    QCOMPARE(instance.claim(), gw::SingleInstance::Claim::Ours);
+    rlimit old{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &old) == 0);
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    rlimit none = old;
+    none.rlim_cur = rlim_t(openDescriptors() + 8);
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &none) == 0);
+    std::vector<int> filler; // every free number taken
+    for (int fd = ::dup(client); fd >= 0; fd = ::dup(client))
+        filler.push_back(fd);
+    const bool connected = connectToInstance(client);
+    const double start = cpuSeconds();
+    QTest::qWait(1000);
+    const double used = cpuSeconds() - start;
+    for (const int fd : filler)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    ::close(client);
+    QVERIFY(connected);
+    QVERIFY2(used < 0.3, qPrintable(QString::number(used)));
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -181,9 +181,9 @@ private Q_SLOTS:
 
         const auto listed = client.listCards(book);
         QVERIFY(listed.ok());
-        QCOMPARE(listed.value.size(), 1);
-        QCOMPARE(listed.value.first().href, QStringLiteral("/anna/family/u1.vcf"));
-        QCOMPARE(listed.value.first().etag, etag.value);
+        QCOMPARE(listed.value.cards.size(), 1);
+        QCOMPARE(listed.value.cards.first().href, QStringLiteral("/anna/family/u1.vcf"));
+        QCOMPARE(listed.value.cards.first().etag, etag.value);
 
         const auto cards = client.fetchCards(book, {"/anna/family/u1.vcf", "/anna/family/gone.vcf"});
         QVERIFY(cards.ok());
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(client.deleteCard(book, QStringLiteral("u1.vcf"), etag.value).error.code,
                  DavErrorCode::PreconditionFailed);
         QVERIFY(client.deleteCard(book, QStringLiteral("u1.vcf"), theirs).ok());
-        QCOMPARE(client.listCards(book).value.size(), 0);
+        QCOMPARE(client.listCards(book).value.cards.size(), 0);
     }
 
     void syncReportGivesChangesSinceTheToken()

@@ -2,6 +2,7 @@
 // per profile (each its own HOME), the password file rules, the guards.
 
 #include "radicaleserver.h"
+#include "scriptserver.h"
 #include "sync/syncstate.h"
 #include "testsupport.h"
 
@@ -12,6 +13,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace gw;
 
@@ -152,6 +156,67 @@ private Q_SLOTS:
             home.run({"--sync", "--setup", server.url().toString(), "anna", "--password-file", file}),
             "chmod 600");
         QVERIFY(!QFile::exists(home.settingsFolder() + "/gladwick.conf"));
+    }
+
+    void passwordFileMustBeARegularFileOfOurs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("a FIFO without a writer") << "fifo"
+                                                 << "not a small regular file";
+        QTest::newRow("another user's, 0600") << "other"
+                                              << "belongs to someone else";
+    }
+    void passwordFileMustBeARegularFileOfOurs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, words);
+        Home home;
+        QString file = home.dir.filePath("password");
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+        } else if (::getuid() == 0) {
+            file = home.passwordFile("secret");
+            QVERIFY(::chown(QFile::encodeName(file).constData(), 65534, 65534) == 0);
+        } else {
+            file = QStringLiteral("/etc/passwd"); // root's, readable by all
+        }
+        const Run run =
+            home.run({"--sync", "--setup", server.url().toString(), "anna", "--password-file", file});
+        verifyOneErrorLine(run, qPrintable(words));
+        QVERIFY(!QFile::exists(home.settingsFolder() + "/gladwick.conf"));
+    }
+
+    void passwordInTheAddressIsNeverKept()
+    {
+        Home home;
+        QUrl address = server.url();
+        address.setUserInfo("anna:Pa55-in-url");
+        const Run run = home.run({"--sync", "--setup", address.toString(), "anna", "--password-file",
+                                  home.passwordFile("secret")});
+        verifyOneErrorLine(run, "the address holds a password");
+        QVERIFY2(!run.err.contains("Pa55") && !run.out.contains("Pa55"), qPrintable(run.err));
+        QVERIFY(!QFile::exists(home.settingsFolder() + "/gladwick.conf"));
+
+        // A user name alone is taken out as well: the address is kept and shown without it.
+        address.setUserInfo("anna");
+        const Run named = home.run({"--sync", "--setup", address.toString(), "anna", "--password-file",
+                                    home.passwordFile("secret")});
+        QVERIFY2(named.exitCode == 0, qPrintable(named.err));
+        QVERIFY2(!named.out.contains("anna@"), qPrintable(named.out));
+        const QByteArray conf = testsupport::readBytes(home.settingsFolder() + "/gladwick.conf");
+        QVERIFY2(!conf.contains("anna@") && !conf.contains("secret"), conf.constData());
+        QVERIFY(conf.contains(QByteArray(QByteArray("url=") + server.url().toString().toUtf8())));
+    }
+
+    void setupWhereThereIsNoBookSaysSo()
+    {
+        ScriptServer nothing(QStringLiteral("hostile.py"), {QStringLiteral("not-found")});
+        QVERIFY2(nothing.running(), qPrintable(nothing.log()));
+        Home home;
+        verifyOneErrorLine(home.run({"--sync", "--setup", nothing.url(0, "/dav/").toString(), "anna",
+                                     "--password-file", home.passwordFile("secret")}),
+                           "has no address book at this address");
     }
 
     void wrongPasswordIsOneLine()
