@@ -13,7 +13,7 @@ UpcomingTexts upcomingTexts(const LanguageTable &language)
                         {}};
     for (int m = 0; m < 12; ++m)
         texts.months[static_cast<std::size_t>(m)] =
-            language.text(static_cast<Text>(slotOf(Text::MonthShortJanuary) + m));
+            language.text(static_cast<Text>(lineIndexOf(Text::MonthShortJanuary) + m));
     return texts;
 }
 

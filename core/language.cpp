@@ -10,12 +10,12 @@ namespace gw {
 const std::string &LanguageTable::text(Text t) const
 {
     static const std::string empty;
-    const int slot = slotOf(t);
-    if (slot < 0)
+    const int line = lineIndexOf(t);
+    if (line < 0)
         return empty;
-    if (slot < slotCount)
-        return slots[static_cast<std::size_t>(slot)];
-    const auto later = static_cast<std::size_t>(slot - slotCount);
+    if (line < originalLineCount)
+        return originalLines[static_cast<std::size_t>(line)];
+    const auto later = static_cast<std::size_t>(line - originalLineCount);
     if (later < laterLines.size() && !laterLines[later].empty())
         return laterLines[later];
     return englishText(t);
@@ -32,14 +32,14 @@ std::optional<LanguageTable> parseLanguage(std::string_view bytes)
     LanguageTable table;
     // A UTF-8 byte-order mark, as editors add, is not part of the first line.
     LineReader reader(withoutByteOrderMark(bytes));
-    for (std::string &slot : table.slots) {
+    for (std::string &line : table.originalLines) {
         if (reader.atEnd())
             return table;
-        slot = reader.next();
+        line = reader.next();
     }
     // Views first: the texts are then made once each, never moved as the table grows.
     std::vector<std::string_view> later;
-    while (!reader.atEnd() && table.slotCount + static_cast<int>(later.size()) < table.lineCapacity)
+    while (!reader.atEnd() && table.originalLineCount + static_cast<int>(later.size()) < table.lineCapacity)
         later.push_back(reader.nextView());
     table.laterLines.assign(later.begin(), later.end());
     // Trailing empty lines are the reserved lines of later features: no need to keep them.

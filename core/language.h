@@ -1,8 +1,9 @@
 #pragma once
-// The line-numbered language file. Line k of the file is slot k - 1. Slots 0
-// to 106 are the original table, read by every version; texts added since live
-// on lines 108 onwards, and each falls back to its English text compiled into
-// the program when a file lacks it (an older or third-party language file).
+// The line-numbered language file: line k holds the text of index k - 1.
+// Lines 1 to 107 are the original table, read by every version; texts added
+// since live on lines 108 onwards, and each falls back to its English text
+// compiled into the program when a file lacks it (an older or third-party
+// language file).
 
 #include <array>
 #include <cstdint>
@@ -13,8 +14,9 @@
 
 namespace gw {
 
-// Every slot by its role. The value is the slot (line number - 1); line numbers
-// are a file format, so a value never changes once shipped.
+// Every line of the language file by its role. The value is the line's index
+// (line number - 1); line numbers are a file format, so a value never changes
+// once shipped.
 enum class Text : int {
     ErrorTitle = 0, // title of every error and warning message box
     FontArial15Missing = 1,
@@ -238,7 +240,7 @@ enum class Text : int {
     RestoreOffer = 229 - 1,
     NoBackups = 230 - 1,
     BackupNotRead = 231 - 1,
-    // Lines 240 to 259: messages of the safety and new-user fixes.
+    // Lines 240 to 259: messages about the data safety of a running program.
     AddressNotOpened = 259 - 1, // followed by the address that no program opened
     // Lines 260 to 279: birthdays without a year.
     YearUnknownCheckBox = 260 - 1, // the editor's box beside the year
@@ -253,41 +255,41 @@ enum class Text : int {
     SyncFaultTooSlow = 419 - 1,
 };
 
-// The slot of a text, and the text of list column c (0 the name, 1 to 6) or tab t (0 to 12).
-constexpr int slotOf(Text t)
+// The index of a text's line, and the text of list column c (0 the name, 1 to 6) or tab t (0 to 12).
+constexpr int lineIndexOf(Text t)
 {
     return static_cast<int>(t);
 }
 constexpr Text columnTitle(int column)
 {
-    return column == 0 ? Text::ColumnName : static_cast<Text>(slotOf(Text::ColumnDay) + column - 1);
+    return column == 0 ? Text::ColumnName : static_cast<Text>(lineIndexOf(Text::ColumnDay) + column - 1);
 }
 constexpr Text columnWidth(int column) // columns 1 to 6
 {
-    return static_cast<Text>(slotOf(Text::ColumnDayWidth) + column - 1);
+    return static_cast<Text>(lineIndexOf(Text::ColumnDayWidth) + column - 1);
 }
 constexpr Text tabTitle(int tab)
 {
-    return tab == 0 ? Text::TabAll : static_cast<Text>(slotOf(Text::TabJanuary) + tab - 1);
+    return tab == 0 ? Text::TabAll : static_cast<Text>(lineIndexOf(Text::TabJanuary) + tab - 1);
 }
 
-// The English text compiled in for a slot from line 108 on; empty for others.
+// The English text compiled in for a line from 108 on; empty for others.
 const std::string &englishText(Text t);
-// The slots from line 108 on that have a compiled English text, in order.
+// The texts from line 108 on that have a compiled English text, in order.
 const std::vector<Text> &newTexts();
 
 struct LanguageTable {
-    static constexpr int slotCount = 107; // the original table
+    static constexpr int originalLineCount = 107;
     // Lines beyond this are ignored, so a huge file cannot grow the table without end.
     static constexpr int lineCapacity = 1000;
 
-    std::array<std::string, slotCount> slots;
+    std::array<std::string, originalLineCount> originalLines;
     std::vector<std::string> laterLines; // line 108 onwards, as far as the file goes
 
-    // A slot of the original table beyond the file's end is empty; a later
-    // slot that the file lacks or leaves empty is its English text.
+    // A line of the original table beyond the file's end is empty; a later
+    // line that the file lacks or leaves empty is its English text.
     const std::string &text(Text t) const;
-    // A width slot: read by the number-reading rule as a 32-bit value, then
+    // A width: read by the number-reading rule as a 32-bit value, then
     // taken into 0...maxWidth.
     static constexpr std::int32_t maxWidth = 10000;
     std::int32_t number(Text t) const;

@@ -1,4 +1,4 @@
-// The English texts of the slots from line 108 on, compiled in so that a
+// The English texts of the language file's lines from 108 on, compiled in so that a
 // language file written before a text existed still shows something readable.
 // Keep each text the same as its line in data/language/English.txt.
 
@@ -12,7 +12,7 @@ namespace gw {
 namespace {
 
 struct NewText {
-    Text slot;
+    Text text;
     const char *english;
 };
 
@@ -150,16 +150,16 @@ constexpr NewText compiledTexts[] = {
 };
 
 struct CompiledTable {
-    std::vector<std::pair<int, std::string>> texts; // by slot
-    std::vector<Text> slots;
+    std::vector<std::pair<int, std::string>> texts; // by line index
+    std::vector<Text> inOrder;
 
     CompiledTable()
     {
         for (const NewText &t : compiledTexts)
-            texts.emplace_back(slotOf(t.slot), t.english);
+            texts.emplace_back(lineIndexOf(t.text), t.english);
         std::sort(texts.begin(), texts.end());
-        for (const auto &[slot, english] : texts)
-            slots.push_back(static_cast<Text>(slot));
+        for (const auto &[line, english] : texts)
+            inOrder.push_back(static_cast<Text>(line));
     }
 };
 
@@ -175,14 +175,14 @@ const std::string &englishText(Text t)
 {
     static const std::string empty;
     const auto &texts = compiled().texts;
-    const auto found = std::lower_bound(texts.begin(), texts.end(), slotOf(t),
-                                        [](const auto &entry, int slot) { return entry.first < slot; });
-    return found != texts.end() && found->first == slotOf(t) ? found->second : empty;
+    const auto found = std::lower_bound(texts.begin(), texts.end(), lineIndexOf(t),
+                                        [](const auto &entry, int line) { return entry.first < line; });
+    return found != texts.end() && found->first == lineIndexOf(t) ? found->second : empty;
 }
 
 const std::vector<Text> &newTexts()
 {
-    return compiled().slots;
+    return compiled().inOrder;
 }
 
 } // namespace gw

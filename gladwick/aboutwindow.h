@@ -1,5 +1,5 @@
 #pragma once
-// The About window (window 2): modal, closable only by its two buttons.
+// The About window: modal, closable only by its two buttons.
 
 #include "core/language.h"
 #include "gladwick/mainfonts.h"

@@ -132,7 +132,7 @@ void GladwickApp::fatal(const QString &title, const QString &text, bool beep)
     endProgram();
 }
 
-void GladwickApp::fatalSlot(Text message)
+void GladwickApp::fatalText(Text message)
 {
     fatal(text(Text::ErrorTitle), text(message));
 }
@@ -235,7 +235,7 @@ bool GladwickApp::startUp()
     startupStep("settings, language and migration read");
     Loaded<BirthdayList> loadedList = loadList(listPath());
     if (!loadedList) {
-        fatalSlot(Text::ListUnreadable);
+        fatalText(Text::ListUnreadable);
         offerRestoreAtStart();
         return false;
     }
@@ -254,7 +254,7 @@ bool GladwickApp::startUp()
     for (int i = 0; i < 4; ++i) {
         if (!fonts[i]) {
             if (i < 3)
-                fatalSlot(fontMissing[i]);
+                fatalText(fontMissing[i]);
             else
                 fatal(text(Text::ErrorTitle), QString::fromLatin1(fontMissingText));
             return false;
@@ -388,7 +388,7 @@ bool GladwickApp::writeSettings()
     if (const auto onDisk = loadSettings(settingsPath()))
         takeReminderSlots(settings_, settingsBase_, *onDisk);
     if (!saveSettingsGladwick(settingsPath(), settings_, window_->geometryForSettings())) {
-        fatalSlot(Text::SettingsNotWritten);
+        fatalText(Text::SettingsNotWritten);
         return false;
     }
     settingsBase_ = settings_;
@@ -532,7 +532,7 @@ void GladwickApp::closePath()
     clock.start();
     waitForRunningSync(syncWaitLimitMs);
     if (!writeList()) {
-        fatalSlot(Text::ListNotWritten);
+        fatalText(Text::ListNotWritten);
         return;
     }
     if (!writeSettings())
@@ -782,7 +782,7 @@ void GladwickApp::switchLanguage(const QString &name)
         return;
     waitForRunningSync(syncWaitLimitMs);
     if (!writeList()) {
-        fatalSlot(Text::ListNotWritten);
+        fatalText(Text::ListNotWritten);
         return;
     }
     // The new instance must find the lock free at once.
@@ -1192,7 +1192,8 @@ void GladwickApp::toggleBelatedReminders()
 {
     QAction *action = window_->commandAction(MainWindow::Command::ToggleBelatedReminders);
     const bool on = !action->isChecked();
-    // gladwick.conf is no file of the design: a failed write is told, and the program goes on.
+    // gladwick.conf holds only what config.txt has no line for: a failed write is told, and the
+    // program goes on.
     if (!AppConfig::ofProfile(profile_).setBelatedReminders(on)) {
         options_.desktop->errorBeep();
         options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::SettingsNotWritten));

@@ -107,7 +107,7 @@ private:
     void dispatch(MainWindow::Command command);
     void showEntryDetailsFor(int tab);
     void fatal(const QString &title, const QString &text, bool beep = true);
-    void fatalSlot(Text message);
+    void fatalText(Text message);
     void takeDesktopLanguage(const DataLayout &data); // a new user's language, by the locale
     bool writeSettings();                             // false when the program ended
     // The list merged with the file as it is now, written atomically; the
@@ -147,7 +147,7 @@ private:
     LanguageTable language_;
     BirthdayList list_;
     MainFonts fonts_;
-    QImage defaultPicture_; // image 3 at start
+    QImage defaultPicture_; // the shipped picture the details panel shows for no picture
     ProfileLayout profile_; // resolved by the start-up
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<HoverHighlight> hover_;

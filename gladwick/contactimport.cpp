@@ -87,8 +87,9 @@ QString previewDate(const LanguageTable &language, const std::optional<vcard::Pa
 {
     if (!date)
         return {};
-    QString text = QString::number(date->day) + u' ' +
-                   textOf(language, static_cast<Text>(slotOf(Text::MonthShortJanuary) + date->month - 1));
+    QString text =
+        QString::number(date->day) + u' ' +
+        textOf(language, static_cast<Text>(lineIndexOf(Text::MonthShortJanuary) + date->month - 1));
     if (date->year)
         text += u' ' + QString::number(*date->year);
     return text;

@@ -16,7 +16,7 @@
 namespace gw {
 
 struct ContactFile {
-    std::optional<Text> error; // a message slot when the file cannot be taken
+    std::optional<Text> error; // the message when the file cannot be taken
     vcard::ParseResult parsed;
 };
 

@@ -24,14 +24,14 @@ namespace gw {
 // shows of its entry that the commands use: the links its three buttons
 // open and the gift ideas the gift search looks for.
 struct DetailsPanel {
-    QLabel *name = nullptr;                     // 29
-    QLabel *picture = nullptr;                  // 19
-    QLineEdit *birthDate = nullptr;             // 31
-    QPlainTextEdit *contactLines = nullptr;     // 33
-    QLineEdit *contactField1 = nullptr;         // 35
-    QLineEdit *contactField2 = nullptr;         // 37
-    std::array<QPushButton *, 3> linkButtons{}; // 39, 40, 41
-    QLineEdit *giftIdeas = nullptr;             // 43
+    QLabel *name = nullptr;
+    QLabel *picture = nullptr;
+    QLineEdit *birthDate = nullptr;
+    QPlainTextEdit *contactLines = nullptr;     // the three address lines
+    QLineEdit *contactField1 = nullptr;         // the phone
+    QLineEdit *contactField2 = nullptr;         // the e-mail address
+    std::array<QPushButton *, 3> linkButtons{}; // facebook, google+, twitter
+    QLineEdit *giftIdeas = nullptr;
     // The fields' face, given them with their first text: empty, they look
     // the same in any face, and loading it would fall into the start-up.
     std::optional<QFont> fieldFont;

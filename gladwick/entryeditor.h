@@ -1,5 +1,5 @@
 #pragma once
-// The entry editor (window 1): a fixed-size modal window in which the user
+// The entry editor: a fixed-size modal window in which the user
 // adds a new entry or changes an existing one.
 
 #include "core/birthdaylist.h"

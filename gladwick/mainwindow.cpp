@@ -48,6 +48,9 @@ constexpr int minimumInnerWidth = 650;
 constexpr int minimumInnerHeight = 355;
 constexpr int listCount = 13;
 constexpr int columnCount = 7;
+// The details panel's groups: date, address, phone, e-mail, links, gift ideas.
+constexpr std::size_t detailsGroupCount = 6;
+constexpr std::size_t linksGroup = 4; // holds the three link buttons, not a field
 const QColor todayColour(0, 193, 193);
 
 // Column titles measured in the font they are painted in. Qt measures them
@@ -236,33 +239,33 @@ struct MainWindow::Impl {
     std::string programFolder;
 
     QWidget *client = nullptr;
-    QFrame *listFrame = nullptr;                 // 0
-    QFrame *detailsFrame = nullptr;              // 18
-    std::array<QPushButton *, 3> entryButtons{}; // 1, 2, 3
-    QLabel *headerBand = nullptr;                // 24
-    std::array<QWidget *, 3> accentBars{};       // 52 top, 53 left, 54 right
-    std::array<QWidget *, 8> greyBars{};         // 44 to 51
-    QLabel *logo = nullptr;                      // 20
-    QLabel *cakeLeft = nullptr;                  // 22
-    QLabel *cakeRight = nullptr;                 // 23
-    ClickArea *giftArea = nullptr;               // 28
-    QLabel *giftBox = nullptr;                   // 25
-    QLabel *giftPointer = nullptr;               // 26
-    QLabel *giftHint = nullptr;                  // 27
-    QLabel *makerNotice = nullptr;               // 21
-    // 30, 32, 34, 36, 38, 42 and what each holds.
-    std::array<QGroupBox *, 6> groups{};
-    std::array<std::vector<QWidget *>, 6> groupContents;
-    QTabWidget *tabs = nullptr; // 4
+    QFrame *listPanelFrame = nullptr;
+    QFrame *detailsPanelFrame = nullptr;
+    std::array<QPushButton *, 3> entryButtons{}; // new, edit, delete
+    QLabel *headerBand = nullptr;
+    std::array<QWidget *, 3> accentBars{}; // top, left, right
+    std::array<QWidget *, 8> greyBars{};   // from black to grey, down the left of the details panel
+    QLabel *logo = nullptr;
+    QLabel *cakeLeft = nullptr;
+    QLabel *cakeRight = nullptr;
+    ClickArea *giftCorner = nullptr; // takes the clicks on the box, the pointer and the hint
+    QLabel *giftBox = nullptr;
+    QLabel *giftPointer = nullptr;
+    QLabel *giftHint = nullptr;
+    QLabel *makerNotice = nullptr;
+    // The details panel's captioned groups, top to bottom, and what each holds.
+    std::array<QGroupBox *, detailsGroupCount> detailsGroups{};
+    std::array<std::vector<QWidget *>, detailsGroupCount> detailsGroupContents;
+    QTabWidget *tabPanel = nullptr;
     std::array<QWidget *, listCount> pages{};
-    std::array<ClickableList *, listCount> lists{}; // 5 to 17, made on demand
+    std::array<ClickableList *, listCount> lists{}; // one a tab, made on demand
     std::array<ListSortState, listCount> sortStates;
     bool tabChangeFromCode = false;
     DetailsPanel details;
 
     ClickableList *visibleList() const
     {
-        const int tab = std::max(0, tabs->currentIndex());
+        const int tab = std::max(0, tabPanel->currentIndex());
         return tab < listCount ? lists[static_cast<std::size_t>(tab)] : nullptr;
     }
 
@@ -271,14 +274,14 @@ struct MainWindow::Impl {
     QMenu *leadTimeMenu = nullptr;
     QMenu *helpMenu = nullptr;
     QMenu *popup = nullptr;
-    QAction *updateCheck = nullptr;       // 17
-    QAction *sound = nullptr;             // 16
-    std::array<QAction *, 9> leadTimes{}; // 5 to 13
+    QAction *updateCheck = nullptr;
+    QAction *sound = nullptr;
+    std::array<QAction *, 9> leadTimes{};
     std::map<Command, QAction *> commandActions;
 
-    QImage sourcePicture; // image 3
-    // Image 4 for the side it was made for: the panel keeps its width, so a
-    // resize need not scale a large photo again.
+    QImage sourcePicture; // the details picture as loaded
+    // The picture scaled to its square, for the side it was made for: the
+    // panel keeps its width, so a resize need not scale a large photo again.
     QPixmap scaledPicture;
     int scaledSide = -1;
 
@@ -316,12 +319,12 @@ MainWindow::MainWindow(const LanguageTable &language, Settings &settings, const 
                 readInt32(d->settings[Settings::MainWindowHeight]));
 }
 
-// Frames 0 and 18, buttons 1, 2, 3 with their tips.
+// The frames of the list and details panels, the three entry buttons with their tips.
 void MainWindow::buildFramesAndButtons()
 {
     QWidget *const c = d->client;
-    d->listFrame = makeFrame(c, "listFrame");
-    d->detailsFrame = makeFrame(c, "detailsFrame");
+    d->listPanelFrame = makeFrame(c, "listFrame");
+    d->detailsPanelFrame = makeFrame(c, "detailsFrame");
 
     d->entryButtons = {makePictureButton(c, "newEntryButton", BuiltinPicture::NewEntry, 30),
                        makePictureButton(c, "editEntryButton", BuiltinPicture::EditEntry, 30),
@@ -339,7 +342,7 @@ void MainWindow::buildFramesAndButtons()
 }
 
 // The header band and its pictures, the accent and grey bars. The details
-// picture's label is made here so that it lies where the design stacks it.
+// picture's label is made here: over the bars, under the header's pictures.
 void MainWindow::buildHeader()
 {
     QWidget *const c = d->client;
@@ -362,13 +365,13 @@ void MainWindow::buildHeader()
     d->cakeRight = makePicture(c, "cakeRight", BuiltinPicture::Cake);
 }
 
-// The gift-search corner (click area 28 and what lies on it) and the maker's notice.
+// The gift-search corner (one click area and what lies on it) and the maker's notice.
 void MainWindow::buildGiftCorner()
 {
     QWidget *const c = d->client;
-    d->giftArea = new ClickArea(c);
-    d->giftArea->setObjectName(QStringLiteral("giftSearchArea"));
-    connect(d->giftArea, &ClickArea::leftClicked, this,
+    d->giftCorner = new ClickArea(c);
+    d->giftCorner->setObjectName(QStringLiteral("giftSearchArea"));
+    connect(d->giftCorner, &ClickArea::leftClicked, this,
             [this] { Q_EMIT commandRequested(Command::GiftSearch); });
     d->giftBox = makePicture(c, "giftBox", BuiltinPicture::GiftBox);
     d->giftPointer = makePicture(c, "giftPointer", BuiltinPicture::MousePointer);
@@ -379,7 +382,7 @@ void MainWindow::buildGiftCorner()
     for (QWidget *w : {static_cast<QWidget *>(d->giftBox), static_cast<QWidget *>(d->giftPointer),
                        static_cast<QWidget *>(d->giftHint)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    d->giftArea->resize(0, 50);
+    d->giftCorner->resize(0, 50);
     d->giftBox->resize(42, 32);
     d->giftPointer->resize(14, 15);
 
@@ -410,7 +413,7 @@ void MainWindow::buildDetailsPanel()
         group->setFont(d->fonts.small);
         group->setTitle(d->text(caption));
         group->resize(190, height);
-        d->groups[index] = group;
+        d->detailsGroups[index] = group;
     };
     // The fields' texts in the face of their captions; at 8 points the three
     // contact lines fit their 43-pixel field.
@@ -421,7 +424,7 @@ void MainWindow::buildDetailsPanel()
         field->setObjectName(QLatin1String(name));
         field->setReadOnly(true);
         field->resize(180, 20);
-        d->groupContents[group].push_back(field);
+        d->detailsGroupContents[group].push_back(field);
         return field;
     };
     makeGroup(0, "birthDateGroup", Text::DateOfBirthLabel, 42);
@@ -439,12 +442,12 @@ void MainWindow::buildDetailsPanel()
         palette.setColor(QPalette::Base, QColor(240, 240, 240));
         d->details.contactLines->setPalette(palette);
     }
-    d->groupContents[1].push_back(d->details.contactLines);
+    d->detailsGroupContents[1].push_back(d->details.contactLines);
     makeGroup(2, "contactField1Group", Text::PhoneFrame, 42);
     d->details.contactField1 = makeField(2, "contactField1");
     makeGroup(3, "contactField2Group", Text::EmailFrame, 42);
     d->details.contactField2 = makeField(3, "contactField2");
-    makeGroup(4, "profileLinksGroup", Text::LinksFrame, 44);
+    makeGroup(linksGroup, "profileLinksGroup", Text::LinksFrame, 44);
     const std::array<std::pair<const char *, BuiltinPicture>, 3> links{
         {{"facebookButton", BuiltinPicture::Facebook},
          {"googlePlusButton", BuiltinPicture::GooglePlus},
@@ -456,7 +459,7 @@ void MainWindow::buildDetailsPanel()
         connect(button, &QPushButton::clicked, this,
                 [this, k = static_cast<int>(i) + 1] { Q_EMIT profileLinkActivated(k); });
         d->details.linkButtons[i] = button;
-        d->groupContents[4].push_back(button);
+        d->detailsGroupContents[linksGroup].push_back(button);
     }
     makeGroup(5, "giftIdeasGroup", Text::GiftIdeasFrame, 42);
     d->details.giftIdeas = makeField(5, "giftIdeas");
@@ -466,8 +469,8 @@ void MainWindow::buildDetailsPanel()
 void MainWindow::buildLists()
 {
     auto *tabs = new TabPanel(d->client);
-    d->tabs = tabs;
-    d->tabs->setObjectName(QStringLiteral("tabPanel"));
+    d->tabPanel = tabs;
+    d->tabPanel->setObjectName(QStringLiteral("tabPanel"));
     d->tabChangeFromCode = true;
     std::vector<std::pair<QWidget *, QString>> pages;
     for (int tab = 0; tab < listCount; ++tab) {
@@ -478,9 +481,9 @@ void MainWindow::buildLists()
     }
     tabs->addTabs(pages);
     ensureList(0);
-    d->tabs->setCurrentIndex(0);
+    d->tabPanel->setCurrentIndex(0);
     d->tabChangeFromCode = false;
-    connect(d->tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+    connect(d->tabPanel, &QTabWidget::currentChanged, this, [this](int tab) {
         ensureList(tab);
         if (d->tabChangeFromCode)
             return;
@@ -660,21 +663,21 @@ void MainWindow::layoutMainWindow()
 {
     const int W = innerWidth();
     const int H = innerHeight();
-    const int w94 = d->width(Text::GiftHintWidth);
+    const int hintWidth = d->width(Text::GiftHintWidth);
 
     d->headerBand->setGeometry(0, 2, W, 64);
     d->logo->setGeometry(W / 2 - 157, 3, 314, 61);
     d->cakeLeft->setGeometry(W / 2 - 218, 3, 64, 64);
     d->cakeRight->setGeometry(W / 2 + 157, 3, 64, 64);
-    d->giftArea->setGeometry(W - w94 - 62, H - 50, w94 + 62, 50);
-    d->giftPointer->setGeometry(W - w94 - 62, H - 40, 14, 15);
+    d->giftCorner->setGeometry(W - hintWidth - 62, H - 50, hintWidth + 62, 50);
+    d->giftPointer->setGeometry(W - hintWidth - 62, H - 40, 14, 15);
     d->giftBox->setGeometry(W - 45, H - 55, 42, 32);
-    d->giftHint->setGeometry(W - w94 - 45, H - 45, w94, 14);
+    d->giftHint->setGeometry(W - hintWidth - 45, H - 45, hintWidth, 14);
     for (std::size_t i = d->entryButtons.size(); i-- > 0;)
         d->entryButtons[i]->setGeometry(6 + 41 * static_cast<int>(i), H - 60, 36, 36);
     d->makerNotice->setGeometry(W - 140, 3, 135, 13);
-    d->listFrame->setGeometry(7, 76, W - 229, H - 140);
-    d->detailsFrame->setGeometry(W - 207, 76, 200, H - 140);
+    d->listPanelFrame->setGeometry(7, 76, W - 229, H - 140);
+    d->detailsPanelFrame->setGeometry(W - 207, 76, 200, H - 140);
     d->accentBars[0]->setGeometry(0, 66, W, 3);
     d->accentBars[1]->setGeometry(0, 69, 2, H - 66);
     d->accentBars[2]->setGeometry(W - 2, 69, 2, H - 66);
@@ -682,41 +685,43 @@ void MainWindow::layoutMainWindow()
     for (std::size_t k = 0; k < d->greyBars.size(); ++k)
         d->greyBars[k]->setGeometry(W - 217, 66 + static_cast<int>(k) * S, 5, S);
 
-    const QRect frame0 = d->listFrame->geometry();
-    d->tabs->setGeometry(frame0.x() + 5, frame0.y() + 5, frame0.width() - 10, frame0.height() - 12);
+    const QRect listArea = d->listPanelFrame->geometry();
+    d->tabPanel->setGeometry(listArea.x() + 5, listArea.y() + 5, listArea.width() - 10,
+                             listArea.height() - 12);
     ensureList(currentTab());
     QTreeWidget *visible = d->visibleList();
-    visible->resize(d->tabs->width() - 20, d->tabs->height() - 43);
+    visible->resize(d->tabPanel->width() - 20, d->tabPanel->height() - 43);
     int fixedColumns = 0;
     for (int column = 1; column < columnCount; ++column)
         fixedColumns += d->width(columnWidth(column));
     visible->setColumnWidth(0, std::max(0, visible->width() - fixedColumns - 5));
 
-    const QRect frame18 = d->detailsFrame->geometry();
-    const int X18 = frame18.x();
-    const int side = frame18.width() - 20;
+    const QRect detailsArea = d->detailsPanelFrame->geometry();
+    const int detailsLeft = detailsArea.x();
+    const int side = detailsArea.width() - 20;
     if (side != d->scaledSide) {
         d->scaledSide = side;
         d->scaledPicture = QPixmap::fromImage(squareOf(d->sourcePicture, side));
     }
     d->details.picture->setPixmap(d->scaledPicture);
-    d->details.picture->setGeometry(X18 + 10, frame18.y() + 25, side, side);
+    d->details.picture->setGeometry(detailsLeft + 10, detailsArea.y() + 25, side, side);
 
-    d->details.name->setGeometry(X18 + 5, frame18.y() + 4, d->details.picture->width(), 22);
+    d->details.name->setGeometry(detailsLeft + 5, detailsArea.y() + 4, d->details.picture->width(), 22);
     int top = d->details.picture->y() + d->details.picture->height() + 4;
-    for (std::size_t g = 0; g < d->groups.size(); ++g) {
-        QGroupBox *group = d->groups[g];
-        group->setGeometry(X18 + 5, top, frame18.width() - 10, group->height());
-        if (g == 4) {
+    for (std::size_t g = 0; g < d->detailsGroups.size(); ++g) {
+        QGroupBox *group = d->detailsGroups[g];
+        group->setGeometry(detailsLeft + 5, top, detailsArea.width() - 10, group->height());
+        if (g == linksGroup) {
             for (std::size_t i = 0; i < d->details.linkButtons.size(); ++i)
-                d->details.linkButtons[i]->setGeometry(X18 + 10 + 78 * static_cast<int>(i), top + 15, 24, 24);
+                d->details.linkButtons[i]->setGeometry(detailsLeft + 10 + 78 * static_cast<int>(i), top + 15,
+                                                       24, 24);
         } else {
-            QWidget *field = d->groupContents[g].front();
-            field->setGeometry(X18 + 10, top + 15, frame18.width() - 20, field->height());
+            QWidget *field = d->detailsGroupContents[g].front();
+            field->setGeometry(detailsLeft + 10, top + 15, detailsArea.width() - 20, field->height());
         }
         const bool shown = H > group->y() + group->height() + 70;
         group->setVisible(shown);
-        for (QWidget *inside : d->groupContents[g])
+        for (QWidget *inside : d->detailsGroupContents[g])
             inside->setVisible(shown);
         top += group->height() + 4;
     }
@@ -789,7 +794,7 @@ void MainWindow::refillVisibleList()
 
 int MainWindow::currentTab() const
 {
-    return std::max(0, d->tabs->currentIndex());
+    return std::max(0, d->tabPanel->currentIndex());
 }
 
 void MainWindow::setCurrentTab(int tab)
@@ -798,7 +803,7 @@ void MainWindow::setCurrentTab(int tab)
         return;
     ensureList(tab);
     d->tabChangeFromCode = true;
-    d->tabs->setCurrentIndex(tab);
+    d->tabPanel->setCurrentIndex(tab);
     d->tabChangeFromCode = false;
 }
 

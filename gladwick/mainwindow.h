@@ -28,18 +28,18 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     enum class Command {
-        NewEntry,           // menu item 0, button 1
-        EditEntry,          // menu item 1, button 2
-        DeleteEntry,        // menu item 2, button 3
-        DeleteAllEntries,   // menu item 3
-        ChooseColour,       // menu item 4
-        About,              // menu item 14
-        ToggleSound,        // menu item 16
-        ToggleUpdateCheck,  // menu item 17
-        ChooseSoundFile,    // menu item 18
-        CheckForNewVersion, // menu item 19
-        Help,               // menu item 22
-        GiftSearch,         // left click on control 28
+        NewEntry,           // pop-up menu, first entry button
+        EditEntry,          // pop-up menu, second entry button
+        DeleteEntry,        // pop-up menu, third entry button
+        DeleteAllEntries,   // pop-up menu
+        ChooseColour,       // first menu
+        About,              // help menu
+        ToggleSound,        // first menu, ticked item
+        ToggleUpdateCheck,  // first menu, ticked item
+        ChooseSoundFile,    // first menu
+        CheckForNewVersion, // help menu
+        Help,               // help menu
+        GiftSearch,         // a left click on the gift-search corner
         // Added since; each item stays hidden until its feature shows it.
         ImportContacts,         // first menu, after the design's items
         ExportCalendar,         // first menu
@@ -50,8 +50,8 @@ public:
     };
     Q_ENUM(Command)
 
-    // buildMainWindow: every control, the menus and the pop-up menu, at the
-    // stored position and inner size; the lists stay empty (the month lists
+    // Every control, the menus and the pop-up menu, at the stored position
+    // and inner size; the lists stay empty (the month lists
     // are made on their first showing), no layout yet.
     // programFolder ends in "/"; the language submenu lists
     // programFolder + "data/language/*.txt".
@@ -109,18 +109,18 @@ public:
     const std::string &shownGiftIdeas() const;
     const std::string &shownLink(int k) const; // k = 1, 2, 3: facebook, google+, twitter
 
-    // Image 3: the source of the details picture, scaled once to the
-    // picture's square. A null image leaves the picture empty.
+    // The source of the details picture, scaled once to the picture's square. A null image leaves the picture
+    // empty.
     void setDetailsPicture(const QImage &image);
 
-    void setThemeColour(QColor colour); // bars 52, 53, 54
-    QAction *soundAction() const;       // item 16
-    QAction *updateCheckAction() const; // item 17
+    void setThemeColour(QColor colour); // the accent bars along the top and the sides
+    QAction *soundAction() const;       // the ticked item: play the reminder sound
+    QAction *updateCheckAction() const; // the ticked item: look for new versions at every start
     // The menu item of a command (nothing for the buttons' and the corner's own).
     QAction *commandAction(Command command) const;
     QMenu *languageMenu() const;
-    QMenu *popupMenu() const;    // pop-up menu 1
-    QLabel *giftHint() const;    // control 27
+    QMenu *popupMenu() const;    // the lists' pop-up menu
+    QLabel *giftHint() const;    // the gift-search corner's text
     QWidget *clientArea() const; // the area below the menu bar
 
     // While the entry editor or the About window is open the window takes no
@@ -134,11 +134,11 @@ public:
 Q_SIGNALS:
     // Choosing a ticked item leaves its tick as it was: the command sets it.
     void commandRequested(gw::MainWindow::Command command);
-    void leadTimeChosen(int index);           // items 5 to 13: index 0 to 8
-    void languageChosen(const QString &name); // items 30 and on
-    void profileLinkActivated(int k);         // controls 39, 40, 41: k = 1, 2, 3
+    void leadTimeChosen(int index);           // the lead-time submenu: index 0 to 8
+    void languageChosen(const QString &name); // the language submenu
+    void profileLinkActivated(int k);         // the details panel's link buttons: k = 1, 2, 3
     // A left or right click on a row (or the empty area) of a list. On a right
-    // click the window opens pop-up menu 1 after this signal has been handled.
+    // click the window opens the pop-up menu after this signal has been handled.
     void listClicked(int tab);
     void closeRequested(); // the close box; the controller runs the close path
 

@@ -65,7 +65,7 @@ void ReminderProgram::fail(const QString &title, const QString &text)
     setup_.desktop->message(nullptr, title, text);
 }
 
-void ReminderProgram::failWithSlot(Text message)
+void ReminderProgram::failWithText(Text message)
 {
     fail(toQt(language_.text(Text::ErrorTitle)), toQt(language_.text(message)));
 }
@@ -118,7 +118,7 @@ bool ReminderProgram::start()
         std::optional<QFont> font =
             setup_.makeFont(QLatin1String(request.face), request.size, true, request.underline);
         if (!font) {
-            failWithSlot(request.failure);
+            failWithText(request.failure);
             return false;
         }
         look_.fonts.*request.font = *font;
@@ -134,7 +134,7 @@ bool ReminderProgram::start()
     // A list the table cannot hold is as unreadable as a missing one.
     Loaded<BirthdayList> loaded = loadList(setup_.listPath);
     if (!loaded) {
-        failWithSlot(Text::ListUnreadable);
+        failWithText(Text::ListUnreadable);
         return false;
     }
     list_ = std::move(*loaded);
@@ -222,7 +222,7 @@ void ReminderProgram::openSound()
         sound_ = std::move(sound);
     } else {
         // Without sound output the birthdays are still worth showing: say so and go on silently.
-        failWithSlot(Text::SoundOutputFailed);
+        failWithText(Text::SoundOutputFailed);
     }
 }
 
@@ -297,7 +297,7 @@ void ReminderProgram::finish()
         applyArmedChanges(listOut, list_, changes_);
     }
     if (!saveList(setup_.listPath, listOut))
-        failWithSlot(Text::ListNotWritten);
+        failWithText(Text::ListNotWritten);
 
     Settings settingsOut = settings_;
     if (std::optional<Settings> now = loadSettings(setup_.settingsPath))
@@ -308,10 +308,10 @@ void ReminderProgram::finish()
         settingsOut[Settings::ReminderWindowY] = storedPosition(position.y());
     }
     if (!saveSettingsReminder(setup_.settingsPath, settingsOut))
-        failWithSlot(Text::SettingsNotWritten);
+        failWithText(Text::SettingsNotWritten);
 
-    // The day of this run, from which the next one counts missed birthdays. The
-    // design has no message for it: a failed write only repeats a belated reminder.
+    // The day of this run, from which the next one counts missed birthdays. A
+    // failed write is not told: it only repeats a belated reminder.
     if (!setup_.appConfigPath.empty())
         AppConfig(pathText(setup_.appConfigPath))
             .setReminderLastRun(QDate(today_.year, today_.month, today_.day));

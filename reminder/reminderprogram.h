@@ -90,7 +90,7 @@ private:
     void openSound();
     void finish();
     void fail(const QString &title, const QString &text);
-    void failWithSlot(Text message);
+    void failWithText(Text message);
     void setArmed(int i, const char *value);
     void showPictureOf(const BirthdayEntry &entry, ReminderWindow &window);
 

@@ -110,7 +110,7 @@ void freezeInput(QWidget *window)
         child->installEventFilter(freeze);
 }
 
-QString slot(const ReminderLook &look, Text t)
+QString lookText(const ReminderLook &look, Text t)
 {
     return toQt(look.language->text(t));
 }
@@ -162,14 +162,14 @@ ContactWindow::ContactWindow(const ReminderLook &look, const BirthdayEntry &entr
     setWindowTitle(QStringLiteral("CONTACT"));
     setFixedSize(contactWidth, contactHeight);
 
-    header_ = text(this, "contactHeader", 0, 3, 210, 30, slot(look, Text::ContactButton));
+    header_ = text(this, "contactHeader", 0, 3, 210, 30, lookText(look, Text::ContactButton));
     header_->setFont(look.fonts.header);
     setColours(header_, Qt::black, look.accent);
     strip(this, "contactAccentBar", 0, 33, 210, 3, look.accent);
     sunkenFrame(this, "contactFrame", 5, 43, 200, 217);
 
     auto captionFrame = [&](const char *name, int y, int h, Text caption) {
-        auto *frame = place<QGroupBox>(this, name, 10, y, 190, h, slot(look, caption));
+        auto *frame = place<QGroupBox>(this, name, 10, y, 190, h, lookText(look, caption));
         frame->setFont(look.fonts.caption);
     };
     captionFrame("linesFrame", 48, 65, Text::ContactFrame);
@@ -236,7 +236,7 @@ ReminderWindow::ReminderWindow(const ReminderLook &look, const BirthdayEntry &en
       look_(look), entry_(entry), desktop_(desktop), contactSlot_(contactSlot)
 {
     setObjectName(QStringLiteral("reminderWindow"));
-    setWindowTitle(slot(look, Text::ReminderTitle));
+    setWindowTitle(lookText(look, Text::ReminderTitle));
     setFixedSize(reminderWidth, reminderHeight);
 
     const int w = look.language->number(Text::ReminderGiftLinkWidth);
@@ -271,15 +271,16 @@ ReminderWindow::ReminderWindow(const ReminderLook &look, const BirthdayEntry &en
     pictureBox_->setAlignment(Qt::AlignCenter);
     setPicture(picture);
 
-    contactButton_ =
-        place<QPushButton>(this, "contactButton", 318, 205, 123, 21, slot(look, Text::ContactButton) + " >>");
+    contactButton_ = place<QPushButton>(this, "contactButton", 318, 205, 123, 21,
+                                        lookText(look, Text::ContactButton) + " >>");
     contactButton_->setCheckable(true);
-    dismissBox_ = place<QCheckBox>(this, "dismissBox", 20, 239, 280, 20, slot(look, Text::DismissCheckBox));
-    okButton_ = place<QPushButton>(this, "okButton", 303, 236, 130, 25, slot(look, Text::OkButton));
+    dismissBox_ =
+        place<QCheckBox>(this, "dismissBox", 20, 239, 280, 20, lookText(look, Text::DismissCheckBox));
+    okButton_ = place<QPushButton>(this, "okButton", 303, 236, 130, 25, lookText(look, Text::OkButton));
 
-    giftLink_ = text(this, "giftLink", 164 - half, 200, w, 15, slot(look, Text::ReminderGiftLink));
+    giftLink_ = text(this, "giftLink", 164 - half, 200, w, 15, lookText(look, Text::ReminderGiftLink));
     place<QGroupBox>(this, "giftFrame", 12, 149, 304, 76);
-    QLabel *heading = text(this, "giftHeading", 14, 158, 300, 18, slot(look, Text::ReminderGiftHeading));
+    QLabel *heading = text(this, "giftHeading", 14, 158, 300, 18, lookText(look, Text::ReminderGiftHeading));
     heading->setFont(look.fonts.name);
     giftIdeas_ = text(this, "giftIdeas", 14, 180, 300, 20, toQt(entry.giftIdeas));
     image(this, "pointerPicture", 144 - half, 204, 14, 15, look.pictures.pointer);
@@ -351,13 +352,13 @@ void ReminderWindow::dismiss()
 void ReminderWindow::contactToggled(bool open)
 {
     if (!open) {
-        contactButton_->setText(slot(look_, Text::ContactButton) + " >>");
+        contactButton_->setText(lookText(look_, Text::ContactButton) + " >>");
         // Hidden, not deleted: this may run inside the contact window's own close event.
         if (ContactWindow *contact = contactWindow())
             contact->hide();
         return;
     }
-    contactButton_->setText("<< " + slot(look_, Text::ContactButton));
+    contactButton_->setText("<< " + lookText(look_, Text::ContactButton));
     auto contact = std::make_unique<ContactWindow>(look_, entry_);
     connect(contact.get(), &ContactWindow::closeRequested, this,
             [this] { contactButton_->setChecked(false); });

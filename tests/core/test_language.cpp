@@ -21,7 +21,7 @@ std::string fileOf(const std::vector<std::string> &lines)
 std::vector<std::string> originalLines()
 {
     std::vector<std::string> lines;
-    for (int k = 0; k < gw::LanguageTable::slotCount; ++k)
+    for (int k = 0; k < gw::LanguageTable::originalLineCount; ++k)
         lines.push_back("slot " + std::to_string(k));
     return lines;
 }
@@ -78,10 +78,10 @@ void TestLanguage::compiledTable()
 {
     const std::vector<gw::Text> &slots = gw::newTexts();
     QVERIFY(!slots.empty());
-    int previous = gw::LanguageTable::slotCount - 1;
+    int previous = gw::LanguageTable::originalLineCount - 1;
     for (gw::Text t : slots) {
-        QVERIFY2(gw::slotOf(t) > previous, "one text a slot, in order, after the original table");
-        previous = gw::slotOf(t);
+        QVERIFY2(gw::lineIndexOf(t) > previous, "one text a slot, in order, after the original table");
+        previous = gw::lineIndexOf(t);
         QVERIFY(!gw::englishText(t).empty());
     }
     QCOMPARE(gw::englishText(gw::Text::ErrorTitle), std::string()); // the original table has no fallback
@@ -94,7 +94,8 @@ void TestLanguage::lineCapacity()
         bytes += "x\r\n";
     const std::optional<gw::LanguageTable> table = gw::parseLanguage(bytes);
     QVERIFY(table);
-    QCOMPARE(int(table->laterLines.size()), gw::LanguageTable::lineCapacity - gw::LanguageTable::slotCount);
+    QCOMPARE(int(table->laterLines.size()),
+             gw::LanguageTable::lineCapacity - gw::LanguageTable::originalLineCount);
     QCOMPARE(table->text(static_cast<gw::Text>(999)), std::string("x"));
     QCOMPARE(table->text(static_cast<gw::Text>(1000)), std::string());
 }

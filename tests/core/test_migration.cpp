@@ -15,8 +15,8 @@ const QByteArray list122("1\r\nfrom 1.22");
 gw::LanguageTable language()
 {
     gw::LanguageTable table;
-    table.slots[80] = "Take over the old list?";
-    table.slots[81] = "An earlier version's list was found.";
+    table.originalLines[80] = "Take over the old list?";
+    table.originalLines[81] = "An earlier version's list was found.";
     return table;
 }
 

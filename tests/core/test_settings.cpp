@@ -277,7 +277,7 @@ void TestSettings::language()
 
     const std::optional<gw::LanguageTable> table = gw::loadLanguage(path.toStdString());
     QVERIFY(table);
-    for (int slot = 0; slot < gw::LanguageTable::slotCount; ++slot) {
+    for (int slot = 0; slot < gw::LanguageTable::originalLineCount; ++slot) {
         const bool held = slot < filled;
         const auto t = static_cast<gw::Text>(slot);
         QCOMPARE(table->text(t).empty(), !held);

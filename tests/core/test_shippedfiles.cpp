@@ -90,17 +90,17 @@ void TestShippedFiles::languageFile()
     // The original table: lines 1 to 107, the unused slots empty, the widths numbers.
     const gw::Text unused[] = {gw::Text::Unused44, gw::Text::Unused86, gw::Text::Unused96,
                                gw::Text::Unused106};
-    for (int slot = 0; slot < gw::LanguageTable::slotCount; ++slot) {
+    for (int slot = 0; slot < gw::LanguageTable::originalLineCount; ++slot) {
         const bool isUnused =
             std::find(std::begin(unused), std::end(unused), static_cast<gw::Text>(slot)) != std::end(unused);
         QVERIFY2(lines[slot].isEmpty() == isUnused, qPrintable(QString("line %1").arg(slot + 1)));
     }
     for (gw::Text width : {gw::Text::GiftHintWidth, gw::Text::ReminderGiftLinkWidth, gw::Text::ColumnDayWidth,
                            gw::Text::ColumnRemindWidth})
-        QVERIFY(gw::readNumber(lines[gw::slotOf(width)].toStdString()) > 0);
+        QVERIFY(gw::readNumber(lines[gw::lineIndexOf(width)].toStdString()) > 0);
 
     // From line 108 on: every text that has a compiled English one, and nothing else.
-    for (int slot = gw::LanguageTable::slotCount; slot < lines.size(); ++slot) {
+    for (int slot = gw::LanguageTable::originalLineCount; slot < lines.size(); ++slot) {
         const std::string &compiled = gw::englishText(static_cast<gw::Text>(slot));
         const QString where = QString("line %1").arg(slot + 1);
         QVERIFY2(lines[slot].isEmpty() == compiled.empty(), qPrintable(where));

@@ -50,7 +50,7 @@ inline gw::BirthdayList listOf(std::initializer_list<gw::BirthdayEntry> entries)
 inline QByteArray languageBytes()
 {
     QByteArray bytes;
-    for (int k = 0; k < gw::LanguageTable::slotCount; ++k) {
+    for (int k = 0; k < gw::LanguageTable::originalLineCount; ++k) {
         if (k > 0)
             bytes += "\r\n";
         bytes += k == 99 ? QByteArray("120") : "S" + QByteArray::number(k);
