@@ -250,6 +250,7 @@ enum class Text : int {
     // Lines 360 to 379: languages: date forms and number-dependent words.
     // Lines 380 to 399: printing, and the vCard and CSV exports.
     // Lines 400 to 419: the address-book sync in the field. 420 on: free.
+    SyncNotPushed = 416 - 1, // %1 how many changes the server did not take
     SyncFaultNoBookHere = 417 - 1,
     SyncFaultOtherServer = 418 - 1, // %1 the server set up, %2 the other one
     SyncFaultTooSlow = 419 - 1,

@@ -142,6 +142,8 @@ constexpr NewText compiledTexts[] = {
     // languages
     // printing, the vCard and CSV exports
     // the address-book sync in the field
+    {Text::SyncNotPushed,
+     "%1 changes could not be sent to the server: they are tried again at the next sync."},
     {Text::SyncFaultNoBookHere, "The server %1 has no address book at this address."},
     {Text::SyncFaultOtherServer,
      "The server %1 points to another server, %2: the password was not sent there. Set that address up "

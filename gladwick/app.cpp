@@ -1063,7 +1063,8 @@ void GladwickApp::syncFinished(const SyncReport &report)
         applySyncWhenFree(report);
     if (syncWindow_) {
         syncWindow_->showReport(report);
-    } else if (report.kind == SyncReport::Kind::Failed && !closing_ && window_) {
+    } else if ((report.kind == SyncReport::Kind::Failed || report.notPushed > 0) && !closing_ && window_) {
+        // Not whole either: changes the server did not take wait for the next sync.
         unseenSyncFailure_ = std::make_unique<SyncReport>(report);
         setTitleNote(Text::SyncTitleFailed);
     }

@@ -45,6 +45,7 @@ SyncReport parseSyncReport(const QByteArray &output, int exitCode)
             report.errorCode = f[8].toInt();
             report.detail = report.errorCode ? QString::fromUtf8(f[9]) : QString();
             report.httpStatus = fieldNumber(f, 10);
+            report.notPushed = fieldNumber(f, 11);
             return report;
         }
         if (f.first() == "confirm" && f.size() >= 2) {
@@ -73,7 +74,7 @@ QByteArray formatSyncReport(const SyncReport &r)
 {
     switch (r.kind) {
     case SyncReport::Kind::Done:
-        return QStringLiteral("done\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\n")
+        return QStringLiteral("done\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11\n")
             .arg(r.pulledNew)
             .arg(r.pulledChanged)
             .arg(r.pushedNew)
@@ -84,6 +85,7 @@ QByteArray formatSyncReport(const SyncReport &r)
             .arg(r.errorCode)
             .arg(r.detail)
             .arg(r.httpStatus)
+            .arg(r.notPushed)
             .toUtf8();
     case SyncReport::Kind::Confirm:
         return QStringLiteral("confirm\t%1\n").arg(r.removed).toUtf8();
@@ -109,6 +111,8 @@ QString commandLineSummary(const SyncReport &r, const LanguageTable &language, c
     }
     if (r.errorCode != 0)
         return toQt(language.text(Text::SyncStoppedPartWay)).arg(describeFault(language, r, server));
+    if (r.notPushed > 0)
+        return toQt(language.text(Text::SyncNotPushed)).arg(r.notPushed);
     *exitCode = 0;
     return QStringLiteral("pulled %1 new, %2 changed; pushed %3 new, %4 changed; removed %5; %6 conflicts")
         .arg(r.pulledNew)
@@ -199,6 +203,8 @@ QString describeReport(const LanguageTable &language, const SyncReport &report, 
         words += u' ' + text(Text::SyncSkipped).arg(report.skipped);
     if (report.errorCode != 0)
         words += u' ' + text(Text::SyncStoppedPartWay).arg(describeFault(language, report, server));
+    if (report.notPushed > 0)
+        words += u' ' + text(Text::SyncNotPushed).arg(report.notPushed);
     return words;
 }
 

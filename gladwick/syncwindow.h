@@ -35,6 +35,7 @@ struct SyncReport {
     int errorCode = 0;  // the sync's fault (SyncFault), 0 for none
     QString detail;     // the fault in English, from the program
     int httpStatus = 0; // the server's status with the fault, 0 for none
+    int notPushed = 0;  // changes the server did not take
 };
 
 SyncReport parseSyncReport(const QByteArray &output, int exitCode);

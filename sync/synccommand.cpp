@@ -289,7 +289,7 @@ QString reportLine(const SyncOutcome &o)
     case SyncOutcome::Status::Done:
         break;
     }
-    return QStringLiteral("done\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10")
+    return QStringLiteral("done\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10\t%11")
         .arg(o.counts.pulledNew)
         .arg(o.counts.pulledChanged)
         .arg(o.pushedNew)
@@ -299,7 +299,8 @@ QString reportLine(const SyncOutcome &o)
         .arg(o.skipped())
         .arg(static_cast<int>(o.error.code))
         .arg(o.error ? reportDetail(o.error) : QString())
-        .arg(o.error.httpStatus);
+        .arg(o.error.httpStatus)
+        .arg(o.notPushed);
 }
 
 int syncOnce(const Context &c)
@@ -362,6 +363,9 @@ int syncOnce(const Context &c)
     }
     if (outcome.error)
         return fail(io, c.text(Text::SyncStoppedPartWay).arg(c.fault(outcome.error, url)));
+    // Done, but not whole: the exit code says so.
+    if (outcome.notPushed > 0)
+        return fail(io, c.text(Text::SyncNotPushed).arg(outcome.notPushed));
     return 0;
 }
 

@@ -127,6 +127,60 @@ DavResult<std::vector<ServerCard>> fetchView(DavClient &client, const QUrl &book
     return result;
 }
 
+// The listed cards by href, with their ETags.
+DavResult<std::unordered_map<std::string, QString>> listed(DavClient &client, const QUrl &book)
+{
+    DavResult<std::unordered_map<std::string, QString>> result;
+    auto cards = client.listCards(book);
+    result.error = cards.error;
+    for (const CardRef &ref : cards.value.cards)
+        result.value.emplace(text(ref.href), ref.etag);
+    return result;
+}
+
+// A server may answer a PUT as done and keep nothing: each card written must
+// be listed afterwards. One that is not is put once more; if it is still not
+// there, its record goes, so that its entry stays and goes up again next time
+// rather than being removed as gone. The pushes lost.
+DavResult<std::vector<const PushAction *>>
+checkWritten(DavClient &client, const QUrl &book,
+             const std::vector<std::pair<const PushAction *, QString>> &written, SyncState &state)
+{
+    DavResult<std::vector<const PushAction *>> result;
+    auto present = listed(client, book);
+    if (!present.ok()) {
+        result.error = present.error;
+        return result;
+    }
+    std::vector<const PushAction *> missing;
+    for (const auto &[push, etag] : written)
+        if (!present.value.count(push->href))
+            missing.push_back(push);
+    if (missing.empty())
+        return result;
+    for (const PushAction *push : missing) {
+        auto again = client.putCard(book, QString::fromStdString(push->href),
+                                    QByteArray::fromStdString(push->vcard), QString());
+        if (!again.ok())
+            continue;
+        for (SyncRecord &r : state.records)
+            if (r.href == push->href)
+                r.etag = text(again.value);
+    }
+    present = listed(client, book);
+    if (!present.ok()) {
+        result.error = present.error;
+        return result;
+    }
+    for (const PushAction *push : missing) {
+        if (present.value.count(push->href))
+            continue;
+        result.value.push_back(push);
+        std::erase_if(state.records, [&](const SyncRecord &r) { return r.href == push->href; });
+    }
+    return result;
+}
+
 void addCounts(SyncCounts &total, const SyncCounts &round)
 {
     total.pulledNew += round.pulledNew;
@@ -151,12 +205,16 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
         state = SyncState{};
         state.book = bookText;
     }
-    // Records of older versions keep hrefs as the server spelled them: in the form compared now.
-    for (std::vector<SyncRecord> *records : {&state.records, &state.deletions})
-        for (SyncRecord &r : *records)
-            if (const QString member = DavClient::memberHref(book, QString::fromStdString(r.href));
-                !member.isEmpty())
-                r.href = text(member);
+    // Records of older versions keep hrefs as the server spelled them: in the
+    // form compared now. One outside the book (a hostile server's) speaks for
+    // no card: its entry is a new one here.
+    for (std::vector<SyncRecord> *records : {&state.records, &state.deletions}) {
+        std::erase_if(*records, [&](SyncRecord &r) {
+            const QString member = DavClient::memberHref(book, QString::fromStdString(r.href));
+            r.href = text(member);
+            return member.isEmpty();
+        });
+    }
     BirthdayList current = list;
     EntryOrigins origins = identityOrigins(list);
 
@@ -179,7 +237,6 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
     inputs.photoOf = options.photoOf;
 
     for (int round = 0; round < maxRounds; ++round) {
-        const bool first = round == 0;
         auto server = readServer(client, book, state);
         if (!server.ok()) {
             outcome.error = server.error;
@@ -193,7 +250,8 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
             break;
         }
         SyncPlan plan = planSync(current, state, view.value, inputs);
-        if (first && plan.isMassRemoval() && !options.allowMassRemoval) {
+        // Every round: what a server reports after a 412 is no more to be trusted than before.
+        if (plan.isMassRemoval() && !options.allowMassRemoval) {
             outcome.status = SyncOutcome::Status::NeedsConfirmation;
             outcome.removals = plan.removals();
             return outcome;
@@ -205,7 +263,8 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
         allow(plan.pushes.size());
         SyncState next = plan.state;
         next.syncToken = server.value.token;
-        bool repull = false;
+        int repull = 0;
+        std::vector<std::pair<const PushAction *, QString>> written; // cards put, with their ETags
         for (const PushAction &push : plan.pushes) {
             DavError failure;
             QString etag;
@@ -221,6 +280,8 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
             }
             if (!failure) {
                 applyPush(next, push, text(etag));
+                if (push.kind == PushKind::Create || push.kind == PushKind::Update)
+                    written.emplace_back(&push, etag);
                 switch (push.kind) {
                 case PushKind::Create:
                     ++outcome.pushedNew;
@@ -236,7 +297,7 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
                 continue;
             }
             if (failure.code == DavErrorCode::PreconditionFailed && push.kind != PushKind::Create) {
-                repull = true; // changed meanwhile: pulled and merged again next round
+                ++repull; // changed meanwhile: pulled and merged again next round
                 continue;
             }
             if (failure.code == DavErrorCode::Rejected || failure.code == DavErrorCode::PreconditionFailed) {
@@ -246,6 +307,18 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
             outcome.error = failure; // unreachable, time-out, …: the rest goes next time
             break;
         }
+        if (!outcome.error && !written.empty()) {
+            allow(written.size() + 2);
+            const auto lost = checkWritten(client, book, written, next);
+            if (!lost.ok())
+                outcome.error = lost.error;
+            for (const PushAction *push : lost.value)
+                --(push->kind == PushKind::Create ? outcome.pushedNew : outcome.pushedChanged);
+            outcome.notPushed += static_cast<int>(lost.value.size());
+        }
+        // The last round's 412s are pushes that did not happen.
+        if (repull > 0 && round == maxRounds - 1)
+            outcome.notPushed += repull;
         current = plan.list;
         EntryOrigins through;
         for (const std::optional<int> &o : plan.origins)
@@ -254,7 +327,7 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
         state = next;
         addCounts(outcome.counts, plan.counts);
         outcome.conflicts.insert(outcome.conflicts.end(), plan.conflicts.begin(), plan.conflicts.end());
-        if (outcome.error || !repull)
+        if (outcome.error || repull == 0)
             break;
     }
     if (outcome.status == SyncOutcome::Status::Done) {
@@ -333,6 +406,8 @@ QString summary(const SyncOutcome &o)
             .arg(o.conflicts.size());
     if (o.skipped() > 0)
         line += QStringLiteral("; %1 cards skipped").arg(o.skipped());
+    if (o.notPushed > 0)
+        line += QStringLiteral("; %1 changes not taken by the server").arg(o.notPushed);
     if (o.counts.leftOutFull > 0)
         line += QStringLiteral("; %1 left out (the list holds 500)").arg(o.counts.leftOutFull);
     return line;

@@ -38,6 +38,7 @@ struct SyncOutcome {
     int removedOnServer = 0;              // birthdays taken out of cards, or cards deleted
     int rejected = 0;                     // cards the server refused (400, 413, 415)
     int outside = 0;                      // members outside the book, left alone
+    int notPushed = 0;                    // changes the server did not take: tried again next time
     int removals = 0;                     // for NeedsConfirmation: how many would go
     std::vector<FieldConflict> conflicts; // the sync's text (the server's) kept
     DavError error;

@@ -219,6 +219,35 @@ private Q_SLOTS:
                            "has no address book at this address");
     }
 
+    void changesTheServerDidNotTakeMeanExitOne()
+    {
+        // ETags that change at every listing: the edit never goes up.
+        ScriptServer churn(QStringLiteral("hostile.py"), {QStringLiteral("etag-churn"), QStringLiteral("1")});
+        QVERIFY2(churn.running(), qPrintable(churn.log()));
+        Home home;
+        const QString file = home.passwordFile("secret");
+        const Run setup =
+            home.run({"--sync", "--setup", churn.url().toString(), "anna", "--password-file", file});
+        QVERIFY2(setup.exitCode == 0, qPrintable(setup.err));
+        QVERIFY(saveList(home.listPath(), {}));
+        const QStringList sync{"--sync", "--password-file", file};
+        Run run = home.run(sync);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        BirthdayList list = *loadList(home.listPath());
+        QCOMPARE(list.entryCount(), 1);
+        sync::SyncState state = sync::loadSyncState(home.statePath());
+        BirthdayEntry changed = list.entries[0];
+        changed.giftIdeas = "Tea";
+        sync::recordEdit(state, list, 0, changed);
+        list.entries[0] = changed;
+        QVERIFY(sync::saveSyncState(home.statePath(), state) && saveList(home.listPath(), list));
+        run = home.run(sync);
+        verifyOneErrorLine(run, "1 changes could not be sent to the server");
+        QVERIFY2(run.out.contains("1 changes not taken"), qPrintable(run.out));
+        run = home.run(QStringList(sync) << "--report");
+        QVERIFY2(run.out.startsWith("done\t") && run.out.trimmed().endsWith("\t1"), qPrintable(run.out));
+    }
+
     void wrongPasswordIsOneLine()
     {
         Home home;

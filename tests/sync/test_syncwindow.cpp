@@ -139,6 +139,25 @@ private Q_SLOTS:
         QCOMPARE(window.focusWidget(), static_cast<QWidget *>(child<QLineEdit>(window, "syncPassword")));
     }
 
+    void userInfoTypedInTheAddressGoesToItsFields()
+    {
+        const LanguageTable english = language("English");
+        AppConfig config(folder.filePath("userinfo.conf"));
+        QString sessionPassword;
+        SyncWindow window(english, config, syncProgram(), {{}, &sessionPassword});
+        window.show();
+        QUrl typed = server.url();
+        typed.setUserInfo("anna:secret");
+        child<QLineEdit>(window, "syncServer")->setText(typed.toString());
+        QTest::mouseClick(child<QPushButton>(window, "syncFindBooks"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(window, "syncServer")->text(), server.url().toString());
+        QCOMPARE(child<QLineEdit>(window, "syncUser")->text(), QStringLiteral("anna"));
+        QCOMPARE(child<QLineEdit>(window, "syncPassword")->text(), QStringLiteral("secret"));
+        QCOMPARE(config.syncUrl(), server.url().toString());
+        QTRY_COMPARE_WITH_TIMEOUT(child<QListWidget>(window, "syncBooks")->count(), 2, 30000);
+        QVERIFY(!testsupport::readBytes(config.path()).contains("secret"));
+    }
+
     void refusedSyncAsksForThePasswordAgain()
     {
         const LanguageTable english = language("English");
@@ -190,6 +209,27 @@ private Q_SLOTS:
                "Geburtstage entfernt. Der Abgleich wurde unterbrochen, der Rest folgt beim n\u00e4chsten "
                "Mal: "
                "Der Server dav.example.org:8443 hat nicht rechtzeitig geantwortet.";
+        QTest::newRow("another server")
+            << QByteArray("failed\t17\thttp://localhost:8443\t0\n")
+            << "The sync failed, nothing was changed: The server dav.example.org:8443 points to another "
+               "server, http://localhost:8443: the password was not sent there. Set that address up to sync "
+               "with it."
+            << "Der Abgleich ist fehlgeschlagen, nichts wurde ge\u00e4ndert: Der Server dav.example.org:8443 "
+               "verweist auf einen anderen Server, http://localhost:8443: Das Passwort wurde nicht dorthin "
+               "gesendet. Richten Sie diese Adresse ein, um mit ihr abzugleichen.";
+        QTest::newRow("too slow")
+            << QByteArray("failed\t18\tthe server answered too slowly\t0\n")
+            << "The sync failed, nothing was changed: The server dav.example.org:8443 "
+               "answered too slowly."
+            << "Der Abgleich ist fehlgeschlagen, nichts wurde ge\u00e4ndert: Der Server "
+               "dav.example.org:8443 hat zu langsam geantwortet.";
+        QTest::newRow("changes not taken")
+            << QByteArray("done\t0\t0\t0\t0\t0\t0\t0\t0\t\t0\t2\n")
+            << "Synced: 0 new and 0 changed here, 0 new and 0 changed on the server, 0 birthdays removed. 2 "
+               "changes could not be sent to the server: they are tried again at the next sync."
+            << "Abgeglichen: 0 neu und 0 ge\u00e4ndert hier, 0 neu und 0 ge\u00e4ndert auf dem Server, 0 "
+               "Geburtstage entfernt. 2 \u00c4nderungen konnten nicht an den Server gesendet werden: Sie "
+               "werden beim n\u00e4chsten Abgleich erneut versucht.";
         QTest::newRow("not a fault of the sync")
             << QByteArray("failed\t0\tno address book is set up\n")
             << "The sync failed, nothing was changed: no address book is set up"

@@ -159,6 +159,66 @@ class Deep(DavHandler):
         self.send(207, multistatus([response(self.path, {"d:resourcetype": inner})]))
 
 
+class GoneAfterPrecondition(DavHandler):
+    """One PUT answered 412, and from then on every card gone."""
+
+    gone = False
+
+    def listing(self):
+        return [] if GoneAfterPrecondition.gone else DavHandler.listing(self)
+
+    def dav_PUT(self):
+        GoneAfterPrecondition.gone = True
+        self.send(412)
+
+
+class DuplicateHrefs(DavHandler):
+    """c0 listed twice; c1 as itself, with a dot segment and with a query."""
+
+    def listing(self):
+        cards = self.book.cards
+        return [(BOOK + "c0.vcf", cards[BOOK + "c0.vcf"][0])] * 2 + [
+            (h, cards[BOOK + "c1.vcf"][0]) for h in ("c1.vcf", BOOK + "./c1.vcf", BOOK + "c1.vcf?x")]
+
+
+class OutsideHrefs(DavHandler):
+    """Members listed outside the book, whose cards it hands out when asked."""
+
+    strangers = ["../../other/x.vcf", "/../../../../etc/y.vcf", "%2e%2e/z.vcf"]
+
+    def listing(self):
+        return DavHandler.listing(self) + [(h, '"s"') for h in self.strangers]
+
+    def multiget(self, hrefs):
+        return DavHandler.multiget(self, hrefs) + [
+            (h, '"s"', vcard("s%d" % i, "Stranger %d" % i)) for i, h in enumerate(hrefs)
+            if h not in self.book.cards]
+
+
+class Forgetful(DavHandler):
+    """Every PUT answered as done, and nothing kept."""
+
+    def dav_PUT(self):
+        self.send(201, headers={"ETag": '"kept-nothing"'})
+
+
+class EtagChurn(DavHandler):
+    """ETags that change at every listing, so no If-Match ever holds."""
+
+    def listing(self):
+        for card in self.book.cards.values():
+            card[0] = '"%s-%d"' % (card[0].strip('"'), int(time.time() * 1e6))
+        return DavHandler.listing(self)
+
+    def dav_PUT(self):
+        if self.headers.get("If-Match"):
+            return self.send(412)
+        DavHandler.dav_PUT(self)
+
+    def dav_DELETE(self):
+        self.send(412)
+
+
 SERVERS = {
     "redirect-other-port": (RedirectToOtherPort, 2),
     "principal-other-host": (PrincipalOnOtherHost, 1),
@@ -174,6 +234,11 @@ SERVERS = {
     "entities": (Entities, 1),
     "deep": (Deep, 1),
     "plain": (DavHandler, 1),
+    "gone-after-412": (GoneAfterPrecondition, 1),
+    "duplicate-hrefs": (DuplicateHrefs, 1),
+    "outside-hrefs": (OutsideHrefs, 1),
+    "forgetful": (Forgetful, 1),
+    "etag-churn": (EtagChurn, 1),
 }
 
 if __name__ == "__main__":
