@@ -45,7 +45,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -281,11 +280,8 @@ bool GladwickApp::startUp()
     startupStep("main window shown");
 
     connect(window_.get(), &MainWindow::commandRequested, this, &GladwickApp::dispatch);
-    window_->commandAction(MainWindow::Command::ImportContacts)->setVisible(true);
-    window_->commandAction(MainWindow::Command::ExportCalendar)->setVisible(true);
-    QAction *belated = window_->commandAction(MainWindow::Command::ToggleBelatedReminders);
-    belated->setChecked(AppConfig::ofProfile(profile_).belatedReminders());
-    belated->setVisible(true);
+    window_->commandAction(MainWindow::Command::ToggleBelatedReminders)
+        ->setChecked(AppConfig::ofProfile(profile_).belatedReminders());
     connect(window_.get(), &MainWindow::leadTimeChosen, this, &GladwickApp::setLeadTime);
     connect(window_.get(), &MainWindow::languageChosen, this, &GladwickApp::switchLanguage);
     connect(window_.get(), &MainWindow::profileLinkActivated, this, &GladwickApp::openProfileLink);
@@ -293,15 +289,6 @@ bool GladwickApp::startUp()
     connect(window_.get(), &MainWindow::closeRequested, this, &GladwickApp::closePath);
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &GladwickApp::commitSession);
-    if (QAction *undoAction = window_->findChild<QAction *>(QStringLiteral("undoAction"))) {
-        // Ctrl+Z works in the whole window, not only while the pop-up menu is open.
-        undoAction->setShortcut(QKeySequence::Undo);
-        undoAction->setShortcutContext(Qt::WindowShortcut);
-        window_->addAction(undoAction);
-        undoAction->setVisible(true);
-    }
-    if (QAction *restoreAction = window_->findChild<QAction *>(QStringLiteral("restoreBackupAction")))
-        restoreAction->setVisible(true);
     updateUndoAction();
     if (options_.instance)
         options_.instance->setHandler([this](const QByteArray &command, const SingleInstance::Reply &reply) {
@@ -338,8 +325,6 @@ bool GladwickApp::startUp()
     window_->setCurrentTab(0);
     window_->fillAllList();
     startupStep("All list filled");
-    if (QAction *sync = window_->findChild<QAction *>(QStringLiteral("syncAction")))
-        sync->setVisible(true);
     if (AppConfig::ofProfile(profile_).autoSync()) {
         // After the window shows, in the background: the window stays usable.
         QTimer::singleShot(0, this, [this] { startSync(); });
@@ -1215,8 +1200,7 @@ void GladwickApp::updateUndoAction()
 {
     if (!window_)
         return;
-    if (QAction *action = window_->findChild<QAction *>(QStringLiteral("undoAction")))
-        action->setEnabled(!undoSteps_.empty());
+    window_->commandAction(MainWindow::Command::Undo)->setEnabled(!undoSteps_.empty());
 }
 
 void GladwickApp::undo()

@@ -78,7 +78,6 @@ public:
     void giftSearch();
     void openProfileLink(int k);
     void registerAutostart();
-    // Behind the menu items added since the design; each stays hidden until its feature is built.
     void importContacts();
     void exportCalendar();
     // passwordFault: the window opens asking for the password (SyncFault), 0 for none.

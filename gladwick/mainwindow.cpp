@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -153,25 +154,6 @@ public:
 private:
     Bar *bar_;
 };
-
-// Shows each separator of the menu that has a visible item after it, before the next separator.
-void showSeparatorsAsNeeded(QMenu *menu)
-{
-    QAction *separator = nullptr;
-    bool itemSince = false;
-    for (QAction *action : menu->actions()) {
-        if (!action->isSeparator()) {
-            itemSince = itemSince || action->isVisible();
-            continue;
-        }
-        if (separator)
-            separator->setVisible(itemSince);
-        separator = action;
-        itemSince = false;
-    }
-    if (separator)
-        separator->setVisible(itemSince);
-}
 
 // Language names are file names: an "&" in one is a letter, not a mnemonic.
 QString menuText(const QString &plain)
@@ -539,7 +521,7 @@ void MainWindow::ensureList(int tab)
         view->show();
 }
 
-// The first menu, the help menu and pop-up menu 1, hidden later items in place.
+// The first menu, the help menu and the lists' pop-up menu, each item in its place.
 void MainWindow::buildMenus()
 {
     // Menu items behave like the commands' menus: a choice does not flip the
@@ -592,6 +574,18 @@ void MainWindow::buildMenus()
         });
         d->leadTimes[v] = action;
     }
+    d->mainMenu->addSeparator();
+    addCommand(d->mainMenu, d->text(Text::ImportContactsAction), "importContactsAction",
+               Command::ImportContacts);
+    addCommand(d->mainMenu, d->text(Text::ExportCalendarAction), "exportCalendarAction",
+               Command::ExportCalendar);
+    addCommand(d->mainMenu, d->text(Text::SyncAction), "syncAction", Command::AddressBookSync);
+    addCommand(d->mainMenu, d->text(Text::RestoreBackupAction), "restoreBackupAction",
+               Command::RestoreBackup);
+    d->mainMenu->addSeparator();
+    addCommand(d->mainMenu, d->text(Text::BelatedRemindersAction), "belatedRemindersAction",
+               Command::ToggleBelatedReminders, true);
+    d->sound->setChecked(d->settings.number(Settings::SoundOn) != 0);
 
     d->helpMenu = menuBar()->addMenu(QStringLiteral("?"));
     d->helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -600,25 +594,6 @@ void MainWindow::buildMenus()
     addCommand(d->helpMenu, d->text(Text::VersionCheckAction), "versionCheckAction",
                Command::CheckForNewVersion);
 
-    // The items added since the design, in their final places, hidden until
-    // their features show them. A separator shows while an item after it does.
-    const auto addLater = [&](QMenu *menu, Text caption, const char *name, Command command,
-                              bool checkable = false) {
-        QAction *action = addCommand(menu, d->text(caption), name, command, checkable);
-        action->setVisible(false);
-        connect(action, &QAction::visibleChanged, this, [menu] { showSeparatorsAsNeeded(menu); });
-    };
-    d->mainMenu->addSeparator()->setVisible(false);
-    addLater(d->mainMenu, Text::ImportContactsAction, "importContactsAction", Command::ImportContacts);
-    addLater(d->mainMenu, Text::ExportCalendarAction, "exportCalendarAction", Command::ExportCalendar);
-    addLater(d->mainMenu, Text::SyncAction, "syncAction", Command::AddressBookSync);
-    addLater(d->mainMenu, Text::RestoreBackupAction, "restoreBackupAction", Command::RestoreBackup);
-    d->mainMenu->addSeparator()->setVisible(false);
-    addLater(d->mainMenu, Text::BelatedRemindersAction, "belatedRemindersAction",
-             Command::ToggleBelatedReminders, true);
-
-    d->sound->setChecked(d->settings.number(Settings::SoundOn) != 0);
-
     d->popup = new QMenu(this);
     d->popup->setObjectName(QStringLiteral("listPopupMenu"));
     addCommand(d->popup, d->text(Text::NewEntryAction), "newEntryAction", Command::NewEntry);
@@ -626,8 +601,12 @@ void MainWindow::buildMenus()
     addCommand(d->popup, d->text(Text::DeleteEntryAction), "deleteEntryAction", Command::DeleteEntry);
     d->popup->addSeparator();
     addCommand(d->popup, d->text(Text::DeleteAllAction), "deleteAllAction", Command::DeleteAllEntries);
-    d->popup->addSeparator()->setVisible(false);
-    addLater(d->popup, Text::UndoAction, "undoAction", Command::Undo);
+    d->popup->addSeparator();
+    QAction *undo = addCommand(d->popup, d->text(Text::UndoAction), "undoAction", Command::Undo);
+    // Ctrl+Z works in the whole window, not only while the pop-up menu is open.
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcutContext(Qt::WindowShortcut);
+    addAction(undo);
 }
 
 MainWindow::~MainWindow() = default;

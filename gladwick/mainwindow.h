@@ -28,25 +28,24 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     enum class Command {
-        NewEntry,           // pop-up menu, first entry button
-        EditEntry,          // pop-up menu, second entry button
-        DeleteEntry,        // pop-up menu, third entry button
-        DeleteAllEntries,   // pop-up menu
-        ChooseColour,       // first menu
-        About,              // help menu
-        ToggleSound,        // first menu, ticked item
-        ToggleUpdateCheck,  // first menu, ticked item
-        ChooseSoundFile,    // first menu
-        CheckForNewVersion, // help menu
-        Help,               // help menu
-        GiftSearch,         // a left click on the gift-search corner
-        // Added since; each item stays hidden until its feature shows it.
-        ImportContacts,         // first menu, after the design's items
+        NewEntry,               // pop-up menu, first entry button
+        EditEntry,              // pop-up menu, second entry button
+        DeleteEntry,            // pop-up menu, third entry button
+        DeleteAllEntries,       // pop-up menu
+        ChooseColour,           // first menu
+        About,                  // help menu
+        ToggleSound,            // first menu, ticked item
+        ToggleUpdateCheck,      // first menu, ticked item
+        ChooseSoundFile,        // first menu
+        CheckForNewVersion,     // help menu
+        Help,                   // help menu
+        GiftSearch,             // a left click on the gift-search corner
+        ImportContacts,         // first menu
         ExportCalendar,         // first menu
         AddressBookSync,        // first menu
         RestoreBackup,          // first menu
         ToggleBelatedReminders, // first menu, ticked item
-        Undo,                   // pop-up menu, last item
+        Undo,                   // pop-up menu and Ctrl+Z
     };
     Q_ENUM(Command)
 

@@ -39,7 +39,7 @@ private Q_SLOTS:
     void languageSubmenuWithoutFolder();
     void menuItemsAndButtonsAskForCommands_data();
     void menuItemsAndButtonsAskForCommands();
-    void laterItemsInTheirFinalPlaces();
+    void menusInTheirOrder();
     void leadTimeItemsAndProfileLinks();
     void giftSearchCorner();
     void listClicksAndPopupMenu();
@@ -58,15 +58,15 @@ void TestMainWindow::geometry_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("expected");
 
-    const int w94 = 126;                                  // slot 93 of the English texts
-    const int fixedColumns = 34 + 51 + 41 + 34 + 68 + 60; // slots 100 to 105
+    const int hintWidth = 126;                            // line 94 of the English texts
+    const int fixedColumns = 34 + 51 + 41 + 34 + 68 + 60; // lines 101 to 106
     const struct {
         const char *name;
         int W, H;
     } sizes[] = {{"minimum", 650, 355}, {"middle", 800, 560}, {"large", 1100, 760}};
     for (const auto &size : sizes) {
         const int W = size.W, H = size.H, S = (H - 130) / 8;
-        const int X18 = W - 207;
+        const int detailsLeft = W - 207;
         const QRect tabs(12, 81, W - 239, H - 152);
         QList<std::pair<QString, QRect>> rows{
             {"headerBand", {0, 2, W, 64}},
@@ -81,30 +81,30 @@ void TestMainWindow::geometry_data()
             {"tabPanel", tabs},
             {"list0", {6, 10, tabs.width() - 20, tabs.height() - 43}},
             {"list0 column 0", {0, 0, tabs.width() - 20 - fixedColumns - 5, 0}},
-            {"detailsFrame", {X18, 76, 200, H - 140}},
-            {"detailsPicture", {X18 + 10, 101, 180, 180}},
-            {"detailsName", {X18 + 5, 80, 180, 22}},
-            {"birthDateGroup", {X18 + 5, 285, 190, 42}},
-            {"birthDate", {X18 + 10, 300, 180, 20}},
-            {"contactLinesGroup", {X18 + 5, 331, 190, 65}},
-            {"contactLines", {X18 + 10, 346, 180, 43}},
-            {"contactField1Group", {X18 + 5, 400, 190, 42}},
-            {"contactField1", {X18 + 10, 415, 180, 20}},
-            {"contactField2Group", {X18 + 5, 446, 190, 42}},
-            {"contactField2", {X18 + 10, 461, 180, 20}},
-            {"profileLinksGroup", {X18 + 5, 492, 190, 44}},
-            {"facebookButton", {X18 + 10, 507, 24, 24}},
-            {"googlePlusButton", {X18 + 88, 507, 24, 24}},
-            {"twitterButton", {X18 + 166, 507, 24, 24}},
-            {"giftIdeasGroup", {X18 + 5, 540, 190, 42}},
-            {"giftIdeas", {X18 + 10, 555, 180, 20}},
+            {"detailsFrame", {detailsLeft, 76, 200, H - 140}},
+            {"detailsPicture", {detailsLeft + 10, 101, 180, 180}},
+            {"detailsName", {detailsLeft + 5, 80, 180, 22}},
+            {"birthDateGroup", {detailsLeft + 5, 285, 190, 42}},
+            {"birthDate", {detailsLeft + 10, 300, 180, 20}},
+            {"contactLinesGroup", {detailsLeft + 5, 331, 190, 65}},
+            {"contactLines", {detailsLeft + 10, 346, 180, 43}},
+            {"contactField1Group", {detailsLeft + 5, 400, 190, 42}},
+            {"contactField1", {detailsLeft + 10, 415, 180, 20}},
+            {"contactField2Group", {detailsLeft + 5, 446, 190, 42}},
+            {"contactField2", {detailsLeft + 10, 461, 180, 20}},
+            {"profileLinksGroup", {detailsLeft + 5, 492, 190, 44}},
+            {"facebookButton", {detailsLeft + 10, 507, 24, 24}},
+            {"googlePlusButton", {detailsLeft + 88, 507, 24, 24}},
+            {"twitterButton", {detailsLeft + 166, 507, 24, 24}},
+            {"giftIdeasGroup", {detailsLeft + 5, 540, 190, 42}},
+            {"giftIdeas", {detailsLeft + 10, 555, 180, 20}},
             {"newEntryButton", {6, H - 60, 36, 36}},
             {"editEntryButton", {47, H - 60, 36, 36}},
             {"deleteEntryButton", {88, H - 60, 36, 36}},
-            {"giftSearchArea", {W - w94 - 62, H - 50, w94 + 62, 50}},
-            {"giftPointer", {W - w94 - 62, H - 40, 14, 15}},
+            {"giftSearchArea", {W - hintWidth - 62, H - 50, hintWidth + 62, 50}},
+            {"giftPointer", {W - hintWidth - 62, H - 40, 14, 15}},
             {"giftBox", {W - 45, H - 55, 42, 32}},
-            {"giftHint", {W - w94 - 45, H - 45, w94, 14}},
+            {"giftHint", {W - hintWidth - 45, H - 45, hintWidth, 14}},
         };
         for (int k = 0; k < 8; ++k)
             rows.append({QStringLiteral("greyBar%1").arg(k), {W - 217, 66 + k * S, 5, S}});
@@ -397,11 +397,10 @@ void TestMainWindow::menuItemsAndButtonsAskForCommands()
 
 // Every item of the two menus in order, hidden ones included: the items added
 // since the design sit in their final places, hidden with their separators.
-void TestMainWindow::laterItemsInTheirFinalPlaces()
+void TestMainWindow::menusInTheirOrder()
 {
     MainWindowFixture f;
     MainWindow &window = f.buildShown();
-    QMenu *mainMenu = f.child<QMenu>("mainMenu");
     const auto names = [](const QMenu *menu) {
         QStringList out;
         for (const QAction *action : menu->actions())
@@ -411,14 +410,14 @@ void TestMainWindow::laterItemsInTheirFinalPlaces()
                        (action->isVisible() ? "" : " (hidden)");
         return out;
     };
-    QCOMPARE(names(mainMenu),
+    QCOMPARE(names(f.child<QMenu>("mainMenu")),
              (QStringList{"languageMenu", "updateCheckAction", "-", "soundAction", "soundFileAction",
-                          "colourAction", "leadTimeMenu", "- (hidden)", "importContactsAction (hidden)",
-                          "exportCalendarAction (hidden)", "syncAction (hidden)",
-                          "restoreBackupAction (hidden)", "- (hidden)", "belatedRemindersAction (hidden)"}));
-    QCOMPARE(names(window.popupMenu()),
-             (QStringList{"newEntryAction", "editEntryAction", "deleteEntryAction", "-", "deleteAllAction",
-                          "- (hidden)", "undoAction (hidden)"}));
+                          "colourAction", "leadTimeMenu", "-", "importContactsAction", "exportCalendarAction",
+                          "syncAction", "restoreBackupAction", "-", "belatedRemindersAction"}));
+    QCOMPARE(names(f.child<QMenu>("helpMenu")),
+             (QStringList{"aboutAction", "helpAction", "versionCheckAction"}));
+    QCOMPARE(names(window.popupMenu()), (QStringList{"newEntryAction", "editEntryAction", "deleteEntryAction",
+                                                     "-", "deleteAllAction", "-", "undoAction"}));
 
     const QList<std::pair<Command, QString>> texts{
         {Command::ImportContacts, "Import contacts (vCard)…"},
@@ -434,17 +433,11 @@ void TestMainWindow::laterItemsInTheirFinalPlaces()
     QVERIFY(!window.commandAction(Command::Undo)->isCheckable());
     QVERIFY(!window.commandAction(Command::GiftSearch));
 
-    // A feature shows its item; the separator before it follows.
-    window.commandAction(Command::ExportCalendar)->setVisible(true);
-    window.commandAction(Command::Undo)->setVisible(true);
-    QCOMPARE(names(mainMenu).mid(7, 4), (QStringList{"-", "importContactsAction (hidden)",
-                                                     "exportCalendarAction", "syncAction (hidden)"}));
-    QCOMPARE(names(mainMenu).mid(12), (QStringList{"- (hidden)", "belatedRemindersAction (hidden)"}));
-    QCOMPARE(names(window.popupMenu()).mid(5), (QStringList{"-", "undoAction"}));
-    window.commandAction(Command::ToggleBelatedReminders)->setVisible(true);
-    window.commandAction(Command::ExportCalendar)->setVisible(false);
-    QCOMPARE(names(mainMenu).mid(7, 1), QStringList{"- (hidden)"});
-    QCOMPARE(names(mainMenu).mid(12), (QStringList{"-", "belatedRemindersAction"}));
+    // Undo is also Ctrl+Z anywhere in the window, with the pop-up menu closed.
+    QAction *undo = window.commandAction(Command::Undo);
+    QCOMPARE(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+    QCOMPARE(undo->shortcutContext(), Qt::WindowShortcut);
+    QVERIFY(window.actions().contains(undo));
 }
 
 void TestMainWindow::leadTimeItemsAndProfileLinks()
@@ -526,12 +519,11 @@ void TestMainWindow::listClicksAndPopupMenu()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 5));
     QCOMPARE(seen.size(), 3);
 
-    const QStringList popupTexts{"New entry", "Edit entry", "Delete entry", "", "Delete all entries"};
+    const QStringList popupTexts{"New entry",          "Edit entry", "Delete entry", "",
+                                 "Delete all entries", "",           "Undo"};
     QStringList texts;
-    for (const QAction *action : window.popupMenu()->actions()) {
-        if (action->isVisible())
-            texts << (action->isSeparator() ? QString() : action->text());
-    }
+    for (const QAction *action : window.popupMenu()->actions())
+        texts << (action->isSeparator() ? QString() : action->text());
     QCOMPARE(texts, popupTexts);
 }
 
@@ -594,13 +586,13 @@ void TestMainWindow::textsAndColours()
     QCOMPARE(menus[0]->text(), QString("Options"));
     QCOMPARE(menus[1]->text(), QString("?"));
     QStringList first;
-    for (const QAction *action : menus[0]->menu()->actions()) {
-        if (action->isVisible())
-            first << (action->isSeparator() ? QString("-") : action->text());
-    }
+    for (const QAction *action : menus[0]->menu()->actions())
+        first << (action->isSeparator() ? QString("-") : action->text());
     QCOMPARE(first,
              (QStringList{"Language", "Look for new versions at every start", "-", "Play the reminder sound",
-                          "Choose the reminder sound…", "Colour", "Remind days in advance"}));
+                          "Choose the reminder sound…", "Colour", "Remind days in advance", "-",
+                          "Import contacts (vCard)…", "Export calendar (iCalendar)…", "Address book sync…",
+                          "Restore a backup…", "-", "Remind me of birthdays I missed"}));
     QStringList help;
     for (const QAction *action : menus[1]->menu()->actions())
         help << action->text();
