@@ -138,7 +138,7 @@ enum class Text : int {
     ImportColumnOutcome = 115 - 1,
     ImportStatusNew = 116 - 1,
     ImportStatusAlready = 117 - 1,
-    ImportStatusNoYear = 118 - 1,
+    ImportStatusNoYear = 118 - 1, // no longer shown: cards without a year are imported
     ImportStatusNoDate = 119 - 1,
     ImportStatusListFull = 120 - 1,
     ImportStatusUnreadable = 121 - 1,

@@ -215,10 +215,15 @@ std::optional<PartialDate> entryDate(const BirthdayEntry &entry)
 {
     const std::int64_t day = readNumber(entry.birthDay);
     const std::int64_t month = readNumber(entry.birthMonth);
-    const std::int64_t year = readNumber(entry.birthYear);
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
+    if (month < 1 || month > 12 || day < 1 || day > 31)
         return std::nullopt;
-    PartialDate date{static_cast<int>(day), static_cast<int>(month), static_cast<int>(year)};
+    PartialDate date{static_cast<int>(day), static_cast<int>(month), std::nullopt};
+    if (yearKnown(entry.birthYear)) {
+        const std::int64_t year = readNumber(entry.birthYear);
+        if (year < 1 || year > 9999)
+            return std::nullopt;
+        date.year = static_cast<int>(year);
+    }
     // Checked by the same rule the reader uses.
     if (!parseDateText(formatBirthday(Version::V40, date)))
         return std::nullopt;
@@ -245,14 +250,8 @@ void updateCardFromEntry(Card &card, const BirthdayEntry &entry)
     }
 
     const std::optional<PartialDate> date = entryDate(entry);
-    if (date && cardBirthday(card, farFuture) != date) {
-        if (ContentLine *bday = card.find("BDAY")) {
-            std::erase_if(bday->parameters, [](const Parameter &p) {
-                return p.name == "VALUE" || p.name == "X-APPLE-OMIT-YEAR";
-            });
-        }
-        card.setRawValue("BDAY", formatBirthday(card.version, *date));
-    }
+    if (date && cardBirthday(card, farFuture) != date)
+        setBirthday(card, *date);
 
     auto firstLine = [&](std::string_view name) {
         return std::find_if(card.lines.begin(), card.lines.end(),
@@ -381,8 +380,6 @@ ImportPlan planImport(const ParseResult &parsed, const BirthdayList &list, const
             row.error = "the card has no name";
         } else if (!row.date) {
             row.status = ImportStatus::NoUsableDate;
-        } else if (!row.date->year) {
-            row.status = ImportStatus::NoYear;
         } else if (findEntryByName(list, row.entry.name) ||
                    std::find(takenNames.begin(), takenNames.end(), row.entry.name) != takenNames.end()) {
             row.status = ImportStatus::AlreadyInList;

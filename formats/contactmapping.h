@@ -1,7 +1,7 @@
 #pragma once
 // A contact card and a birthday entry, both ways, and the import rules:
 // which card becomes a new entry, which is already in the list, which
-// lacks a year or a date, and where the 500-entry limit cuts off.
+// lacks a date, and where the 500-entry limit cuts off.
 
 #include "core/birthdaylist.h"
 #include "core/calendar.h"
@@ -18,7 +18,7 @@ namespace gw::vcard {
 std::string cardName(const Card &card);
 
 // The date the entry would hold: the year dropped when the editor would refuse it
-// (before 1500, or a date after today).
+// (before 1500, or a date after today), which makes it a birthday without a year.
 std::optional<PartialDate> cardBirthday(const Card &card, const CalendarDate &today);
 
 // The 16 fields from a card. Without a usable year the date fields hold what is
@@ -33,7 +33,8 @@ void updateCardFromEntry(Card &card, const BirthdayEntry &entry);
 // A new vCard 3.0 card for an entry; the photo, when given, is PNG bytes.
 Card cardFromEntry(const BirthdayEntry &entry, std::string_view uid, const std::string *pngPhoto = nullptr);
 
-// The entry's date when its fields hold a real date (number-reading rule).
+// The entry's date when its fields hold a real date (number-reading rule);
+// without a known year (core's rule) a day and month that some year has.
 std::optional<PartialDate> entryDate(const BirthdayEntry &entry);
 
 // Photos larger than this (decoded) are not taken.
@@ -42,7 +43,6 @@ constexpr std::size_t maxPhotoBytes = 8u * 1024u * 1024u;
 enum class ImportStatus {
     New,           // ticked, will be appended
     AlreadyInList, // the name is in the list, or earlier in the same file
-    NoYear,        // the list needs a year of birth
     NoUsableDate,  // BDAY is text or not a possible date
     ListFull,      // past the 500-entry limit
     CouldNotRead,  // the card does not parse, or has no name

@@ -49,7 +49,9 @@ CalendarData calendarData(const BirthdayList &list, const ExportOptions &options
         const std::string name = vcard::singleLine(vcard::toUtf8(entry.name, ""));
         BirthdayEvent &event = calendar.events.emplace_back();
         event.uid = entryUid(entry.name, rank);
-        event.year = *date->year;
+        // A birthday without a year starts in a leap year, so that a 29 February
+        // one has its first day; the summary names no age either way.
+        event.year = date->year.value_or(2000);
         event.month = date->month;
         event.day = date->day;
         event.summary = filled(options.summaryTemplate, name);

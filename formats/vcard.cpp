@@ -897,17 +897,46 @@ std::optional<PartialDate> parseDateText(std::string_view text)
 
 std::optional<PartialDate> parseBirthday(const ContentLine &line)
 {
-    if (const std::optional<std::string> type = line.parameter("VALUE"); type && equalsNoCase(*type, "text"))
-        return std::nullopt;
-    std::optional<PartialDate> date = parseDateText(decodedValueBytes(line));
+    std::optional<PartialDate> date;
+    if (const std::optional<std::string> type = line.parameter("VALUE");
+        type && equalsNoCase(*type, "text")) {
+        // Google keeps a day without a year as text; other text is no date.
+        const std::string text = textValue(line);
+        if (!trimmed(text).starts_with("--"))
+            return std::nullopt;
+        date = parseDateText(text);
+    } else {
+        date = parseDateText(decodedValueBytes(line));
+    }
     if (!date)
         return std::nullopt;
+    if (date->year == 0)
+        date->year.reset(); // Evolution's date without a year; no one was born in year 0
     // Apple writes a placeholder year (1604) and names it in X-APPLE-OMIT-YEAR.
     if (const std::optional<std::string> omit = line.parameter("X-APPLE-OMIT-YEAR"); omit && date->year) {
         if (allDigits(*omit) && omit->size() <= 6 && digitsNumber(*omit) == *date->year)
             date->year.reset();
     }
     return date;
+}
+
+void setBirthday(Card &card, const PartialDate &date)
+{
+    ContentLine *bday = card.find("BDAY");
+    const bool appleForm =
+        !date.year && card.version == Version::V30 && bday && bday->parameter("X-APPLE-OMIT-YEAR");
+    if (bday) {
+        std::erase_if(bday->parameters,
+                      [](const Parameter &p) { return p.name == "VALUE" || p.name == "X-APPLE-OMIT-YEAR"; });
+    }
+    if (appleForm) {
+        PartialDate placeholder = date;
+        placeholder.year = appleOmittedYear; // a leap year: 29 February exists in it
+        card.setRawValue("BDAY", formatBirthday(card.version, placeholder),
+                         {{"X-APPLE-OMIT-YEAR", {std::to_string(appleOmittedYear)}}});
+        return;
+    }
+    card.setRawValue("BDAY", formatBirthday(card.version, date));
 }
 
 std::string formatBirthday(Version version, const PartialDate &date)

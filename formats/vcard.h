@@ -117,13 +117,26 @@ struct PartialDate {
 };
 
 // The date of a BDAY line in every form exports write (19700310, 1970-03-10,
-// 1970-03-10T00:00:00Z as written without shifting, --0310, --03-10, Apple's
-// X-APPLE-OMIT-YEAR); nothing for text or an impossible date.
+// 1970-03-10T00:00:00Z as written without shifting, --0310, --03-10); nothing
+// for text or an impossible date. Without a year: --0310 and --03-10, also
+// as the text value Google writes for them (VALUE=text); Apple's placeholder
+// year named by X-APPLE-OMIT-YEAR (1604-03-10); the year 0000 that
+// Evolution's dates have when none was given.
 std::optional<PartialDate> parseBirthday(const ContentLine &line);
 std::optional<PartialDate> parseDateText(std::string_view text);
 
 // BDAY value in the card's version: 1970-03-10 / --03-10 for 3.0 and 4.0
 // (4.0: 19700310 / --0310), 19700310 for 2.1.
 std::string formatBirthday(Version version, const PartialDate &date);
+
+// The year Apple writes in place of one it omits.
+inline constexpr int appleOmittedYear = 1604;
+
+// Sets the card's BDAY to the date in the card's own form: with a year as
+// formatBirthday writes it; without one --0310 (4.0, 2.1) or --03-10 (3.0),
+// or, in a 3.0 card whose birthday already had Apple's X-APPLE-OMIT-YEAR,
+// Apple's form 1604-03-10 with that parameter, which Apple's own programs
+// read. Every writer of a card's birthday goes through here.
+void setBirthday(Card &card, const PartialDate &date);
 
 } // namespace gw::vcard

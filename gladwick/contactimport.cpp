@@ -71,8 +71,6 @@ Text statusText(vcard::ImportStatus status)
         return Text::ImportStatusNew;
     case vcard::ImportStatus::AlreadyInList:
         return Text::ImportStatusAlready;
-    case vcard::ImportStatus::NoYear:
-        return Text::ImportStatusNoYear;
     case vcard::ImportStatus::NoUsableDate:
         return Text::ImportStatusNoDate;
     case vcard::ImportStatus::ListFull:

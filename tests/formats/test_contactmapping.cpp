@@ -152,20 +152,90 @@ private Q_SLOTS:
         const ImportPlan plan = planImport(parse(withText), list, fixedToday);
         QCOMPARE(plan.cardCount, 10);
         QCOMPARE(plan.withoutBirthday, 1);
+        // A card without a year is imported like the others.
         const QList<int> expected{int(ImportStatus::New),          int(ImportStatus::AlreadyInList),
-                                  int(ImportStatus::NoYear),       int(ImportStatus::NoUsableDate),
+                                  int(ImportStatus::New),          int(ImportStatus::NoUsableDate),
                                   int(ImportStatus::NoUsableDate), int(ImportStatus::AlreadyInList),
                                   int(ImportStatus::CouldNotRead), int(ImportStatus::New),
                                   int(ImportStatus::CouldNotRead)};
         QCOMPARE(statuses(plan), expected);
         QCOMPARE(plan.rows[7].entry.name, std::string("Second"));
-        QCOMPARE(plan.count(ImportStatus::New), 2);
+        QCOMPARE(plan.count(ImportStatus::New), 3);
         QCOMPARE(rowsToImport(plan, std::vector<bool>(plan.rows.size(), true), 100),
-                 (std::vector<int>{0, 7}));
+                 (std::vector<int>{0, 2, 7}));
         std::vector<bool> ticks(plan.rows.size(), true);
         ticks[0] = false;
-        QCOMPARE(rowsToImport(plan, ticks, 100), (std::vector<int>{7}));
+        QCOMPARE(rowsToImport(plan, ticks, 100), (std::vector<int>{2, 7}));
         QCOMPARE(rowsToImport(plan, std::vector<bool>(plan.rows.size(), true), 1), (std::vector<int>{0}));
+    }
+
+    void cardsWithoutAYear_data()
+    {
+        QTest::addColumn<QByteArray>("bday"); // the whole BDAY line
+        QTest::addColumn<QString>("date");    // day.month.year as the entry stores it
+
+        QTest::newRow("4.0 form") << QByteArray("BDAY:--0515") << "15.5.";
+        QTest::newRow("3.0 form") << QByteArray("BDAY:--05-15") << "15.5.";
+        QTest::newRow("Apple's omitted year")
+            << QByteArray("BDAY;X-APPLE-OMIT-YEAR=1604:1604-05-15") << "15.5.";
+        QTest::newRow("Apple's omitted year, 29 February")
+            << QByteArray("BDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29") << "29.2.";
+        QTest::newRow("Google's text") << QByteArray("BDAY;VALUE=text:--0515") << "15.5.";
+        QTest::newRow("Evolution's year 0000") << QByteArray("BDAY:0000-05-15") << "15.5.";
+        QTest::newRow("a year the editor refuses") << QByteArray("BDAY:1499-05-15") << "15.5.";
+        QTest::newRow("1604 without Apple's parameter is a year")
+            << QByteArray("BDAY:1604-05-15") << "15.5.1604";
+    }
+    void cardsWithoutAYear()
+    {
+        QFETCH(QByteArray, bday);
+        QFETCH(QString, date);
+        const std::string file =
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Nora\r\n" + bday.toStdString() + "\r\nEND:VCARD\r\n";
+        const ImportPlan plan = planImport(parse(file), BirthdayList{}, fixedToday);
+        QCOMPARE(statuses(plan), QList<int>{int(ImportStatus::New)});
+        const BirthdayEntry &e = plan.rows[0].entry;
+        QCOMPARE(QString::fromStdString(e.birthDay + "." + e.birthMonth + "." + e.birthYear), date);
+        QCOMPARE(rowsToImport(plan, {true}, 1), std::vector<int>{0});
+    }
+
+    void yearlessEntriesWrittenInTheCardsForm_data()
+    {
+        QTest::addColumn<QString>("fixtureName");
+        QTest::addColumn<int>("card");
+        QTest::addColumn<QByteArray>("written");
+
+        QTest::newRow("Google 3.0") << "google-3.0.vcf" << 0 << QByteArray("\nBDAY:--04-02");
+        QTest::newRow("Apple 3.0 keeps Apple's form")
+            << "apple-3.0.vcf" << 0 << QByteArray("\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-04-02");
+        QTest::newRow("Apple 3.0 with a year gets the plain form")
+            << "apple-3.0.vcf" << 1 << QByteArray("\nBDAY:--04-02");
+        QTest::newRow("Nextcloud 4.0") << "nextcloud-4.0.vcf" << 1 << QByteArray("\nBDAY:--0402");
+        QTest::newRow("a new card") << "" << 0 << QByteArray("\nBDAY:--04-02");
+    }
+    void yearlessEntriesWrittenInTheCardsForm()
+    {
+        QFETCH(QString, fixtureName);
+        QFETCH(int, card);
+        QFETCH(QByteArray, written);
+        const BirthdayEntry e = entry("Nora", "2", "4", "");
+        Card c = fixtureName.isEmpty()
+                     ? cardFromEntry(e, "uid-1")
+                     : *parse(fixture(fixtureName.toLatin1().constData())).cards[std::size_t(card)].card;
+        if (!fixtureName.isEmpty()) {
+            BirthdayEntry changed = entryFromCard(c, fixedToday);
+            changed.birthDay = "2";
+            changed.birthMonth = "4";
+            changed.birthYear.clear();
+            updateCardFromEntry(c, changed);
+        }
+        const std::string text = write(c);
+        const std::size_t at = text.find(written.toStdString());
+        QVERIFY2(at != std::string::npos, text.c_str());
+        QVERIFY(text[at + std::size_t(written.size())] == '\r' ||
+                text[at + std::size_t(written.size())] == '\n');
+        const BirthdayEntry back = entryFromCard(*parse(text).cards[0].card, fixedToday);
+        QCOMPARE(back.birthDay + "." + back.birthMonth + "." + back.birthYear, std::string("2.4."));
     }
 
     void listNeverPast500()
@@ -296,6 +366,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<BirthdayEntry>("e");
         QTest::addColumn<bool>("real");
+        QTest::newRow("no year") << entry("a", "15", "3", "") << true;
+        QTest::newRow("no year, 29 February") << entry("a", "29", "2", "") << true;
+        QTest::newRow("a year without digits") << entry("a", "15", "3", "n/a") << true;
+        QTest::newRow("no year, 31 April") << entry("a", "31", "4", "") << false;
         QTest::newRow("plain") << entry("a", "10", "3", "1970") << true;
         QTest::newRow("leading zeros") << entry("a", "05", "03", "1970") << true;
         QTest::newRow("leap day") << entry("a", "29", "2", "2000") << true;
@@ -310,6 +384,8 @@ private Q_SLOTS:
         QFETCH(BirthdayEntry, e);
         QFETCH(bool, real);
         QCOMPARE(entryDate(e).has_value(), real);
+        if (real)
+            QCOMPARE(entryDate(e)->year.has_value(), yearKnown(e.birthYear));
     }
 };
 

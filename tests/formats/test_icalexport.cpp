@@ -82,6 +82,42 @@ private Q_SLOTS:
         }
     }
 
+    void birthdaysWithoutAYear_data()
+    {
+        QTest::addColumn<QStringList>("dayMonthYear");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("occurrences"); // in 2023 and 2024
+
+        QTest::newRow("no year") << QStringList{"15", "3", ""} << "2000-03-15"
+                                 << QStringList{"2023-03-15", "2024-03-15"};
+        QTest::newRow("29 February: a leap year's start, the last of February after")
+            << QStringList{"29", "2", ""} << "2000-02-29" << QStringList{"2023-02-28", "2024-02-29"};
+        QTest::newRow("a year without digits")
+            << QStringList{"31", "12", "?"} << "2000-12-31" << QStringList{"2023-12-31", "2024-12-31"};
+        QTest::newRow("1 January") << QStringList{"01", "01", ""} << "2000-01-01"
+                                   << QStringList{"2023-01-01", "2024-01-01"};
+        QTest::newRow("with a year, for comparison")
+            << QStringList{"29", "2", "1992"} << "1992-02-29" << QStringList{"2023-02-28", "2024-02-29"};
+    }
+    void birthdaysWithoutAYear()
+    {
+        QFETCH(QStringList, dayMonthYear);
+        QFETCH(QString, start);
+        QFETCH(QStringList, occurrences);
+        BirthdayList list;
+        list.entries = {entry("Nora", dayMonthYear[0].toStdString(), dayMonthYear[1].toStdString(),
+                              dayMonthYear[2].toStdString())};
+        const ical::ExportResult result = ical::exportCalendar(list, {});
+        QCOMPARE(result.exported, 1);
+        QCOMPARE(result.skipped, 0);
+        const QList<QJsonObject> events = readBack(result.calendar);
+        QCOMPARE(events.size(), 1);
+        QVERIFY(events[0]["allDay"].toBool());
+        QCOMPARE(events[0]["start"].toString(), start);
+        QCOMPARE(strings(events[0]["occurrences"]), occurrences);
+        QCOMPARE(events[0]["summary"].toString(), QString("Nora's birthday")); // no age in it
+    }
+
     void alarmOnTheDayForLeadTimeZero()
     {
         BirthdayList list;

@@ -226,9 +226,19 @@ private Q_SLOTS:
             << QByteArray("BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-10") << md(3, 10);
         QTest::newRow("Apple omit-year names another year")
             << QByteArray("BDAY;X-APPLE-OMIT-YEAR=1604:1972-03-10") << ymd(1972, 3, 10);
+        QTest::newRow("Apple omitted year, 29 February")
+            << QByteArray("BDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29") << md(2, 29);
+        QTest::newRow("Apple omitted year, basic form")
+            << QByteArray("BDAY;X-APPLE-OMIT-YEAR=1604;VALUE=date:16040310") << md(3, 10);
+        QTest::newRow("Google's text day") << QByteArray("BDAY;VALUE=text:--0414") << md(4, 14);
+        QTest::newRow("Google's text day, extended") << QByteArray("BDAY;VALUE=text:--04-14") << md(4, 14);
+        QTest::newRow("Evolution's year 0000") << QByteArray("BDAY:0000-03-10") << md(3, 10);
+        QTest::newRow("Evolution's year 0000, 29 February") << QByteArray("BDAY:00000229") << md(2, 29);
         QTest::newRow("leap day in a leap year") << QByteArray("BDAY:2000-02-29") << ymd(2000, 2, 29);
         QTest::newRow("VALUE=text") << QByteArray("BDAY;VALUE=text:circa 1800")
                                     << std::optional<PartialDate>();
+        QTest::newRow("text that starts like a day")
+            << QByteArray("BDAY;VALUE=text:--spring") << std::optional<PartialDate>();
         QTest::newRow("VALUE=TEXT with a date")
             << QByteArray("BDAY;VALUE=TEXT:1970-03-10") << std::optional<PartialDate>();
         QTest::newRow("month 31") << QByteArray("BDAY:19723101") << std::optional<PartialDate>();
@@ -256,6 +266,45 @@ private Q_SLOTS:
         QCOMPARE(formatBirthday(Version::V40, {5, 3, 1970}), std::string("19700305"));
         QCOMPARE(formatBirthday(Version::V40, {5, 3, std::nullopt}), std::string("--0305"));
         QCOMPARE(formatBirthday(Version::V21, {5, 3, 1970}), std::string("19700305"));
+    }
+
+    void birthdayInTheCardsOwnForm_data()
+    {
+        QTest::addColumn<QByteArray>("card"); // the card's version and BDAY lines
+        QTest::addColumn<std::optional<PartialDate>>("date");
+        QTest::addColumn<QByteArray>("written");
+
+        const QByteArray v30("VERSION:3.0\r\n");
+        const QByteArray v40("VERSION:4.0\r\n");
+        const QByteArray apple = v30 + "BDAY;X-APPLE-OMIT-YEAR=1604:1604-07-19\r\n";
+        QTest::newRow("4.0, no year") << v40 + "BDAY:19800229\r\n" << md(3, 15) << QByteArray("BDAY:--0315");
+        QTest::newRow("4.0, Google's text form") << v40 + "BDAY;VALUE=text:--0414\r\n"
+                                                 << md(4, 15) << QByteArray("BDAY:--0415");
+        QTest::newRow("3.0, none before") << v30 << md(3, 15) << QByteArray("BDAY:--03-15");
+        QTest::newRow("2.1") << QByteArray("VERSION:2.1\r\n") << md(3, 15) << QByteArray("BDAY:--0315");
+        QTest::newRow("3.0 that used Apple's form keeps it")
+            << apple << md(3, 15) << QByteArray("BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-15");
+        QTest::newRow("Apple's form, 29 February")
+            << apple << md(2, 29) << QByteArray("BDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29");
+        QTest::newRow("Apple's form, a year given")
+            << apple << ymd(1960, 7, 19) << QByteArray("BDAY:1960-07-19");
+        QTest::newRow("4.0 with Apple's parameter") << v40 + "BDAY;X-APPLE-OMIT-YEAR=1604:16040719\r\n"
+                                                    << md(3, 15) << QByteArray("BDAY:--0315");
+        QTest::newRow("3.0, a year") << v30 + "BDAY:--03-15\r\n"
+                                     << ymd(1985, 3, 15) << QByteArray("BDAY:1985-03-15");
+    }
+    void birthdayInTheCardsOwnForm()
+    {
+        QFETCH(QByteArray, card);
+        QFETCH(std::optional<PartialDate>, date);
+        QFETCH(QByteArray, written);
+        Card c = onlyCard("BEGIN:VCARD\r\n" + card.toStdString() + "FN:X\r\nEND:VCARD\r\n");
+        setBirthday(c, *date);
+        const std::string text = write(c);
+        QVERIFY2(text.find("\r\n" + written.toStdString() + "\r\n") != std::string::npos, text.c_str());
+        QCOMPARE(c.findAll("BDAY").size(), std::size_t(1));
+        // Read back as the same date.
+        QCOMPARE(parseBirthday(*onlyCard(text).find("BDAY")), date);
     }
 
     void untouchedCardsWriteBackByteForByte_data()

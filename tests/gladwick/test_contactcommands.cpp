@@ -40,6 +40,10 @@ struct Command {
         list.entries = std::move(entries);
         return list;
     }
+    gw::BirthdayList list() const
+    {
+        return *gw::parseList(testsupport::readBytes(profile.list()).toStdString());
+    }
     QStringList names() const
     {
         QStringList found;
@@ -63,11 +67,12 @@ private Q_SLOTS:
         QCOMPARE(gw::runImportCommand(c.make(fixture("google-3.0.vcf"), true)), 0);
         QCOMPARE(QString::fromStdString(c.out.str()),
                  QString("[x] Anna Schmidt    10 Mar 1970  new\n"
-                         "[ ] Bernd Ohneyahr  17 May       no year of birth\n"
-                         "3 cards, 2 with a birthday: 1 ticked for import.\n"
-                         "1 birthdays imported, 1 left out.\n"));
+                         "[x] Bernd Ohneyahr  17 May       new\n"
+                         "3 cards, 2 with a birthday: 2 ticked for import.\n"
+                         "2 birthdays imported, 0 left out.\n"));
         QCOMPARE(c.err.str(), std::string());
-        QCOMPARE(c.names(), (QStringList{"Ada", "Anna Schmidt"}));
+        QCOMPARE(c.names(), (QStringList{"Ada", "Anna Schmidt", "Bernd Ohneyahr"}));
+        QCOMPARE(c.list().entries[2].birthYear, std::string()); // without a year, as on the card
     }
 
     void importAsks_data()
@@ -93,7 +98,7 @@ private Q_SLOTS:
                                      ? "Import the ticked birthdays? [y/N]"
                                      : "Die angehakten Geburtstage importieren? [j/N]") != std::string::npos);
         if (imported)
-            QCOMPARE(c.names(), QStringList{"David Kowalski"});
+            QCOMPARE(c.names(), (QStringList{"Chloé Dupont", "David Kowalski"}));
         else
             QCOMPARE(testsupport::readBytes(c.profile.list()), before);
     }

@@ -138,24 +138,28 @@ private Q_SLOTS:
         });
         const QList<PreviewRow> expected{
             {"Anna Schmidt", "10 Mar 1970", "new", true, true},
-            {"Bernd Ohneyahr", "17 May", "no year of birth", false, false},
-            {"Jörg Müller", "19 Jul", "no year of birth", false, false},
+            {"Bernd Ohneyahr", "17 May", "new", true, true},
+            {"Jörg Müller", "19 Jul", "new", true, true},
             {"Eva Lind", "19 Jul 1955", "already in the list", false, false},
-            {"Chloé Dupont", "29 Feb", "no year of birth", false, false},
+            {"Chloé Dupont", "29 Feb", "new", true, true},
             {"David Kowalski", "29 Feb 1980", "new", true, true},
         };
         QCOMPARE(shown, expected);
-        QCOMPARE(summary, QString("7 cards, 6 with a birthday: 2 ticked for import."));
+        QCOMPARE(summary, QString("7 cards, 6 with a birthday: 5 ticked for import."));
 
-        QCOMPARE(run.names(), (QStringList{"Eva Lind", "Anna Schmidt", "David Kowalski"}));
-        QCOMPARE(run.tabZeroNames(), (QStringList{"Anna Schmidt", "David Kowalski", "Eva Lind"}));
+        QCOMPARE(run.names(), (QStringList{"Eva Lind", "Anna Schmidt", "Bernd Ohneyahr", "Jörg Müller",
+                                           "Chloé Dupont", "David Kowalski"}));
+        QCOMPARE(run.app->list().entries[2].birthYear, std::string()); // the cards hold no year
+        QCOMPARE(run.app->list().entries[3].birthYear, std::string());
+        QCOMPARE(run.tabZeroNames(), (QStringList{"Anna Schmidt", "Bernd Ohneyahr", "Chloé Dupont",
+                                                  "David Kowalski", "Eva Lind", "Jörg Müller"}));
         QCOMPARE(run.window().currentTab(), 0);
         const auto saved = gw::parseList(testsupport::readBytes(run.profile.list()).toStdString());
         QVERIFY(saved);
         QCOMPARE(*saved, run.app->list());
         QCOMPARE(saved->entries[1].contactField2, std::string("anna@example.org"));
         QCOMPARE(run.desktop.messages.size(), 1);
-        QCOMPARE(run.desktop.messages[0].text, QString("2 birthdays imported, 4 left out."));
+        QCOMPARE(run.desktop.messages[0].text, QString("5 birthdays imported, 1 left out."));
         // The list as it was before the import is kept as a backup.
         const std::vector<gw::BackupInfo> backups = gw::listBackups(run.profile.list().toStdString());
         QVERIFY(std::any_of(backups.begin(), backups.end(), [&](const gw::BackupInfo &b) {
@@ -169,6 +173,8 @@ private Q_SLOTS:
         run.importFile(fixture("nextcloud-4.0.vcf"), [](gw::ImportPreview &preview) {
             auto *tree = preview.findChild<QTreeWidget *>("importRows");
             auto *button = preview.findChild<QPushButton *>("importButton");
+            QVERIFY(button->isEnabled());
+            tree->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
             QVERIFY(button->isEnabled());
             tree->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
             QVERIFY(!button->isEnabled()); // nothing ticked: nothing to import
@@ -184,7 +190,8 @@ private Q_SLOTS:
         const auto before = snapshot(run.profile.dir.path());
         run.importFile(fixture("google-3.0.vcf"), [](gw::ImportPreview &preview) {
             saveRender(preview, "import-preview-Deutsch");
-            QCOMPARE(rowsOf(preview).value(1).outcome, QString("kein Geburtsjahr"));
+            QCOMPARE(rowsOf(preview).value(1).outcome, QString("neu"));
+            QCOMPARE(rowsOf(preview).value(1).date, QString("17 Mai"));
             QCOMPARE(rowsOf(preview).value(0).date, QString("10 Mär 1970"));
             preview.findChild<QPushButton *>("importCancelButton")->click();
         });
@@ -206,17 +213,17 @@ private Q_SLOTS:
         // A file of that name is there already: the picture gets a name of its own.
         testsupport::writeBytes(run.profile.listFileFolder() + "/pictures/Eva Lind.png", "taken");
         run.importFile(file, [](gw::ImportPreview &preview) { preview.accept(); });
-        QCOMPARE(run.names(), (QStringList{"Eva Lind", "../Eva: Lind", "Eva Lind 2"}));
-        const std::string picture = run.app->list().entries[0].picturePath;
+        QCOMPARE(run.names(), (QStringList{"Jörg Müller", "Eva Lind", "../Eva: Lind", "Eva Lind 2"}));
+        const std::string picture = run.app->list().entries[1].picturePath;
         QCOMPARE(QString::fromStdString(picture),
                  run.profile.listFileFolder() + "/pictures/Eva Lind (2).png");
         QImage image(QString::fromStdString(picture));
         QCOMPARE(image.size(), QSize(4, 4));
-        QVERIFY(run.app->list().entries[1].picturePath.empty());
+        QVERIFY(run.app->list().entries[2].picturePath.empty());
         QCOMPARE(testsupport::readBytes(run.profile.listFileFolder() + "/pictures/Eva Lind.png"),
                  QByteArray("taken"));
         QCOMPARE(run.desktop.messages.value(0).text,
-                 QString("3 birthdays imported, 1 left out.\n"
+                 QString("4 birthdays imported, 0 left out.\n"
                          "1 pictures could not be read; those entries have none."));
     }
 
