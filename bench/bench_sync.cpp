@@ -25,8 +25,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -196,11 +196,25 @@ long peakOfOneSync(const QString &home, const QString &passwordFile)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid)
-        return -1;
-    return usage.ru_maxrss;
+    // The child's own peak (VmHWM of its memory after the exec; the rusage of a
+    // spawned child would count this process's too), read until it ends.
+    long peak = 0;
+    const QByteArray status = "/proc/" + QByteArray::number(pid) + "/status";
+    for (;;) {
+        QFile file(QString::fromLatin1(status));
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    peak = std::max(peak, line.mid(6).trimmed().split(' ').first().toLong());
+        }
+        int exitStatus = 0;
+        const pid_t ended = ::waitpid(pid, &exitStatus, WNOHANG);
+        if (ended == pid)
+            return peak;
+        if (ended < 0)
+            return -1;
+        ::usleep(2000);
+    }
 }
 
 // A profile of anna's set up for the script's book, its list empty.

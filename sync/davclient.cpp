@@ -195,9 +195,11 @@ QString cleanPath(const QString &decoded)
     return u'/' + kept.join(u'/');
 }
 
+// Only what a path segment may not hold is encoded, so the usual hrefs keep
+// the server's own spelling.
 QString encodedPath(const QString &decoded)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(decoded, "/"));
+    return QString::fromLatin1(QUrl::toPercentEncoding(decoded, "/!$&'()*+,;=:@"));
 }
 
 } // namespace

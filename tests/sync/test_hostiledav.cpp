@@ -73,6 +73,10 @@ private Q_SLOTS:
         QTest::newRow("percent-encoded letter") << "/anna/book/c%31.vcf" << c1;
         QTest::newRow("space either way") << "/anna/book/a b.vcf"
                                           << "/anna/book/a%20b.vcf";
+        QTest::newRow("sub-delimiters as the server spells them") << "/anna/book/a+b@c.vcf"
+                                                                  << "/anna/book/a+b@c.vcf";
+        QTest::newRow("encoded sub-delimiter") << "/anna/book/a%2Bb.vcf"
+                                               << "/anna/book/a+b.vcf";
         QTest::newRow("beside the book") << "../../other/x.vcf" << QString();
         QTest::newRow("above the root") << "/../../../../etc/y.vcf" << QString();
         QTest::newRow("encoded dots") << "%2e%2e/x.vcf" << QString();
