@@ -33,20 +33,15 @@
 #include "gladwick/entrydetails.h"
 #include "gladwick/importpreview.h"
 #include "gladwick/restorewindow.h"
-#include "gladwick/syncwindow.h"
 #include "platform/qttranslations.h"
 #include "sync/syncstate.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -82,17 +77,18 @@ QString helpPagePath(const std::string &programFolder, const std::string &langua
 GladwickApp::GladwickApp(GladwickOptions options) : options_(std::move(options))
 {
     options_.programFolder = withTrailingSlash(options_.programFolder);
+    sync_ = std::make_unique<SyncCoordinator>(
+        SyncCoordinator::Program{options_.programFolder, *options_.desktop, language_, profile_, window_,
+                                 [this](bool quiet) { return writeList(quiet); },
+                                 [this] { return std::make_pair(*onDisk_, matchEntries(list_, *onDisk_)); }});
 }
 
 GladwickApp::~GladwickApp()
 {
     if (hover_)
         hover_->stop();
-    // A run still going is stopped; its end no longer reaches this object.
-    if (sync_) {
-        QObject::disconnect(sync_.get(), nullptr, this, nullptr);
-        sync_.reset();
-    }
+    // A run still going is stopped before the window it reports to goes.
+    sync_.reset();
 }
 
 QString GladwickApp::text(Text t) const
@@ -116,6 +112,7 @@ void GladwickApp::endProgram()
     if (hover_)
         hover_->stop();
     ended_ = true;
+    sync_->programEnded();
     if (window_)
         window_->hide();
     // Only the main loop is left; exit() would also stop every later loop of the process.
@@ -152,28 +149,53 @@ bool GladwickApp::ensureFolders(const std::string &parent)
 
 bool GladwickApp::startUp()
 {
-    const std::string &program = options_.programFolder;
-    const DataLayout data = DataLayout::ofProgramFolder(program);
-    DesktopServices &desktop = *options_.desktop;
-
     traceFirstPaint();
     startupStep("start");
+    const DataLayout data = DataLayout::ofProgramFolder(options_.programFolder);
     // The window's pictures decoded, the default one scaled to its square,
     // while the rest of the start-up runs.
     preparePictures(pathText(data.defaultPicture()));
     startPaintThreads();
+    if (!prepareProfile() || !readSettings(data) || !readLanguage(data) || !takeOverOldList(data))
+        return false;
+    startupStep("settings, language and migration read");
+    if (!readList())
+        return false;
+    startupStep("list read");
+    if (!makeFonts())
+        return false;
+    startupStep("fonts made");
+    showMainWindow(data);
+    connectMainWindow();
+    options_.pacing.pause(20);
+    startHoverHighlight();
+    if (!autostartAndVersionCheck())
+        return false;
+    window_->setCurrentTab(0);
+    window_->fillAllList();
+    startupStep("All list filled");
+    sync_->startAtStart();
+    return true;
+}
+
+bool GladwickApp::prepareProfile()
+{
     // Windows always has %APPDATA%; a new Linux account may not have ~/.config yet.
     QDir().mkpath(settingsBaseFolder());
     if (!ensureFolders(pathBytes(settingsBaseFolder())))
         return false;
     // Without a documents folder the list folders sit below the program folder.
-    profile_ = resolveProfile(program);
+    profile_ = resolveProfile(options_.programFolder);
     if (!ensureFolders(profile_.listBase))
         return false;
     // Temporaries of writers that died (a crash, a power cut) go before anything is written.
     removeStaleTemporaries(settingsPath());
     removeStaleTemporaries(listPath());
+    return true;
+}
 
+bool GladwickApp::readSettings(const DataLayout &data)
+{
     const std::string settingsDir = profile_.settingsFolder();
     const Status seeded = seedFile(settingsDir, "config.txt", data.defaultSettings());
     if (!seeded.ok()) {
@@ -194,7 +216,11 @@ bool GladwickApp::startUp()
     // A new user speaks the desktop's language from the first question on.
     if (seeded.code == StatusCode::Done)
         takeDesktopLanguage(data);
+    return true;
+}
 
+bool GladwickApp::readLanguage(const DataLayout &data)
+{
     const std::string languageName = settings_[Settings::LanguageName];
     // Only a name inside the language folder, never a path out of it.
     const auto loadedLanguage =
@@ -206,32 +232,43 @@ bool GladwickApp::startUp()
     }
     language_ = *loadedLanguage;
     platform::useQtTranslations(toQt(localeOfLanguage(languageName)));
-    desktop.openFailed = [self = QPointer<GladwickApp>(this)](const QString &address) {
+    options_.desktop->openFailed = [self = QPointer<GladwickApp>(this)](const QString &address) {
         if (self)
             self->options_.desktop->message(self->window_.get(), self->text(Text::ErrorTitle),
                                             self->text(Text::AddressNotOpened) + QStringLiteral("\n\n") +
                                                 address);
     };
+    return true;
+}
 
-    const auto ask = [&desktop](const std::string &title, const std::string &question) {
-        return desktop.askYesNo(nullptr, toQt(title), toQt(question));
-    };
+bool GladwickApp::askAtStart(const std::string &title, const std::string &question)
+{
+    return options_.desktop->askYesNo(nullptr, toQt(title), toQt(question));
+}
+
+bool GladwickApp::takeOverOldList(const DataLayout &data)
+{
+    const std::string &program = options_.programFolder;
     const Status migration =
-        migrateOldList(profile_.documents, profile_.listFileFolder(), data.defaultList(), language_, ask);
-    if (!migration.ok()) {
-        // Shipped files are named as the program names them: relative to its folder.
-        std::string source = migration.detail;
-        if (source.rfind(program, 0) == 0)
-            source.erase(0, program.size());
-        fatal(QStringLiteral("ERROR"),
-              QStringLiteral("Couldn't copy: '") + pathText(source) +
-                  QStringLiteral("' to the directory: '") +
-                  pathText(migrationTarget(profile_.listFileFolder())),
-              false);
-        return false;
-    }
+        migrateOldList(profile_.documents, profile_.listFileFolder(), data.defaultList(), language_,
+                       [this](const std::string &title, const std::string &question) {
+                           return askAtStart(title, question);
+                       });
+    if (migration.ok())
+        return true;
+    // Shipped files are named as the program names them: relative to its folder.
+    std::string source = migration.detail;
+    if (source.rfind(program, 0) == 0)
+        source.erase(0, program.size());
+    fatal(QStringLiteral("ERROR"),
+          QStringLiteral("Couldn't copy: '") + pathText(source) + QStringLiteral("' to the directory: '") +
+              pathText(migrationTarget(profile_.listFileFolder())),
+          false);
+    return false;
+}
 
-    startupStep("settings, language and migration read");
+bool GladwickApp::readList()
+{
     Loaded<BirthdayList> loadedList = loadList(listPath());
     if (!loadedList) {
         fatalText(Text::ListUnreadable);
@@ -243,8 +280,11 @@ bool GladwickApp::startUp()
     onDisk_ = std::make_shared<const BirthdayList>(list_);
     base_ = onDisk_;
     origins_ = identityOrigins(list_);
+    return true;
+}
 
-    startupStep("list read");
+bool GladwickApp::makeFonts()
+{
     const auto font = [](int size, bool underline) {
         return createFont(mainFontFace, size, true, underline);
     };
@@ -260,9 +300,13 @@ bool GladwickApp::startUp()
         }
     }
     fonts_ = MainFonts{*fonts[0], *fonts[1], *fonts[2], *fonts[3]};
+    return true;
+}
 
-    startupStep("fonts made");
-    window_ = std::make_unique<MainWindow>(language_, settings_, list_, fonts_, options_.clock, program);
+void GladwickApp::showMainWindow(const DataLayout &data)
+{
+    window_ = std::make_unique<MainWindow>(language_, settings_, list_, fonts_, options_.clock,
+                                           options_.programFolder);
     window_->setWindowTitle(QStringLiteral("GLADWICK v." GLADWICK_VERSION));
     // Any number may stand in the file: the window comes up on screen, at a size
     // it can have (the seeded 900 x 660 for none), and that is what is written back.
@@ -278,7 +322,10 @@ bool GladwickApp::startUp()
     startupStep("main window built and laid out");
     window_->show();
     startupStep("main window shown");
+}
 
+void GladwickApp::connectMainWindow()
+{
     connect(window_.get(), &MainWindow::commandRequested, this, &GladwickApp::dispatch);
     window_->commandAction(MainWindow::Command::ToggleBelatedReminders)
         ->setChecked(AppConfig::ofProfile(profile_).belatedReminders());
@@ -294,8 +341,10 @@ bool GladwickApp::startUp()
         options_.instance->setHandler([this](const QByteArray &command, const SingleInstance::Reply &reply) {
             handleCommand(command, reply);
         });
+}
 
-    options_.pacing.pause(20);
+void GladwickApp::startHoverHighlight()
+{
     const int hintWidth = language_.number(Text::GiftHintWidth);
     MainWindow *window = window_.get();
     hover_ = std::make_unique<HoverHighlight>(
@@ -305,29 +354,28 @@ bool GladwickApp::startUp()
         QColor(50, 140, 50), QColor(0, 0, 0));
     hover_->watch(window_->clientArea(), window_->giftHint());
     hover_->start();
+}
 
+bool GladwickApp::autostartAndVersionCheck()
+{
     if (readNumber(settings_[Settings::AutostartDone]) == 0) {
         registerAutostart();
         if (ended_)
             return false;
     }
     if (readNumber(settings_[Settings::UpdateCheckMode]) == 0) {
-        completeFirstStart(settings_, program, ask, language_.text(Text::UpdateQuestionTitle),
-                           language_.text(Text::UpdateQuestionText));
+        completeFirstStart(
+            settings_, options_.programFolder,
+            [this](const std::string &title, const std::string &question) {
+                return askAtStart(title, question);
+            },
+            language_.text(Text::UpdateQuestionTitle), language_.text(Text::UpdateQuestionText));
         if (!writeSettings())
             return false;
     }
     if (readNumber(settings_[Settings::UpdateCheckMode]) == 1) {
         window_->updateCheckAction()->setChecked(true);
         launchVersionChecker(true);
-    }
-
-    window_->setCurrentTab(0);
-    window_->fillAllList();
-    startupStep("All list filled");
-    if (AppConfig::ofProfile(profile_).autoSync()) {
-        // After the window shows, in the background: the window stays usable.
-        QTimer::singleShot(0, this, [this] { startSync(); });
     }
     return true;
 }
@@ -387,7 +435,7 @@ bool GladwickApp::writeList(bool quiet)
     // gladwick-sync read the file as it started and writes its pulled list
     // over it as it ends, its state with it: until then the list waits in
     // memory, and is then merged with the pull and written.
-    if (syncRunning())
+    if (sync_->running())
         return true;
     const std::string path = listPath();
     // The first write of a day keeps the day's first state.
@@ -396,10 +444,8 @@ bool GladwickApp::writeList(bool quiet)
     BirthdayList merged = list_;
     std::vector<BirthdayEntry> leftOut;
     if (const Loaded<BirthdayList> onDisk = loadList(path)) {
-        // A file this program did not write, after a sync started: the sync's pulled list.
-        const bool pulled = syncBase_ && !(*onDisk == *onDisk_);
-        ListMerge merge = pulled ? mergeListsByField(syncBase_->list, *onDisk, list_, syncBase_->origins)
-                                 : mergeLists(*base_, *onDisk, list_, origins_);
+        std::optional<ListMerge> pulled = sync_->mergePull(*onDisk, *onDisk_, list_);
+        ListMerge merge = pulled ? std::move(*pulled) : mergeLists(*base_, *onDisk, list_, origins_);
         merged = std::move(merge.list);
         leftOut = std::move(merge.leftOut);
     }
@@ -410,8 +456,7 @@ bool GladwickApp::writeList(bool quiet)
     if (!saveList(path, merged))
         return false;
     onDisk_ = std::make_shared<const BirthdayList>(merged);
-    if (!syncRunning())
-        syncBase_.reset();
+    sync_->listWritten();
     // An open editor holds an index into the list (the session's end may
     // write meanwhile): the merge is taken in once no modal window is open.
     // Until then the old base stays, and the next merge starts from it.
@@ -420,8 +465,6 @@ bool GladwickApp::writeList(bool quiet)
         origins_ = identityOrigins(merged);
         if (!(merged == list_)) {
             list_ = std::move(merged);
-            if (syncBase_)
-                syncBase_->origins = matchEntries(list_, syncBase_->list);
             refillAfterMerge();
         }
     }
@@ -434,9 +477,7 @@ bool GladwickApp::writeList(bool quiet)
 
 bool GladwickApp::otherWindowOpen() const
 {
-    // The sync window holds nothing of the list: the list may change under it.
-    QWidget *modal = QApplication::activeModalWidget();
-    return modal && modal != syncWindow_;
+    return sync_->otherWindowOpen();
 }
 
 void GladwickApp::refillAfterMerge()
@@ -476,7 +517,7 @@ void GladwickApp::commitSession()
 {
     if (ended_ || !window_)
         return;
-    waitForRunningSync(syncWaitLimitMs);
+    sync_->waitForRunning();
     writeList(true);
     if (const auto onDisk = loadSettings(settingsPath()))
         takeReminderSlots(settings_, settingsBase_, *onDisk);
@@ -496,13 +537,7 @@ void GladwickApp::handleCommand(const QByteArray &command,
         return;
     }
     if ((command == "sync" || command == "sync allow-mass-removal") && window_ && !ended_) {
-        // gladwick --sync while this window runs: this instance syncs and reports.
-        if (!syncRunning() && !startSync(command.endsWith("allow-mass-removal"))) {
-            reply(QByteArrayLiteral(
-                "failed\t0\tno address book is set up: open Address book sync in the first menu\n"));
-            return;
-        }
-        syncReplies_.push_back(reply);
+        sync_->syncForCommandLine(command.endsWith("allow-mass-removal"), reply);
         return;
     }
     reply(QByteArrayLiteral("unknown\n"));
@@ -512,20 +547,14 @@ void GladwickApp::closePath()
 {
     if (ended_)
         return;
-    closing_ = true;
-    QElapsedTimer clock;
-    clock.start();
-    waitForRunningSync(syncWaitLimitMs);
+    sync_->closeBegins();
     if (!writeList()) {
         fatalText(Text::ListNotWritten);
         return;
     }
     if (!writeSettings())
         return;
-    // Records held back by a sync this program did not start: its end is
-    // waited for as long as the close allows.
-    recordsAfterSync(syncWaitLimitMs - clock.elapsed());
-    syncAtClose(syncWaitLimitMs - clock.elapsed());
+    sync_->closeEnds();
     window_->closeForGood();
     endProgram();
 }
@@ -621,7 +650,7 @@ void GladwickApp::editEntry()
         // date carries its address-book card along.
         BirthdayList before = list_;
         before.entries[static_cast<std::size_t>(stored.index)] = *stored.replaced;
-        recordForSync([before = std::move(before), index = stored.index, now](sync::SyncState &state) {
+        sync_->record([before = std::move(before), index = stored.index, now](sync::SyncState &state) {
             sync::recordEdit(state, before, index, now);
         });
     }
@@ -634,7 +663,7 @@ void GladwickApp::deleteSelectedEntry()
     if (!row)
         return;
     if (const std::optional<int> index = window_->entryOfRow(*row)) {
-        recordForSync([before = list_, index = *index](sync::SyncState &state) {
+        sync_->record([before = list_, index = *index](sync::SyncState &state) {
             sync::recordDeletion(state, before, index);
         });
         pushUndo({{{*index, list_.entries[static_cast<std::size_t>(*index)]}}});
@@ -648,7 +677,7 @@ void GladwickApp::deleteSelectedEntry()
 
 void GladwickApp::deleteAllEntries()
 {
-    recordForSync([before = list_](sync::SyncState &state) { sync::recordDeleteAll(state, before); });
+    sync_->record([before = list_](sync::SyncState &state) { sync::recordDeleteAll(state, before); });
     const bool hadEntries = list_.entryCount() > 0;
     if (hadEntries) {
         UndoStep step;
@@ -765,7 +794,7 @@ void GladwickApp::switchLanguage(const QString &name)
             QStringLiteral(
                 "Gladwick has to be restarted to change the language. Do you wan't to restart, now?")))
         return;
-    waitForRunningSync(syncWaitLimitMs);
+    sync_->waitForRunning();
     if (!writeList()) {
         fatalText(Text::ListNotWritten);
         return;
@@ -852,249 +881,37 @@ void GladwickApp::exportCalendar()
 
 void GladwickApp::originsInsert(int at)
 {
-    const auto insert = [at](EntryOrigins &origins) {
-        const std::size_t place = std::min(static_cast<std::size_t>(std::max(at, 0)), origins.size());
-        origins.insert(origins.begin() + static_cast<std::ptrdiff_t>(place), std::nullopt);
-    };
-    insert(origins_);
-    if (syncBase_)
-        insert(syncBase_->origins);
+    const std::size_t place = std::min(static_cast<std::size_t>(std::max(at, 0)), origins_.size());
+    origins_.insert(origins_.begin() + static_cast<std::ptrdiff_t>(place), std::nullopt);
+    sync_->entryInserted(at);
 }
 
 void GladwickApp::originsErase(int at)
 {
-    const auto erase = [at](EntryOrigins &origins) {
-        if (at >= 0 && at < static_cast<int>(origins.size()))
-            origins.erase(origins.begin() + at);
-    };
-    erase(origins_);
-    if (syncBase_)
-        erase(syncBase_->origins);
+    if (at >= 0 && at < static_cast<int>(origins_.size()))
+        origins_.erase(origins_.begin() + at);
+    sync_->entryErased(at);
 }
 
 void GladwickApp::originsReset()
 {
     origins_.assign(list_.entries.size(), std::nullopt);
-    if (syncBase_)
-        syncBase_->origins.assign(list_.entries.size(), std::nullopt);
-}
-
-void GladwickApp::recordForSync(std::function<void(sync::SyncState &)> change)
-{
-    // gladwick-sync writes its state at its end: what is recorded meanwhile waits for that.
-    if (syncRecords_) {
-        syncRecords_->push_back(std::move(change));
-        return;
-    }
-    // Only a profile that has synced keeps a sync state.
-    if (!QFile::exists(pathText(syncStatePath())))
-        return;
-    syncRecords_.emplace();
-    syncRecords_->push_back(std::move(change));
-    recordsAfterSync();
-}
-
-void GladwickApp::recordsAfterSync(qint64 waitMs)
-{
-    if (!syncRecords_)
-        return;
-    const std::string path = syncStatePath();
-    if (!syncRecords_->empty() && QFile::exists(pathText(path))) {
-        // A sync this program did not start (gladwick --sync from a timer)
-        // writes its state at its end too: the records wait until it is done.
-        const sync::SyncStateLock lock(path, static_cast<int>(std::max<qint64>(waitMs, 0)));
-        if (lock.busy()) {
-            if (!ended_ && !std::exchange(recordsRetryPending_, true)) {
-                QTimer::singleShot(500, this, [this] {
-                    recordsRetryPending_ = false;
-                    if (!ended_ && !syncRunning()) // else its end (or the close) lays them
-                        recordsAfterSync();
-                });
-            }
-            return;
-        }
-        sync::SyncState state = sync::loadSyncState(path);
-        for (const auto &change : *syncRecords_)
-            change(state);
-        sync::saveSyncState(path, state);
-    }
-    syncRecords_.reset();
-}
-
-std::string GladwickApp::syncStatePath() const
-{
-    return profile_.settingsFolder() + "/" + std::string(sync::syncStateFileName);
-}
-
-QString GladwickApp::syncProgram() const
-{
-    return pathText(DataLayout::ofProgramFolder(options_.programFolder).folder + "/gladwick-sync");
-}
-
-bool GladwickApp::syncRunning() const
-{
-    return sync_ && sync_->busy();
+    sync_->entriesReplaced(list_.entries.size());
 }
 
 void GladwickApp::syncAddressBook(int passwordFault)
 {
-    AppConfig config = AppConfig::ofProfile(profile_);
-    SyncWindow::Hooks hooks;
-    hooks.sessionPassword = &syncPassword_;
-    hooks.syncNow = [this](const QString &) { startSync(); };
-    SyncWindow window(language_, config, syncProgram(), hooks, window_.get());
-    syncWindow_ = &window;
-    if (unseenSyncFailure_)
-        window.showReport(*unseenSyncFailure_);
-    forgetSyncFailure();
-    if (syncRunning())
-        window.showRunning();
-    if (passwordFault != 0)
-        window.showPasswordRefused(passwordFault);
-    window.exec();
-    syncWindow_ = nullptr;
+    sync_->openWindow(passwordFault);
 }
 
 bool GladwickApp::startSync(bool allowMassRemoval)
 {
-    if (ended_ || syncRunning())
-        return false;
-    const AppConfig config = AppConfig::ofProfile(profile_);
-    if (config.syncUrl().isEmpty() || config.syncUser().isEmpty())
-        return false;
-    // The program reads the list from the file: it gets everything typed so far.
-    writeList(true);
-    if (!sync_) {
-        sync_ = std::make_unique<SyncProcess>(syncProgram());
-        connect(sync_.get(), &SyncProcess::finished, this,
-                [this](int exitCode, const QByteArray &output, const QByteArray &) {
-                    syncFinished(parseSyncReport(output, exitCode));
-                });
-    }
-    QStringList arguments{QStringLiteral("--sync"), QStringLiteral("--report")};
-    if (config.syncBook().isEmpty()) {
-        // No book chosen yet: the first found is taken, or "Birthdays" made.
-        arguments = QStringList{QStringLiteral("--sync"), QStringLiteral("--report"),
-                                QStringLiteral("--setup"), config.syncUrl(), config.syncUser()};
-    }
-    setupRun_ = config.syncBook().isEmpty();
-    if (allowMassRemoval)
-        arguments << QStringLiteral("--allow-mass-removal");
-    if (!syncPassword_.isEmpty())
-        arguments << QStringLiteral("--password-stdin");
-    // What the program reads: the file as this program just wrote it.
-    syncBase_ = SyncBase{*onDisk_, matchEntries(list_, *onDisk_)};
-    if (!syncRecords_) // else records still wait for another sync's end
-        syncRecords_.emplace();
-    if (!sync_->start(arguments, syncPassword_)) {
-        syncBase_.reset();
-        recordsAfterSync();
-        setupRun_ = false;
-        return false;
-    }
-    if (syncWindow_)
-        syncWindow_->showRunning();
-    forgetSyncFailure();
-    setTitleNote(Text::SyncTitleRunning);
-    return true;
+    return sync_->start(allowMassRemoval);
 }
 
-void GladwickApp::syncFinished(const SyncReport &report)
+bool GladwickApp::syncRunning() const
 {
-    setTitleNote(std::nullopt);
-    recordsAfterSync();
-    if (ended_)
-        return;
-    // Whatever the report says, the program may have written its pulled list:
-    // the file gets what was typed meanwhile back at once (the list on screen
-    // takes the pull in when no other window is open).
-    writeList(true);
-    if (std::exchange(setupRun_, false) && report.kind == SyncReport::Kind::Failed &&
-        report.detail.startsWith(QLatin1String("the sync program"))) {
-        // A --setup run that found or made the book writes no report: the sync itself follows.
-        const AppConfig config = AppConfig::ofProfile(profile_);
-        if (!config.syncBook().isEmpty() && !closing_) {
-            startSync();
-            return;
-        }
-    }
-    if (!syncReplies_.empty()) {
-        // A command-line request: answered with the report; a mass removal is not asked here.
-        const QByteArray line = formatSyncReport(report);
-        for (const auto &reply : std::exchange(syncReplies_, {}))
-            reply(line);
-        if (report.kind == SyncReport::Kind::Done)
-            applySyncWhenFree(report);
-        if (syncWindow_)
-            syncWindow_->showReport(report);
-        return;
-    }
-    if (report.kind == SyncReport::Kind::Confirm) {
-        if (closing_)
-            return; // nothing removed unasked; the next sync asks
-        if (syncWindow_)
-            syncWindow_->showReport(report);
-        if (options_.desktop->askYesNo(syncWindow_ ? static_cast<QWidget *>(syncWindow_) : window_.get(),
-                                       text(Text::SyncWindowTitle), describeReport(language_, report)))
-            startSync(true);
-        return;
-    }
-    if (passwordRefused(report) && !syncWindow_ && !closing_ && !QApplication::activeModalWidget()) {
-        // A background sync: the sync window asks for the password again.
-        QTimer::singleShot(0, this, [this, fault = report.errorCode] { syncAddressBook(fault); });
-        return;
-    }
-    if (report.kind == SyncReport::Kind::Done)
-        applySyncWhenFree(report);
-    if (syncWindow_) {
-        syncWindow_->showReport(report);
-    } else if ((report.kind == SyncReport::Kind::Failed || report.notPushed > 0) && !closing_ && window_) {
-        // Not whole either: changes the server did not take wait for the next sync.
-        unseenSyncFailure_ = std::make_unique<SyncReport>(report);
-        setTitleNote(Text::SyncTitleFailed);
-    }
-}
-
-void GladwickApp::forgetSyncFailure()
-{
-    if (std::exchange(unseenSyncFailure_, nullptr))
-        setTitleNote(std::nullopt);
-}
-
-void GladwickApp::setTitleNote(std::optional<Text> note)
-{
-    if (!window_ || (!note && plainTitle_.isEmpty()))
-        return;
-    if (plainTitle_.isEmpty())
-        plainTitle_ = window_->windowTitle();
-    window_->setWindowTitle(note ? plainTitle_ + QStringLiteral(" \u2013 ") + text(*note) : plainTitle_);
-    if (!note)
-        plainTitle_.clear();
-}
-
-void GladwickApp::applySyncWhenFree(const SyncReport &report)
-{
-    // Never under an open editor or About window: it waits until they close.
-    if (!closing_ && otherWindowOpen()) {
-        QTimer::singleShot(200, this, [this, report] { applySyncWhenFree(report); });
-        return;
-    }
-    // The program wrote the pulled list; the merge keeps what was typed meanwhile.
-    writeList(true);
-}
-
-void GladwickApp::waitForRunningSync(qint64 ms)
-{
-    // Its end (inside the wait) merges the pull and writes the list; after
-    // the time it is stopped, and the rest is pushed next time.
-    if (syncRunning())
-        sync_->waitForEnd(static_cast<int>(std::max<qint64>(ms, 0)));
-}
-
-void GladwickApp::syncAtClose(qint64 ms)
-{
-    if (AppConfig::ofProfile(profile_).autoSync() && ms > 0 && startSync())
-        waitForRunningSync(ms);
+    return sync_->running();
 }
 
 std::optional<std::string> GladwickApp::chooseBackup(QWidget *parent)
@@ -1220,7 +1037,7 @@ void GladwickApp::undo()
         if (!firstRestored)
             firstRestored = at;
         list_.entries.insert(list_.entries.begin() + at, entry);
-        recordForSync([entry](sync::SyncState &state) { sync::recordRestore(state, entry); });
+        sync_->record([entry](sync::SyncState &state) { sync::recordRestore(state, entry); });
         originsInsert(at);
     }
     undoSteps_.pop_back();
