@@ -248,6 +248,28 @@ enum class Text : int {
     // Lines 300 to 319: data safety: restore preview, field limits, rescue file.
     // Lines 320 to 359: the keyboard and screen readers: accessible names, menu mnemonics.
     // Lines 360 to 379: languages: date forms and number-dependent words.
+    DateForm = 360 - 1,     // %1 the day, %2 the month's short name, %3 the year
+    DayMonthForm = 361 - 1, // the same without the year
+    // The forms of a text that counts (%1) for one and for few; the text's own
+    // line is the form for many. A language without such a form repeats the plural.
+    ImportSummaryOne = 362 - 1,
+    ImportSummaryFew = 363 - 1,
+    ImportDoneOne = 364 - 1,
+    ImportDoneFew = 365 - 1,
+    ImportPicturesFailedOne = 366 - 1,
+    ImportPicturesFailedFew = 367 - 1,
+    ExportDoneOne = 368 - 1,
+    ExportDoneFew = 369 - 1,
+    ExportSkippedOne = 370 - 1,
+    ExportSkippedFew = 371 - 1,
+    SyncConflictsOne = 372 - 1,
+    SyncConflictsFew = 373 - 1,
+    SyncSkippedOne = 374 - 1,
+    SyncSkippedFew = 375 - 1,
+    BackupRestoredOne = 376 - 1,
+    BackupRestoredFew = 377 - 1,
+    SyncMassRemovalOne = 378 - 1,
+    SyncMassRemovalFew = 379 - 1,
     // Lines 380 to 399: printing, and the vCard and CSV exports.
     // Lines 400 to 419: the address-book sync in the field. 420 on: free.
     SyncNotPushed = 416 - 1, // %1 how many changes the server did not take

@@ -92,7 +92,7 @@ constexpr NewText compiledTexts[] = {
     {Text::SyncNoBooks, "No address book found: \"Sync now\" makes one named \"Birthdays\"."},
     {Text::SyncRunning, "Syncing…"},
     {Text::SyncDone,
-     "Synced: %1 new and %2 changed here, %3 new and %4 changed on the server, %5 birthdays removed."},
+     "Synced: %1 new and %2 changed here, %3 new and %4 changed on the server; birthdays removed: %5."},
     {Text::SyncConflicts,
      "%1 conflicts: the server's values were kept, Gladwick's are in conflicts.txt beside the list."},
     {Text::SyncFailed, "The sync failed, nothing was changed: %1"},
@@ -140,6 +140,28 @@ constexpr NewText compiledTexts[] = {
     // data safety
     // the keyboard and screen readers
     // languages
+    {Text::DateForm, "%1 %2 %3"},
+    {Text::DayMonthForm, "%1 %2"},
+    {Text::ImportSummaryOne, "%1 card, %2 with a birthday: %3 ticked for import."},
+    {Text::ImportSummaryFew, "%1 cards, %2 with a birthday: %3 ticked for import."},
+    {Text::ImportDoneOne, "%1 birthday imported, %2 left out."},
+    {Text::ImportDoneFew, "%1 birthdays imported, %2 left out."},
+    {Text::ImportPicturesFailedOne, "%1 picture could not be read; that entry has none."},
+    {Text::ImportPicturesFailedFew, "%1 pictures could not be read; those entries have none."},
+    {Text::ExportDoneOne, "%1 birthday exported to %2."},
+    {Text::ExportDoneFew, "%1 birthdays exported to %2."},
+    {Text::ExportSkippedOne, "%1 entry left out: its date is not a real date."},
+    {Text::ExportSkippedFew, "%1 entries left out: their date is not a real date."},
+    {Text::SyncConflictsOne,
+     "%1 conflict: the server's value was kept, Gladwick's is in conflicts.txt beside the list."},
+    {Text::SyncConflictsFew,
+     "%1 conflicts: the server's values were kept, Gladwick's are in conflicts.txt beside the list."},
+    {Text::SyncSkippedOne, "%1 card could not be read or was refused and was left out."},
+    {Text::SyncSkippedFew, "%1 cards could not be read or were refused and were left out."},
+    {Text::BackupRestoredOne, "The list holds the %1 person of the backup again."},
+    {Text::BackupRestoredFew, "The list holds the %1 people of the backup again."},
+    {Text::SyncMassRemovalOne, "This sync would remove %1 birthday. Remove it?"},
+    {Text::SyncMassRemovalFew, "This sync would remove %1 birthdays. Remove them?"},
     // printing, the vCard and CSV exports
     // the address-book sync in the field
     {Text::SyncNotPushed,

@@ -103,7 +103,9 @@ bool saidYes(std::string answer)
     while (!answer.empty() && (answer.back() == '\r' || answer.back() == ' '))
         answer.pop_back();
     const QString a = QString::fromStdString(answer).trimmed().toLower();
-    return a == u"y" || a == u"yes" || a == u"j" || a == u"ja";
+    // Yes in every shipped language, as each language's question offers it.
+    static const QStringList yes{"y", "yes", "j", "ja", "o", "oui", "s", "si", "sí", "sì", "sim", "t", "tak"};
+    return yes.contains(a);
 }
 
 } // namespace

@@ -85,6 +85,10 @@ private Q_SLOTS:
         QTest::newRow("y") << "English" << QByteArray("y\n") << true;
         QTest::newRow("YES") << "English" << QByteArray("YES\n") << true;
         QTest::newRow("German j") << "Deutsch" << QByteArray("j\n") << true;
+        QTest::newRow("French oui") << "Français" << QByteArray("oui\n") << true;
+        QTest::newRow("Spanish sí") << "Español" << QByteArray("sí\n") << true;
+        QTest::newRow("Polish t") << "Polski" << QByteArray("t\n") << true;
+        QTest::newRow("Polish nie") << "Polski" << QByteArray("nie\n") << false;
     }
     void importAsks()
     {
@@ -94,9 +98,10 @@ private Q_SLOTS:
         Command c({}, language.toStdString());
         const QByteArray before = testsupport::readBytes(c.profile.list());
         QCOMPARE(gw::runImportCommand(c.make(fixture("nextcloud-4.0.vcf"), false, answer.toStdString())), 0);
-        QVERIFY(c.out.str().find(language == "English"
-                                     ? "Import the ticked birthdays? [y/N]"
-                                     : "Die angehakten Geburtstage importieren? [j/N]") != std::string::npos);
+        const auto shipped =
+            gw::loadLanguage(c.program.path() + "data/language/" + language.toStdString() + ".txt");
+        QVERIFY(shipped);
+        QVERIFY(c.out.str().find(shipped->text(gw::Text::ImportQuestion)) != std::string::npos);
         if (imported)
             QCOMPARE(c.names(), (QStringList{"Chloé Dupont", "David Kowalski"}));
         else

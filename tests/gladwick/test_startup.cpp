@@ -155,6 +155,10 @@ void TestStartup::firstStartFollowsTheLocale_data()
 
     QTest::newRow("German desktop") << QByteArray() << QByteArray("de_DE.UTF-8") << false << "Deutsch"
                                     << "Abbrechen";
+    QTest::newRow("French desktop") << QByteArray() << QByteArray("fr_FR.UTF-8") << false << "Français"
+                                    << "Annuler";
+    QTest::newRow("Brazilian desktop") << QByteArray() << QByteArray("pt_BR.UTF-8") << false << "Português"
+                                       << "Cancelar";
     QTest::newRow("LC_ALL before LANG")
         << QByteArray("C.UTF-8") << QByteArray("de_DE.UTF-8") << false << "English"
         << "Cancel";

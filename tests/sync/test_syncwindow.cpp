@@ -201,12 +201,12 @@ private Q_SLOTS:
                "Server dav.example.org:8443 hat mit dem HTTP-Status 507 geantwortet.";
         QTest::newRow("pushes stopped")
             << QByteArray("done\t1\t0\t0\t0\t0\t0\t0\t2\tthe server did not answer in time\t0\n")
-            << "Synced: 1 new and 0 changed here, 0 new and 0 changed on the server, 0 birthdays removed. "
+            << "Synced: 1 new and 0 changed here, 0 new and 0 changed on the server; birthdays removed: 0. "
                "The "
                "sync stopped part-way, the rest follows next time: The server dav.example.org:8443 did not "
                "answer in time."
-            << "Abgeglichen: 1 neu und 0 ge\u00e4ndert hier, 0 neu und 0 ge\u00e4ndert auf dem Server, 0 "
-               "Geburtstage entfernt. Der Abgleich wurde unterbrochen, der Rest folgt beim n\u00e4chsten "
+            << "Abgeglichen: 1 neu und 0 ge\u00e4ndert hier, 0 neu und 0 ge\u00e4ndert auf dem Server; "
+               "Geburtstage entfernt: 0. Der Abgleich wurde unterbrochen, der Rest folgt beim n\u00e4chsten "
                "Mal: "
                "Der Server dav.example.org:8443 hat nicht rechtzeitig geantwortet.";
         QTest::newRow("another server")
