@@ -225,10 +225,10 @@ private Q_SLOTS:
                "dav.example.org:8443 hat zu langsam geantwortet.";
         QTest::newRow("changes not taken")
             << QByteArray("done\t0\t0\t0\t0\t0\t0\t0\t0\t\t0\t2\n")
-            << "Synced: 0 new and 0 changed here, 0 new and 0 changed on the server, 0 birthdays removed. 2 "
+            << "Synced: 0 new and 0 changed here, 0 new and 0 changed on the server; birthdays removed: 0. 2 "
                "changes could not be sent to the server: they are tried again at the next sync."
-            << "Abgeglichen: 0 neu und 0 ge\u00e4ndert hier, 0 neu und 0 ge\u00e4ndert auf dem Server, 0 "
-               "Geburtstage entfernt. 2 \u00c4nderungen konnten nicht an den Server gesendet werden: Sie "
+            << "Abgeglichen: 0 neu und 0 ge\u00e4ndert hier, 0 neu und 0 ge\u00e4ndert auf dem Server; "
+               "Geburtstage entfernt: 0. 2 \u00c4nderungen konnten nicht an den Server gesendet werden: Sie "
                "werden beim n\u00e4chsten Abgleich erneut versucht.";
         QTest::newRow("not a fault of the sync")
             << QByteArray("failed\t0\tno address book is set up\n")
