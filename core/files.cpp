@@ -215,6 +215,20 @@ Loaded<std::string> readFileBytes(const std::filesystem::path &path, std::size_t
     return bytes;
 }
 
+bool appendToFile(const std::string &path, std::string_view bytes)
+{
+    FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+    struct stat info {};
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (!writeAll(fd.get(), bytes)) {
+        [[maybe_unused]] const int undone = ::ftruncate(fd.get(), info.st_size);
+        return false;
+    }
+    return fd.close();
+}
+
 namespace {
 
 void ignoreSignal(int) {}

@@ -86,6 +86,11 @@ bool writeAll(int fd, std::string_view bytes);
 // followed to what it names.
 Loaded<std::string> readFileBytes(const std::filesystem::path &path, std::size_t maxBytes = textFileLimit);
 
+// Appends the bytes to a regular file (made when missing; a link is followed).
+// A pipe or device is refused without blocking; a failed write takes back
+// what it appended, so the file never ends in half a line.
+bool appendToFile(const std::string &path, std::string_view bytes);
+
 // A write past the file size limit (ulimit -f) fails with EFBIG instead of
 // ending the process, so the save reports it as any failed write. A handler
 // that does nothing, not SIG_IGN, so that programs started later get the default.

@@ -272,7 +272,9 @@ enum class Text : int {
     SyncMassRemovalFew = 379 - 1,
     // Lines 380 to 399: printing, and the vCard and CSV exports.
     // Lines 400 to 419: the address-book sync in the field. 420 on: free.
-    SyncNotPushed = 416 - 1, // %1 how many changes the server did not take
+    SyncStateUnreadable = 400 - 1, // the sync stopped; the window offers to start over
+    SyncStartOver = 401 - 1,       // the sync window's button for it
+    SyncNotPushed = 416 - 1,       // %1 how many changes the server did not take
     SyncFaultNoBookHere = 417 - 1,
     SyncFaultOtherServer = 418 - 1, // %1 the server set up, %2 the other one
     SyncFaultTooSlow = 419 - 1,

@@ -164,6 +164,11 @@ constexpr NewText compiledTexts[] = {
     {Text::SyncMassRemovalFew, "This sync would remove %1 birthdays. Remove them?"},
     // printing, the vCard and CSV exports
     // the address-book sync in the field
+    {Text::SyncStateUnreadable,
+     "The sync state (which entry belongs to which card) cannot be read; it is kept as it was, with a copy "
+     "beside it. \"Start over\" in the \"Address book sync\" window pairs the entries and the cards anew; "
+     "birthdays deleted here since the last sync may come back then."},
+    {Text::SyncStartOver, "Start over"},
     {Text::SyncNotPushed,
      "%1 changes could not be sent to the server: they are tried again at the next sync."},
     {Text::SyncFaultNoBookHere, "The server %1 has no address book at this address."},

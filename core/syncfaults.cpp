@@ -103,6 +103,9 @@ std::string describeSyncFault(const LanguageTable &language, int fault, const st
     case SyncFault::NoBookHere:
         text = Text::SyncFaultNoBookHere;
         break;
+    case SyncFault::StateUnreadable:
+        text = Text::SyncStateUnreadable;
+        break;
     case SyncFault::None:
     default:
         return {};

@@ -31,6 +31,8 @@ enum class SyncFault : int {
     OtherOrigin = 17, // a redirect or href to another server: its address is the detail
     TooSlow = 18,     // an answer begun but not finished in time
     NoBookHere = 19,  // set-up: nothing at the address given
+    // The sync state cannot be read: the sync window offers to start over.
+    StateUnreadable = 20,
 };
 
 // The language chosen in the settings, for messages without a window; the

@@ -81,10 +81,13 @@ void SyncCoordinator::layRecords(qint64 waitMs)
             }
             return;
         }
-        sync::SyncState state = sync::loadSyncState(path);
-        for (const auto &change : *records_)
-            change(state);
-        sync::saveSyncState(path, state);
+        // An unreadable state stays as it is: the next sync stops at it and offers to start over.
+        sync::LoadedSyncState loaded = sync::loadSyncState(path);
+        if (loaded.outcome == sync::LoadedSyncState::Outcome::Read) {
+            for (const auto &change : *records_)
+                change(loaded.state);
+            sync::saveSyncState(path, loaded.state);
+        }
     }
     records_.reset();
 }
@@ -96,6 +99,7 @@ void SyncCoordinator::openWindow(int passwordFault)
     hooks.sessionPassword = &password_;
     hooks.syncNow = [this](const QString &) { start(); };
     SyncWindow window(program_.language, config, syncProgram(), hooks, program_.window.get());
+    window.setStatePath(statePath());
     window_ = &window;
     if (unseenFailure_)
         window.showReport(*unseenFailure_);

@@ -2,6 +2,7 @@
 
 #include "core/syncfaults.h"
 #include "desktop/textconv.h"
+#include "sync/syncstate.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int unauthorized = static_cast<int>(SyncFault::Unauthorized);
 constexpr int noPassword = static_cast<int>(SyncFault::NoPassword);
+constexpr int stateUnreadable = static_cast<int>(SyncFault::StateUnreadable);
 constexpr int noSecretStore = 2; // exit code of --store-password without a secret store
 
 int fieldNumber(const QList<QByteArray> &fields, qsizetype i)
@@ -273,6 +275,10 @@ SyncWindow::SyncWindow(const LanguageTable &language, AppConfig &config, const Q
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
+    startOver_ = new QPushButton(text(Text::SyncStartOver), this);
+    startOver_->setObjectName(QStringLiteral("syncStartOver"));
+    startOver_->hide();
+    buttons->addWidget(startOver_);
     syncNow_ = new QPushButton(text(Text::SyncNow), this);
     syncNow_->setObjectName(QStringLiteral("syncNow"));
     close_ = new QPushButton(text(Text::SyncClose), this);
@@ -303,20 +309,44 @@ SyncWindow::SyncWindow(const LanguageTable &language, AppConfig &config, const Q
             config_.setSyncBook(bookUrls_[row]);
     });
     connect(server_, &QLineEdit::editingFinished, this, &SyncWindow::takeUserInfo);
-    connect(syncNow_, &QPushButton::clicked, this, [this] {
-        takeUserInfo();
-        if (server_->text().trimmed().isEmpty() || user_->text().trimmed().isEmpty()) {
-            status_->setText(text(Text::SyncNeedsServer));
+    connect(syncNow_, &QPushButton::clicked, this, &SyncWindow::requestSync);
+    connect(startOver_, &QPushButton::clicked, this, &SyncWindow::startOver);
+}
+
+void SyncWindow::requestSync()
+{
+    takeUserInfo();
+    if (server_->text().trimmed().isEmpty() || user_->text().trimmed().isEmpty()) {
+        status_->setText(text(Text::SyncNeedsServer));
+        return;
+    }
+    saveServer();
+    // The typed password goes to this run; it is kept once the server takes it.
+    untried_ = password_->text();
+    if (!untried_.isEmpty() && hooks_.sessionPassword)
+        *hooks_.sessionPassword = untried_;
+    if (hooks_.syncNow)
+        hooks_.syncNow(password());
+}
+
+void SyncWindow::startOver()
+{
+    if (statePath_.empty())
+        return;
+    {
+        // Not under a sync that another program runs on this profile.
+        const sync::SyncStateLock lock(statePath_);
+        if (lock.busy()) {
+            status_->setText(text(Text::SyncAnotherRunning));
             return;
         }
-        saveServer();
-        // The typed password goes to this run; it is kept once the server takes it.
-        untried_ = password_->text();
-        if (!untried_.isEmpty() && hooks_.sessionPassword)
-            *hooks_.sessionPassword = untried_;
-        if (hooks_.syncNow)
-            hooks_.syncNow(password());
-    });
+        if (!sync::setStateAside(statePath_)) {
+            status_->setText(text(Text::SyncFaultLocalFile));
+            return;
+        }
+    }
+    startOver_->hide();
+    requestSync();
 }
 
 QString SyncWindow::text(Text t) const
@@ -442,6 +472,7 @@ void SyncWindow::booksFound(int exitCode, const QByteArray &output, const QByteA
 
 void SyncWindow::showRunning()
 {
+    startOver_->hide();
     status_->setText(text(Text::SyncRunning));
     syncNow_->setEnabled(false);
 }
@@ -454,6 +485,7 @@ void SyncWindow::showReport(const SyncReport &report)
         return;
     }
     status_->setText(describeReport(language_, report, config_.syncUrl()));
+    startOver_->setVisible(report.kind == SyncReport::Kind::Failed && report.errorCode == stateUnreadable);
     if (report.kind != SyncReport::Kind::Failed)
         keepPassword(std::exchange(untried_, QString()));
 }

@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 class QCheckBox;
 class QLabel;
@@ -91,11 +93,15 @@ public:
     // the field is emptied for it to be typed again.
     void showPasswordRefused(int fault);
     QString password() const;
+    // The profile's sync state, which "Start over" sets aside when it cannot be read.
+    void setStatePath(std::string path) { statePath_ = std::move(path); }
 
 private:
     QString text(Text t) const;
     void saveServer();
     void takeUserInfo();
+    void requestSync();
+    void startOver();
     // Into the secret store once the server has taken it; without one, this session's memory.
     void keepPassword(const QString &accepted);
     void booksFound(int exitCode, const QByteArray &output, const QByteArray &errors);
@@ -108,6 +114,7 @@ private:
     QList<QString> bookUrls_;
     QString untried_; // typed for "Sync now", kept once the server takes it
     QString tried_;   // sent to find the books, kept once the server takes it
+    std::string statePath_;
     QLineEdit *server_ = nullptr;
     QLineEdit *user_ = nullptr;
     QLineEdit *password_ = nullptr;
@@ -115,6 +122,7 @@ private:
     QPushButton *find_ = nullptr;
     QListWidget *books_ = nullptr;
     QCheckBox *auto_ = nullptr;
+    QPushButton *startOver_ = nullptr; // shown while the sync state cannot be read
     QPushButton *syncNow_ = nullptr;
     QPushButton *close_ = nullptr;
     QLabel *status_ = nullptr;

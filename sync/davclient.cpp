@@ -130,6 +130,7 @@ QString describe(const DavError &e)
     case DavErrorCode::HttpStatus:
         return QStringLiteral("the server answered %1").arg(e.detail);
     case DavErrorCode::LocalFile:
+    case DavErrorCode::StateUnreadable:
         return e.detail;
     }
     return e.detail;

@@ -38,6 +38,8 @@ enum class DavErrorCode {
     OtherOrigin = 17, // a redirect or href to another scheme, host or port: nothing sent there
     TooSlow = 18,     // an answer begun but not finished within the deadline, or the sync's own
     NoBookHere = 19,  // set-up: 404 at the address given
+    // The sync state is there but cannot be read; numbered as SyncFault::StateUnreadable.
+    StateUnreadable = 20,
 };
 
 struct DavError {

@@ -34,6 +34,7 @@ static_assert(int(DavErrorCode::LocalFile) == int(SyncFault::LocalFile));
 static_assert(int(DavErrorCode::OtherOrigin) == int(SyncFault::OtherOrigin));
 static_assert(int(DavErrorCode::TooSlow) == int(SyncFault::TooSlow));
 static_assert(int(DavErrorCode::NoBookHere) == int(SyncFault::NoBookHere));
+static_assert(int(DavErrorCode::StateUnreadable) == int(SyncFault::StateUnreadable));
 
 // The detail Gladwick's line carries: the other server for a refused redirect
 // (its words name it), else the fault in English.

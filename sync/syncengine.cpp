@@ -153,6 +153,7 @@ SyncPlanner::SyncPlanner(const BirthdayList &list, const SyncState &state,
 {
     plan_.state.book = state.book;
     plan_.state.syncToken = state.syncToken;
+    plan_.state.otherLines = state.otherLines;
     plan_.bookSize = static_cast<int>(state.records.size() + state.deletions.size());
     if (plan_.bookSize == 0)
         plan_.bookSize = static_cast<int>(server.size());

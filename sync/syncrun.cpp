@@ -1,13 +1,13 @@
 #include "sync/syncrun.h"
 
 #include "core/backups.h"
+#include "core/files.h"
 #include "desktop/textconv.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QUuid>
 
-#include <fstream>
 #include <set>
 #include <unordered_map>
 
@@ -348,7 +348,16 @@ SyncOutcome syncProfile(DavClient &client, const QUrl &book, const ProfileFiles 
         failed.error = {DavErrorCode::LocalFile, 0, QStringLiteral("the birthday list cannot be read")};
         return failed;
     }
-    SyncOutcome outcome = runSync(client, book, *list, loadSyncState(files.state), options);
+    const LoadedSyncState state = loadSyncState(files.state);
+    if (state.unreadable()) {
+        // Taken for absent, it would make this a first sync that forgets the
+        // deletions it holds: the sync stops, the file stays, a copy beside it.
+        keepUnreadableState(files.state);
+        SyncOutcome failed;
+        failed.error = {DavErrorCode::StateUnreadable, 0, QStringLiteral("the sync state cannot be read")};
+        return failed;
+    }
+    SyncOutcome outcome = runSync(client, book, *list, state.state, options);
     if (outcome.status != SyncOutcome::Status::Done)
         return outcome;
     // Reminder, a hand edit or another sync may have written the file while
@@ -422,15 +431,12 @@ bool appendConflicts(const std::string &path, const std::vector<FieldConflict> &
         "name",     "day of birth", "month of birth", "year of birth",  "reminder",       "reminder armed",
         "picture",  "phone",        "e-mail",         "address line 1", "address line 2", "address line 3",
         "Facebook", "Google+",      "Twitter",        "gift ideas"};
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (!out)
-        return false;
+    std::string lines;
     for (const FieldConflict &c : conflicts) {
-        out << when << '\t' << c.name << '\t' << fieldNames[c.field] << "\tkept from the server: " << c.kept
-            << "\tGladwick had: " << c.gaveWay << '\n';
+        lines += when + '\t' + c.name + '\t' + fieldNames[c.field] + "\tkept from the server: " + c.kept +
+                 "\tGladwick had: " + c.gaveWay + '\n';
     }
-    out.flush();
-    return static_cast<bool>(out);
+    return appendToFile(path, lines);
 }
 
 } // namespace gw::sync

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <fstream>
+#include <filesystem>
 #include <sys/file.h>
 #include <thread>
 
@@ -126,7 +126,7 @@ std::optional<SyncRecord> readRecord(const std::vector<std::string_view> &parts)
     r.createdHere = texts[3] == "1";
     r.key = {texts[4], texts[5], texts[6], texts[7]};
     for (int f = 0; f < BirthdayEntry::fieldCount; ++f)
-        r.synced.field(f) = texts[static_cast<std::size_t>(8 + f)];
+        r.synced.field(f) = texts[static_cast<std::size_t>(4 + keyFields + f)];
     if (r.href.empty())
         return std::nullopt;
     return r;
@@ -178,6 +178,10 @@ std::string formatSyncState(const SyncState &state)
         appendRecord(out, "record", r);
     for (const SyncRecord &r : state.deletions)
         appendRecord(out, "deleted", r);
+    for (const std::string &line : state.otherLines) {
+        out += line;
+        out += '\n';
+    }
     return out;
 }
 
@@ -187,11 +191,14 @@ std::optional<SyncState> parseSyncState(std::string_view bytes)
     bool first = true;
     std::size_t start = 0;
     while (start < bytes.size()) {
-        const std::size_t end = bytes.find('\n', start);
+        std::size_t end = bytes.find('\n', start);
         if (end == std::string_view::npos)
-            return std::nullopt; // cut off
-        const std::string_view line = bytes.substr(start, end - start);
+            end = bytes.size();
+        std::string_view line = bytes.substr(start, end - start);
         start = end + 1;
+        // A text's own CR is written escaped: a CR at the end is part of the line end.
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
         if (first) {
             if (line != header)
                 return std::nullopt;
@@ -212,7 +219,8 @@ std::optional<SyncState> parseSyncState(std::string_view bytes)
                 return std::nullopt;
             (parts[0] == "record" ? state.records : state.deletions).push_back(std::move(*record));
         } else {
-            return std::nullopt;
+            // What a later version adds: kept for it, written back as it came.
+            state.otherLines.emplace_back(line);
         }
     }
     if (first)
@@ -220,25 +228,53 @@ std::optional<SyncState> parseSyncState(std::string_view bytes)
     return state;
 }
 
-SyncState loadSyncState(const std::string &path)
+LoadedSyncState loadSyncState(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    // The state is small (500 records); anything much larger is not ours.
-    constexpr std::streamsize limit = 16 * 1024 * 1024;
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(limit) + 1);
-    in.read(bytes.data(), limit + 1);
-    if (in.gcount() > limit)
-        return {};
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return parseSyncState(bytes).value_or(SyncState{});
+    LoadedSyncState loaded;
+    const Loaded<std::string> bytes = readFileBytes(path);
+    if (!bytes) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(path, error);
+        const bool absent = status.type() == std::filesystem::file_type::not_found;
+        loaded.outcome = absent ? LoadedSyncState::Outcome::Absent : LoadedSyncState::Outcome::Unreadable;
+        return loaded;
+    }
+    std::optional<SyncState> state = parseSyncState(*bytes);
+    if (!state) {
+        loaded.outcome = LoadedSyncState::Outcome::Unreadable;
+        return loaded;
+    }
+    loaded.outcome = LoadedSyncState::Outcome::Read;
+    loaded.state = std::move(*state);
+    return loaded;
 }
 
 bool saveSyncState(const std::string &path, const SyncState &state)
 {
     return writeFileAtomically(path, formatSyncState(state));
+}
+
+std::string unreadableStateCopy(const std::string &path)
+{
+    const std::filesystem::path state(path);
+    std::filesystem::path copy = state;
+    copy.replace_filename(state.stem().string() + "-unreadable" + state.extension().string());
+    return copy.string();
+}
+
+bool keepUnreadableState(const std::string &path)
+{
+    const Loaded<std::string> bytes = readFileBytes(path);
+    return bytes && writeFileAtomically(unreadableStateCopy(path), *bytes);
+}
+
+bool setStateAside(const std::string &path)
+{
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found)
+        return true;
+    std::filesystem::rename(path, unreadableStateCopy(path), error);
+    return !error;
 }
 
 void recordEdit(SyncState &state, const BirthdayList &before, int index, const BirthdayEntry &after)

@@ -34,7 +34,8 @@ struct SyncState {
     std::string book;      // the address book these records belong to
     std::string syncToken; // empty: no token yet, or the server has none
     std::vector<SyncRecord> records;
-    std::vector<SyncRecord> deletions; // entries the user deleted, not yet pushed
+    std::vector<SyncRecord> deletions;   // entries the user deleted, not yet pushed
+    std::vector<std::string> otherLines; // lines of a kind this version does not know, kept as read
 
     bool operator==(const SyncState &) const = default;
 };
@@ -46,13 +47,36 @@ std::vector<std::optional<int>> matchRecords(const BirthdayList &list,
 inline constexpr std::string_view syncStateFileName = "sync-state.txt";
 
 std::string formatSyncState(const SyncState &state);
-// Nothing when the bytes are not a sync state of this kind.
+// Nothing when the bytes are not a sync state of this kind. Lines may end in
+// LF or CR LF, the last one in nothing; a line of a kind it does not know is
+// kept in otherLines.
 std::optional<SyncState> parseSyncState(std::string_view bytes);
 
-// A missing or unreadable file is an empty state: every entry is then paired
-// anew by name and date, never pushed as a deletion.
-SyncState loadSyncState(const std::string &path);
+struct LoadedSyncState {
+    enum class Outcome {
+        Read,
+        Absent,     // no file: a profile that never synced, or one starting over
+        Unreadable, // not a regular file, not readable, or not a sync state of this kind
+    };
+    Outcome outcome = Outcome::Absent;
+    SyncState state; // empty unless read
+
+    bool unreadable() const { return outcome == Outcome::Unreadable; }
+};
+
+// Only a regular file is read (a pipe is refused at once). An absent state
+// pairs every entry anew by name and date; an unreadable one must not be
+// taken for absent, or the deletions it holds would be forgotten.
+LoadedSyncState loadSyncState(const std::string &path);
 bool saveSyncState(const std::string &path, const SyncState &state); // atomic replace
+
+// Where an unreadable state is copied beside itself ("sync-state-unreadable.txt").
+std::string unreadableStateCopy(const std::string &path);
+// Copies the state as it is to that name; the state itself stays untouched.
+bool keepUnreadableState(const std::string &path);
+// Starting over: the state moves to that name, so the next sync pairs the
+// entries and the cards anew. True when no state is left at path.
+bool setStateAside(const std::string &path);
 
 // One sync of a profile at a time, and no state write of Gladwick's under a
 // sync: an advisory lock on a file beside the state, held while the object

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +60,7 @@ private Q_SLOTS:
     void brokenLinkFails_data();
     void brokenLinkFails();
     void staleTemporaries();
+    void appendGoesToRegularFilesOnly();
 };
 
 void TestFilesWrite::writeThroughLink_data()
@@ -167,6 +171,39 @@ void TestFilesWrite::staleTemporaries()
     QVERIFY(left.contains(".config.txt.tmp-" + host + "-" + pidText + "-0-4711"));
     QVERIFY(left.contains(".list.txt.tmp-notes"));
     QVERIFY(left.contains("list.txt"));
+}
+
+void TestFilesWrite::appendGoesToRegularFilesOnly()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("conflicts.txt").toStdString();
+    QVERIFY(gw::appendToFile(path, "one\n"));
+    QVERIFY(gw::appendToFile(path, "two\n"));
+    QCOMPARE(testsupport::readBytes(dir.filePath("conflicts.txt")), QByteArray("one\ntwo\n"));
+
+    // A write cut short by the file size limit takes back what it appended.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        gw::failWritesPastFileSizeLimit();
+        const rlimit limit{10, 10};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(gw::appendToFile(path, "three and more\n") ? 1 : 0);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(testsupport::readBytes(dir.filePath("conflicts.txt")), QByteArray("one\ntwo\n"));
+
+    // A pipe, read or not, is refused without waiting and gets nothing.
+    const std::string pipe = dir.filePath("pipe").toStdString();
+    QVERIFY(::mkfifo(pipe.c_str(), 0600) == 0);
+    QVERIFY(!gw::appendToFile(pipe, "x\n"));
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    QVERIFY(!gw::appendToFile(pipe, "x\n"));
+    char byte = 0;
+    QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+    ::close(reader);
 }
 
 QTEST_APPLESS_MAIN(TestFilesWrite)

@@ -30,7 +30,7 @@ bool SyncProfile::setList(const BirthdayList &list) const
 
 SyncState SyncProfile::state() const
 {
-    return loadSyncState(files().state);
+    return loadSyncState(files().state).state;
 }
 
 bool SyncProfile::setState(const SyncState &state) const

@@ -32,7 +32,10 @@
 #include <QTreeWidget>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace gw;
 using appfixture::person;
@@ -207,10 +210,20 @@ struct SyncedApp {
         return app->startUp();
     }
     BirthdayList listOnDisk() const { return *loadList(profile.layout().listFile()); }
+    QString statePath() const
+    {
+        return QString::fromStdString(profile.layout().settingsFolder() + "/" +
+                                      std::string(sync::syncStateFileName));
+    }
+    QString stateCopyPath() const
+    {
+        return QString::fromStdString(sync::unreadableStateCopy(statePath().toStdString()));
+    }
     sync::SyncState state() const
     {
         return sync::loadSyncState(profile.layout().settingsFolder() + "/" +
-                                   std::string(sync::syncStateFileName));
+                                   std::string(sync::syncStateFileName))
+            .state;
     }
     void select(const std::string &name)
     {
@@ -782,6 +795,115 @@ private Q_SLOTS:
         QVERIFY(run.state().deletions.empty());
         if (!closing)
             run.app->closePath();
+    }
+
+    // A state as another tool or a later version may leave it is read, kept
+    // by a deletion in the window, and the deletion reaches the server.
+    void deletionKeepsTheStateAsItWasLeft_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("CR LF") << QByteArray("\n") << QByteArray("\r\n");
+        QTest::newRow("no final line end") << QByteArray("\n") << QByteArray("\n"); // the last cut below
+        QTest::newRow("a later version's line")
+            << QByteArray("token\t") << QByteArray("later\tline\ntoken\t");
+    }
+    void deletionKeepsTheStateAsItWasLeft()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        QVERIFY(run.startAndSync());
+        QCOMPARE(cardsOnServer(), 2);
+        QByteArray bytes = testsupport::readBytes(run.statePath());
+        bytes.replace(from, to);
+        if (QByteArray(QTest::currentDataTag()) == "no final line end")
+            bytes.chop(1);
+        QVERIFY(testsupport::writeBytes(run.statePath(), bytes));
+
+        run.select("Bert");
+        run.app->deleteSelectedEntry();
+        QCOMPARE(run.state().records.size(), std::size_t(1));
+        QCOMPARE(run.state().deletions.size(), std::size_t(1));
+        QVERIFY(run.app->startSync());
+        QVERIFY(run.waitForSync());
+        QCOMPARE(namesOf(run.listOnDisk()), QStringList{"Anna"});
+        QCOMPARE(namesOnServer(), QStringList{"Anna"});
+        QCOMPARE(run.state().records.size(), std::size_t(1));
+        if (to.contains("later"))
+            QVERIFY(testsupport::readBytes(run.statePath()).contains("\nlater\tline\n"));
+    }
+
+    // A state that cannot be read is never taken for none: a deletion in the
+    // window leaves it as it is, the sync stops at it and says so, and the
+    // sync window starts over from a copy.
+    void unreadableStateStopsTheSyncUntilStartedOver()
+    {
+        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        QVERIFY(run.startAndSync());
+        const QByteArray damaged = testsupport::readBytes(run.statePath()).replace("record\t", "record\t\\q");
+        QVERIFY(testsupport::writeBytes(run.statePath(), damaged));
+        run.select("Bert");
+        run.app->deleteSelectedEntry();
+        QCOMPARE(testsupport::readBytes(run.statePath()), damaged);
+
+        QVERIFY(run.app->startSync());
+        QVERIFY(run.waitForSync());
+        QCOMPARE(testsupport::readBytes(run.statePath()), damaged);
+        QCOMPARE(testsupport::readBytes(run.stateCopyPath()), damaged);
+        QCOMPARE(cardsOnServer(), 2); // nothing reached the server
+        const LanguageTable &language = run.app->language();
+        QVERIFY(run.app->mainWindow()->windowTitle().endsWith(
+            QString::fromStdString(language.text(Text::SyncTitleFailed))));
+
+        QString shown;
+        bool offered = false;
+        whenModalOpens([&](QWidget *syncWindow) {
+            shown = child<QLabel>(syncWindow, "syncStatus")->text();
+            auto *startOver = child<QPushButton>(syncWindow, "syncStartOver");
+            offered = startOver->isVisible();
+            QTest::mouseClick(startOver, Qt::LeftButton);
+            auto *poll = new QTimer(syncWindow);
+            poll->setInterval(20);
+            QObject::connect(poll, &QTimer::timeout, syncWindow, [&run, syncWindow] {
+                if (!run.app->syncRunning())
+                    QTest::mouseClick(child<QPushButton>(syncWindow, "syncClose"), Qt::LeftButton);
+            });
+            poll->start();
+        });
+        run.app->syncAddressBook();
+        QVERIFY2(shown.endsWith(QString::fromStdString(language.text(Text::SyncStateUnreadable))),
+                 qPrintable(shown));
+        QVERIFY(offered);
+        // A first sync again: the entries and cards paired anew, Bert's card pulled back.
+        QCOMPARE(testsupport::readBytes(run.stateCopyPath()), damaged);
+        QCOMPARE(run.state().records.size(), std::size_t(2));
+        QTRY_COMPARE(sorted(namesOf(run.listOnDisk())), (QStringList{"Anna", "Bert"}));
+    }
+
+    // A pipe in the state's place freezes nothing and stays a pipe.
+    void pipeInPlaceOfTheStateIsLeftAlone()
+    {
+        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        QVERIFY(run.startAndSync());
+        const QByteArray path = QFile::encodeName(run.statePath());
+        QVERIFY(QFile::remove(run.statePath()));
+        QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+        // Should a read ever wait for a writer, this one comes and lets it end.
+        std::atomic<bool> done = false;
+        std::thread writer([&] {
+            for (int i = 0; i < 500 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close(fd);
+        });
+        run.select("Bert");
+        run.app->deleteSelectedEntry();
+        done = true;
+        writer.join();
+        struct stat info {};
+        QVERIFY(::lstat(path.constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+        QCOMPARE(namesOf(run.listOnDisk()), QStringList{"Anna"});
     }
 
     void commandLineSyncAsksTheRunningWindow()

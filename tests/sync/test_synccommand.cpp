@@ -235,7 +235,7 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         BirthdayList list = *loadList(home.listPath());
         QCOMPARE(list.entryCount(), 1);
-        sync::SyncState state = sync::loadSyncState(home.statePath());
+        sync::SyncState state = sync::loadSyncState(home.statePath()).state;
         BirthdayEntry changed = list.entries[0];
         changed.giftIdeas = "Tea";
         sync::recordEdit(state, list, 0, changed);
@@ -284,7 +284,7 @@ private Q_SLOTS:
 
         // Deleting everything in Gladwick is refused from the command line without the flag.
         BirthdayList list = *loadList(laptop.listPath());
-        sync::SyncState state = sync::loadSyncState(laptop.statePath());
+        sync::SyncState state = sync::loadSyncState(laptop.statePath()).state;
         sync::recordDeleteAll(state, list);
         QVERIFY(sync::saveSyncState(laptop.statePath(), state));
         QVERIFY(saveList(laptop.listPath(), {}));
@@ -311,6 +311,26 @@ private Q_SLOTS:
         QVERIFY(server.start());
         verifyOneErrorLine(run, "cannot be reached");
         QCOMPARE(testsupport::readBytes(QString::fromStdString(home.listPath())), before);
+    }
+
+    void unreadableStateIsOneLineAndChangesNothing()
+    {
+        Home home;
+        const QString file = home.passwordFile("secret");
+        QVERIFY(setUpAnna(home, file));
+        const QStringList sync{"--sync", "--password-file", file};
+        QCOMPARE(home.run(sync).exitCode, 0);
+        const QString state = QString::fromStdString(home.statePath());
+        const QByteArray damaged = testsupport::readBytes(state).replace("record\t", "record\t\\q");
+        QVERIFY(testsupport::writeBytes(state, damaged));
+        QVERIFY(saveList(home.listPath(), {{entry("Anna"), entry("Bert")}}));
+        const QByteArray list = testsupport::readBytes(QString::fromStdString(home.listPath()));
+
+        verifyOneErrorLine(home.run(sync),
+                           "The sync state (which entry belongs to which card) cannot be read");
+        QCOMPARE(testsupport::readBytes(QString::fromStdString(home.listPath())), list);
+        QCOMPARE(testsupport::readBytes(state), damaged);
+        QCOMPARE(testsupport::readBytes(home.settingsFolder() + "/sync-state-unreadable.txt"), damaged);
     }
 
     void syncHeldPastTheWaitIsOneLineAndChangesNothing()

@@ -5,8 +5,19 @@
 #include "sync/syncengine.h"
 #include "sync/syncstate.h"
 
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace gw;
 using namespace gw::sync;
@@ -99,18 +110,120 @@ private Q_SLOTS:
         QVERIFY(*back == state);
     }
 
-    void unreadableStateIsEmpty_data()
+    // Lines end in LF or CR LF, the last one maybe in nothing; a line of a
+    // kind a later version writes is kept and written back.
+    void stateReadsAsOtherToolsLeaveIt_data()
+    {
+        QTest::addColumn<bool>("crlf");
+        QTest::addColumn<bool>("finalLineEnd");
+        QTest::addColumn<QByteArray>("laterLine"); // a kind a later version writes, before "token"
+        QTest::newRow("CR LF") << true << true << QByteArray();
+        QTest::newRow("no final line end") << false << false << QByteArray();
+        QTest::newRow("CR LF, no final line end") << true << false << QByteArray();
+        QTest::newRow("a later version's line") << false << true << QByteArray("wrote\t/a.vcf\tFN TEL");
+        QTest::newRow("an empty line") << false << true << QByteArray("");
+    }
+    void stateReadsAsOtherToolsLeaveIt()
+    {
+        QFETCH(bool, crlf);
+        QFETCH(bool, finalLineEnd);
+        QFETCH(QByteArray, laterLine);
+        SyncState state;
+        state.book = "https://dav.example.org/anna/family/";
+        state.syncToken = "t1";
+        state.records.push_back(record("a.vcf", "\"e1\"", entry("Anna")));
+        state.deletions.push_back(record("b.vcf", "\"e2\"", entry("Bert")));
+        QByteArray bytes = QByteArray::fromStdString(formatSyncState(state));
+        const bool later = !laterLine.isNull();
+        if (later)
+            bytes.replace("token\t", QByteArray(laterLine + "\ntoken\t"));
+        if (crlf)
+            bytes.replace("\n", "\r\n");
+        if (!finalLineEnd)
+            bytes.chop(crlf ? 2 : 1);
+
+        const auto back = parseSyncState(bytes.toStdString());
+        QVERIFY(back);
+        if (later)
+            state.otherLines.push_back(laterLine.toStdString());
+        QVERIFY(*back == state);
+        // Written back with the rest, after the lines of this version.
+        if (later)
+            QVERIFY(QByteArray::fromStdString(formatSyncState(*back))
+                        .endsWith(QByteArray('\n' + laterLine + '\n')));
+    }
+
+    void damagedStateIsNoState_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("other file") << QByteArray("5\nAnna\n");
-        QTest::newRow("cut off") << QByteArray("gladwick-sync-state 1\nbook\thttps://x/");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("a later format") << QByteArray("gladwick-sync-state 2\nbook\thttps://x/\n");
         QTest::newRow("bad escape") << QByteArray("gladwick-sync-state 1\nbook\t\\q\n");
         QTest::newRow("short record") << QByteArray("gladwick-sync-state 1\nrecord\t/a.vcf\tu\n");
     }
-    void unreadableStateIsEmpty()
+    void damagedStateIsNoState()
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(!parseSyncState(bytes.toStdString()));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sync-state.txt");
+        QVERIFY(testsupport::writeBytes(path, bytes));
+        QCOMPARE(loadSyncState(path.toStdString()).outcome, LoadedSyncState::Outcome::Unreadable);
+    }
+
+    // Absent is a profile that never synced; anything else that is not a
+    // state must stop the sync, not start it afresh. A pipe never blocks.
+    void loadTellsAbsentFromUnreadable()
+    {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("sync-state.txt").toStdString();
+        QCOMPARE(loadSyncState(path).outcome, LoadedSyncState::Outcome::Absent);
+        QVERIFY(saveSyncState(path, SyncState{}));
+        QCOMPARE(loadSyncState(path).outcome, LoadedSyncState::Outcome::Read);
+        QVERIFY(QFile::remove(QString::fromStdString(path)));
+
+        QVERIFY(QDir(dir.path()).mkdir("sync-state.txt"));
+        QCOMPARE(loadSyncState(path).outcome, LoadedSyncState::Outcome::Unreadable);
+        QVERIFY(QDir(dir.path()).rmdir("sync-state.txt"));
+
+        QVERIFY(::mkfifo(path.c_str(), 0600) == 0);
+        // Should the read ever wait for a writer, this one comes and lets it end.
+        std::atomic<bool> read = false;
+        std::thread writer([&] {
+            for (int i = 0; i < 200 && !read; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (read)
+                return;
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const LoadedSyncState fifo = loadSyncState(path);
+        read = true;
+        writer.join();
+        QCOMPARE(fifo.outcome, LoadedSyncState::Outcome::Unreadable);
+        // Nothing to copy from a pipe; setting it aside still clears the way.
+        QVERIFY(!keepUnreadableState(path));
+        QVERIFY(setStateAside(path));
+        QCOMPARE(loadSyncState(path).outcome, LoadedSyncState::Outcome::Absent);
+    }
+
+    void unreadableStateIsCopiedThenSetAside()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sync-state.txt");
+        const QString copy = dir.filePath("sync-state-unreadable.txt");
+        QCOMPARE(QString::fromStdString(unreadableStateCopy(path.toStdString())), copy);
+        const QByteArray damaged("gladwick-sync-state 1\nrecord\t/a.vcf\n");
+        QVERIFY(testsupport::writeBytes(path, damaged));
+        QVERIFY(keepUnreadableState(path.toStdString()));
+        QCOMPARE(testsupport::readBytes(path), damaged);
+        QCOMPARE(testsupport::readBytes(copy), damaged);
+        QVERIFY(setStateAside(path.toStdString()));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(testsupport::readBytes(copy), damaged);
+        QVERIFY(setStateAside(path.toStdString())); // nothing left to set aside
     }
 
     void stateLockIsOneHolderAtATime()

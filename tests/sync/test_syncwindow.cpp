@@ -1,7 +1,8 @@
 // The sync window against a real Radicale through the staged gladwick-sync:
 // discovery fills the book list, the choice is saved, the password stays out
 // of every file, a refused password is asked again, faults are said in the
-// window's language; renders in English and German for a look.
+// window's language, an unreadable sync state is started over; renders in
+// English and German for a look.
 
 #include "radicaleserver.h"
 #include "testsupport.h"
@@ -9,9 +10,11 @@
 #include "core/language.h"
 #include "desktop/textconv.h"
 #include "gladwick/syncwindow.h"
+#include "sync/syncstate.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -253,6 +256,51 @@ private Q_SLOTS:
         QVERIFY2(german.endsWith(line), qPrintable(line));
     }
 
+    // An unreadable sync state: the window offers to start over, not while
+    // another sync holds the state, and then sets it aside and syncs.
+    void unreadableStateIsStartedOverFromTheWindow()
+    {
+        const LanguageTable english = language("English");
+        AppConfig config(folder.filePath("start-over.conf"));
+        const QString state = folder.filePath("start-over/sync-state.txt");
+        const QByteArray damaged("gladwick-sync-state 1\nrecord\t\\q\n");
+        QVERIFY(testsupport::writeBytes(state, damaged));
+        QString sessionPassword;
+        int syncs = 0;
+        SyncWindow::Hooks hooks;
+        hooks.sessionPassword = &sessionPassword;
+        hooks.syncNow = [&](const QString &) { ++syncs; };
+        SyncWindow window(english, config, syncProgram(), hooks);
+        window.setStatePath(state.toStdString());
+        window.show();
+        child<QLineEdit>(window, "syncServer")->setText(server.url().toString());
+        child<QLineEdit>(window, "syncUser")->setText("anna");
+        QPushButton *startOver = child<QPushButton>(window, "syncStartOver");
+        QVERIFY(!startOver->isVisible());
+
+        window.showReport(parseSyncReport("failed\t20\tthe sync state cannot be read\t0\n", 1));
+        QVERIFY(startOver->isVisible());
+        QLabel *status = child<QLabel>(window, "syncStatus");
+        QCOMPARE(status->text(),
+                 toQt(english.text(Text::SyncFailed)).arg(toQt(english.text(Text::SyncStateUnreadable))));
+
+        {
+            const sync::SyncStateLock other(state.toStdString());
+            QTest::mouseClick(startOver, Qt::LeftButton);
+            QCOMPARE(status->text(), toQt(english.text(Text::SyncAnotherRunning)));
+            QCOMPARE(testsupport::readBytes(state), damaged);
+            QCOMPARE(syncs, 0);
+        }
+        QTest::mouseClick(startOver, Qt::LeftButton);
+        QVERIFY(!QFile::exists(state));
+        QCOMPARE(testsupport::readBytes(folder.filePath("start-over/sync-state-unreadable.txt")), damaged);
+        QCOMPARE(syncs, 1);
+        QVERIFY(!startOver->isVisible());
+        // Any other failure offers nothing of the kind.
+        window.showReport(parseSyncReport("failed\t1\tthe server cannot be reached\t0\n", 1));
+        QVERIFY(!startOver->isVisible());
+    }
+
     // Empty, with the books found, with an error: in English and German, for a look.
     void rendersInEachLanguage_data()
     {
@@ -293,6 +341,9 @@ private Q_SLOTS:
         const QString unreachable = toQt(table.text(Text::SyncFaultUnreachable)).arg("127.0.0.1:1");
         QTRY_COMPARE_WITH_TIMEOUT(status->text(), unreachable, 30000);
         render("error");
+
+        window.showReport(parseSyncReport("failed\t20\tthe sync state cannot be read\t0\n", 1));
+        render("unreadable-state");
     }
 
     void reportsReadAsTheProgramWritesThem_data()
