@@ -34,6 +34,16 @@ file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/packaging/bin")
 file(CREATE_LINK "${command_target}" "${CMAKE_BINARY_DIR}/packaging/bin/gladwick" SYMBOLIC)
 install(FILES "${CMAKE_BINARY_DIR}/packaging/bin/gladwick" DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${pkg}/${GLADWICK_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+# Reminder and the checker have launchers of their own, hidden from menus, so
+# that docks match their windows to the icon. Their Exec names the program by
+# its full path, which is known only when installing (cpack installs under
+# its own prefix).
+foreach(entry Reminder Revscout)
+  install(CODE "
+    file(READ \"${pkg}/${GLADWICK_APP_ID}.${entry}.desktop.in\" text)
+    string(REPLACE \"@PROGRAM_DIR@\" \"\${CMAKE_INSTALL_PREFIX}/${program_dir}\" text \"\${text}\")
+    file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/${GLADWICK_APP_ID}.${entry}.desktop\" \"\${text}\")")
+endforeach()
 
 # The help address of the metainfo: the help site when the build names one.
 set(GLADWICK_METAINFO_HELP "")

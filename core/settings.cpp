@@ -46,8 +46,10 @@ std::optional<Settings> loadSettings(const std::string &path)
 
 std::string formatSettingsGladwick(Settings &settings, const MainWindowGeometry &window)
 {
-    settings[Settings::MainWindowX] = storedPosition(window.x);
-    settings[Settings::MainWindowY] = storedPosition(window.y);
+    if (window.positionKnown) {
+        settings[Settings::MainWindowX] = storedPosition(window.x);
+        settings[Settings::MainWindowY] = storedPosition(window.y);
+    }
     const std::string width = std::to_string(window.width);
     const std::string height = std::to_string(window.height);
     const auto &s = settings.slots;

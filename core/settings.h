@@ -43,16 +43,17 @@ std::string storedPosition(int coordinate);
 
 // The live window of Gladwick at the moment of a write.
 struct MainWindowGeometry {
-    int x = 0;      // outer left edge, screen coordinates
-    int y = 0;      // outer top edge
-    int width = 0;  // inner width
-    int height = 0; // inner height counting the menu bar
+    int x = 0;                 // outer left edge, screen coordinates
+    int y = 0;                 // outer top edge
+    int width = 0;             // inner width
+    int height = 0;            // inner height counting the menu bar
+    bool positionKnown = true; // false: the stored position stays as it is
 };
 
 std::optional<Settings> parseSettings(std::string_view bytes);
 std::optional<Settings> loadSettings(const std::string &path);
 
-// Gladwick's write: slots 3 and 4 take the live position (kept in memory too),
+// Gladwick's write: slots 3 and 4 take the live position where it is known (kept in memory too),
 // the file gets the live size in lines 6 and 7. Exactly 14 lines, atomic.
 std::string formatSettingsGladwick(Settings &settings, const MainWindowGeometry &window);
 bool saveSettingsGladwick(const std::string &path, Settings &settings, const MainWindowGeometry &window);

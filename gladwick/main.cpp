@@ -13,6 +13,7 @@
 #include "gladwick/mainfonts.h"
 #include "gladwick/syncwindow.h"
 #include "platform/displaycheck.h"
+#include "platform/programidentity.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,6 +117,7 @@ int main(int argc, char *argv[])
     gw::platform::ProgramArguments qtArguments(argc, argv, display.extraArguments);
     gw::FontConfigWarmUp fontConfig({gw::mainFontFace});
     QApplication application(qtArguments.argc(), qtArguments.argv());
+    gw::platform::setProgramIdentity(gw::platform::Program::Gladwick);
     fontConfig.wait();
     QApplication::setQuitOnLastWindowClosed(false);
     gw::startupStep("QApplication");

@@ -14,6 +14,7 @@
 #include "desktop/userfolders.h"
 #include "gladwick/entrydetails.h"
 #include "gladwick/listsorting.h"
+#include "platform/centring.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -635,7 +636,8 @@ void MainWindow::placeWindow(int x, int y, int innerWidth, int innerHeight)
 
 MainWindowGeometry MainWindow::geometryForSettings() const
 {
-    return MainWindowGeometry{pos().x(), pos().y(), innerWidth(), innerHeight()};
+    return MainWindowGeometry{pos().x(), pos().y(), innerWidth(), innerHeight(),
+                              platform::windowPositionsKnown()};
 }
 
 void MainWindow::layoutMainWindow()

@@ -95,4 +95,9 @@ void centreOnScreen(QWidget *window, const QScreen *screen)
         new FrameWatch(window, available, frame);
 }
 
+bool windowPositionsKnown()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 } // namespace gw::platform

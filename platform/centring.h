@@ -21,4 +21,8 @@ QPoint centredFramePosition(const QRect &available, QSize innerSize, QMargins fr
 // when none is given), now and again once its frame is known.
 void centreOnScreen(QWidget *window, const QScreen *screen = nullptr);
 
+// False where a window cannot know where it stands (a Wayland client): its
+// position is then not worth storing.
+bool windowPositionsKnown();
+
 } // namespace gw::platform

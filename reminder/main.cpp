@@ -4,6 +4,7 @@
 #include "desktop/qtdesktopservices.h"
 #include "desktop/userfolders.h"
 #include "platform/displaycheck.h"
+#include "platform/programidentity.h"
 #include "reminder/reminderprogram.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     }
     gw::platform::ProgramArguments qtArguments(argc, argv, display.extraArguments);
     QApplication app(qtArguments.argc(), qtArguments.argv());
+    gw::platform::setProgramIdentity(gw::platform::Program::Reminder);
     // The windows of dismissed reminders stay open and the run ends by itself.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -15,6 +15,7 @@
 #include "desktop/pictureloader.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
+#include "platform/centring.h"
 #include "platform/qttranslations.h"
 
 namespace gw {
@@ -302,7 +303,7 @@ void ReminderProgram::finish()
     Settings settingsOut = settings_;
     if (std::optional<Settings> now = loadSettings(setup_.settingsPath))
         settingsOut = std::move(*now);
-    if (window_) {
+    if (window_ && platform::windowPositionsKnown()) {
         const QPoint position = window_->pos();
         settingsOut[Settings::ReminderWindowX] = storedPosition(position.x());
         settingsOut[Settings::ReminderWindowY] = storedPosition(position.y());

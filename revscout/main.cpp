@@ -1,4 +1,5 @@
 #include "platform/displaycheck.h"
+#include "platform/programidentity.h"
 #include "revscout/checkerprogram.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     }
     gw::platform::ProgramArguments qtArguments(argc, argv, display.extraArguments);
     QApplication app(qtArguments.argc(), qtArguments.argv());
+    gw::platform::setProgramIdentity(gw::platform::Program::Checker);
     // Everything the checker reads lies beside it.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     gw::revscout::QtCheckerDesktop desktop;

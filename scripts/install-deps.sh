@@ -29,6 +29,8 @@ packages=(
   qt6-wayland
   # test: a real X server, a window manager, input and clock tools
   xvfb xauth xdotool x11-utils openbox wmctrl faketime imagemagick
+  # test: a headless Wayland compositor for the native-Wayland runs
+  weston
   # test: an independent iCalendar parser for the exported calendars
   python3-icalendar python3-dateutil
   # test: a real CardDAV server, a real secret store, certificates

@@ -107,9 +107,20 @@ void XTestInstall::layout()
 
 void XTestInstall::validators()
 {
-    const Result launcher =
-        run("desktop-file-validate", {prefix_ + "/share/applications/" + appId + ".desktop"});
-    QVERIFY2(launcher.exitCode == 0 && launcher.output.isEmpty(), launcher.output.constData());
+    for (const QString suffix : {"", ".Reminder", ".Revscout"}) {
+        const Result launcher =
+            run("desktop-file-validate", {prefix_ + "/share/applications/" + appId + suffix + ".desktop"});
+        QVERIFY2(launcher.exitCode == 0 && launcher.output.isEmpty(), launcher.output.constData());
+    }
+    // The hidden launchers start the installed programs.
+    const QByteArray reminder =
+        testsupport::readBytes(prefix_ + "/share/applications/" + appId + ".Reminder.desktop");
+    QVERIFY(
+        reminder.contains(QByteArray("\nExec=\"" + prefix_.toUtf8() + "/lib/gladwick/data/Reminder\"\n")));
+    const QByteArray checker =
+        testsupport::readBytes(prefix_ + "/share/applications/" + appId + ".Revscout.desktop");
+    QVERIFY(checker.contains(
+        QByteArray("\nExec=\"" + prefix_.toUtf8() + "/lib/gladwick/data/revscout/Corv Revscout\"\n")));
     const Result metainfo = run("appstreamcli", {"validate", "--no-net", "--pedantic",
                                                  prefix_ + "/share/metainfo/" + appId + ".metainfo.xml"});
     QVERIFY2(metainfo.exitCode == 0, metainfo.output.constData());
@@ -183,6 +194,8 @@ void XTestInstall::debianPackage()
     QVERIFY(QFileInfo::exists(unpacked + "/usr/lib/gladwick/modules/gladwick-sound.so"));
     QVERIFY(QFileInfo::exists(unpacked + "/usr/lib/gladwick/modules/gladwick-calendar.so"));
     QVERIFY(QFileInfo::exists(unpacked + "/usr/share/applications/" + appId + ".desktop"));
+    QVERIFY(testsupport::readBytes(unpacked + "/usr/share/applications/" + appId + ".Reminder.desktop")
+                .contains("\nExec=\"/usr/lib/gladwick/data/Reminder\"\n"));
 
     // The summary, then the long description line by line as dpkg shows it.
     const Result description = run("dpkg-deb", {"-f", deb, "Description"});
