@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libpng-dev zlib1g-dev libjpeg-dev libtiff-dev libopenjp2-7-dev libstb-dev
   libpcre2-dev libsndfile1-dev libvorbis-dev libflac-dev libsdl2-dev
+  # HTTP of the version checker and the address-book sync
   libcurl4-openssl-dev ca-certificates
   # fontconfig loaded on a thread of its own while Qt starts
   libfontconfig-dev
@@ -33,8 +34,9 @@ packages=(
   weston
   # test: an independent iCalendar parser for the exported calendars
   python3-icalendar python3-dateutil
-  # test: a real CardDAV server, a real secret store, certificates
-  radicale gnome-keyring dbus-daemon openssl
+  # test: a real CardDAV server, a real secret store, certificates; the
+  # scripted broken and hostile servers (tests/sync/servers) run on python3
+  radicale gnome-keyring dbus-daemon openssl python3
   # fuzzing (scripts/fuzz.sh): clang recommends its runtime libraries only, and
   # libFuzzer lives there
   clang-14 libclang-rt-14-dev
