@@ -182,7 +182,8 @@ QStringList temporariesIn(const QString &folder)
 void popupItem(const QString &mainWindow, int item)
 {
     clickInWindow(mainWindow, QPoint(250, 300), 3);
-    QThread::msleep(300);
+    // A busy machine may take a while to map the menu; keys before that are lost.
+    QThread::msleep(1000);
     QStringList names;
     for (int i = 0; i <= item; ++i)
         names << "Down";
@@ -466,8 +467,7 @@ void XTestEditSafe::deleteAllUndone()
     QThread::msleep(300);
 
     popupItem(window, 3); // a right-click on a row, then "Delete all"
-    QThread::msleep(300);
-    QCOMPARE(s.list().entryCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(s.list().entryCount(), 0, 10000);
     run("xdotool", {"windowactivate", "--sync", window});
     keys({"ctrl+z"});
     QThread::msleep(300);
