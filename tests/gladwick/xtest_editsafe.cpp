@@ -35,17 +35,10 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// The visible window titled exactly so, waiting for it to appear.
 QString findWindow(const QString &title, int timeoutMs = 30000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        const QString ids = run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
-        if (!ids.isEmpty())
-            return ids.split(u'\n').last();
-        QThread::msleep(100);
-    }
-    return {};
+    return testsupport::waitForWindow("^" + title + "$", timeoutMs);
 }
 
 bool windowGone(const QString &title, int timeoutMs = 10000)

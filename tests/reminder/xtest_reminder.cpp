@@ -6,7 +6,6 @@
 #include "testsupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRect>
 #include <QTest>
@@ -20,20 +19,6 @@ QString run(const QString &program, const QStringList &arguments)
     p.start(program, arguments);
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// The visible window titled exactly so, waiting for it to appear.
-QString findWindow(const QString &title, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        const QString ids = run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
-        if (!ids.isEmpty())
-            return ids.split(u'\n').last();
-        QThread::msleep(200);
-    }
-    return {};
 }
 
 void clickInWindow(const QString &window, QPoint p)
@@ -154,7 +139,7 @@ void XTestReminder::tickAndOk()
     } endIt{program};
 
     // Reminder waits five seconds before it reads anything.
-    const QString window = findWindow("Gladwick Reminder", 60000);
+    const QString window = testsupport::waitForWindow("^Gladwick Reminder$", 60000);
     QVERIFY2(!window.isEmpty(), "no reminder window");
     QThread::msleep(500);
     // Stored at 99999/99999: the whole frame, title bar included, is centred.

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <csignal>
 
@@ -38,14 +37,7 @@ QByteArray checkerWindowId()
 QByteArray waitForWindow(const QString &title, QProcess &process)
 {
     process.waitForStarted();
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray id;
-    while (id.isEmpty() && clock.elapsed() < 20000 && process.state() == QProcess::Running) {
-        QThread::msleep(100);
-        id = windowId(title);
-    }
-    return id;
+    return testsupport::waitForWindow(title, 20000, &process).toLatin1();
 }
 
 bool isAbove(const QByteArray &id)

@@ -53,12 +53,12 @@ QByteArray runTool(const QString &program, const QStringList &arguments, int tim
                : QByteArray();
 }
 
-QString waitForWindow(const QString &namePattern, int timeoutMs)
+QString waitForWindow(const QString &namePattern, int timeoutMs, const QProcess *program)
 {
     // Polling rather than "search --sync": windows that come and go meanwhile
     // make xdotool fail with an X error.
     const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
+    while (!deadline.hasExpired() && (!program || program->state() != QProcess::NotRunning)) {
         const QByteArray found = runTool("xdotool", {"search", "--onlyvisible", "--name", namePattern}, 5000);
         if (!found.trimmed().isEmpty())
             return QString::fromLatin1(found.split('\n').first());

@@ -23,8 +23,9 @@ QString unusableModule(const QString &folder, const QString &kind);
 QByteArray runTool(const QString &program, const QStringList &arguments, int timeoutMs = 20000);
 
 // The id of the first visible X window whose name matches the pattern (an
-// extended regular expression), polling until it shows; empty after timeoutMs.
-QString waitForWindow(const QString &namePattern, int timeoutMs = 30000);
+// extended regular expression), polling until it shows; empty after timeoutMs,
+// or as soon as the program that should show it (when given) has ended.
+QString waitForWindow(const QString &namePattern, int timeoutMs = 30000, const QProcess *program = nullptr);
 
 // Opens the first menu of a main window with a click and chooses its item
 // (1 = the first) with the keyboard, as a user would.
