@@ -116,6 +116,9 @@ ListMerge mergeListsByField(const BirthdayList &base, const BirthdayList &theirs
         const BirthdayEntry &was = base.entries[static_cast<std::size_t>(*o)];
         const BirthdayEntry &there =
             theirs.entries[static_cast<std::size_t>(*baseInTheirs[static_cast<std::size_t>(*o)])];
+        // Changed on one side only: mergeLists takes that side's entry whole.
+        if (ours.entries[m] == was || there == was)
+            continue;
         ours.entries[m] = mergeFields(was, ours.entries[m], there, Winner::Mine, &conflicts);
     }
     ListMerge result = mergeLists(base, theirs, ours, origins);
