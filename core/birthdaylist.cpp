@@ -97,21 +97,53 @@ std::string formatList(const BirthdayList &list)
     return out;
 }
 
+namespace {
+
+// The lines of a text as the line-reading rule splits them (a text ending in
+// a line end has an empty last line); nothing when it holds a zero byte,
+// which no list this program writes holds.
+std::optional<std::size_t> countLines(std::string_view text)
+{
+    std::size_t lines = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\0')
+            return std::nullopt;
+        if (c == '\r') {
+            ++lines;
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            ++lines;
+        }
+    }
+    return lines;
+}
+
+// Ends in an empty line: after a line end, or nothing at all.
+bool endsInEmptyLine(std::string_view text)
+{
+    return text.empty() || text.back() == '\r' || text.back() == '\n';
+}
+
+} // namespace
+
 Loaded<ListFieldReader> ListFieldReader::open(std::string_view bytes)
 {
-    LineReader reader(withoutByteOrderMark(bytes));
+    const std::string_view text = withoutByteOrderMark(bytes);
+    LineReader reader(text);
     const std::string_view countLine = reader.nextView();
     if (!numberWithin(countLine, 0, BirthdayList::capacity))
         return Status{StatusCode::CannotHold, "count"};
     const std::int32_t count = readInt32(countLine);
-    if (count == 0) {
-        // An empty line or two at the end is what editors add; anything else is data.
-        LineReader rest = reader;
-        while (!rest.atEnd()) {
-            if (!rest.nextView().empty())
-                return Status{StatusCode::CannotHold, "no entries counted"};
-        }
-    }
+    // A file whose lines do not fit its count would be read shifted, and
+    // written back scrambled; one empty line at the end is what editors add.
+    const std::optional<std::size_t> lines = countLines(text);
+    if (!lines)
+        return Status{StatusCode::CannotHold, "zero byte"};
+    const std::size_t expected = 1 + std::size_t(BirthdayEntry::fieldCount) * static_cast<std::size_t>(count);
+    if (*lines != expected && !(*lines == expected + 1 && endsInEmptyLine(text)))
+        return Status{StatusCode::CannotHold, "lines do not fit the count"};
     return ListFieldReader(reader, count);
 }
 

@@ -98,9 +98,10 @@ private:
 
 // The list file's exact bytes for a list, and the list read from bytes. A
 // UTF-8 byte-order mark before the count is skipped. The list is refused
-// (CannotHold) when its count is not a number from 0 to 500, and when it
-// counts 0 entries but more text follows: writing such a list back would
-// wipe the file.
+// (CannotHold) when its count is not a number from 0 to 500, when it holds a
+// zero byte, and when its lines do not fit the count (1 + 16 x count lines,
+// one empty line more at the end allowed): writing such a list back would
+// wipe or scramble the file.
 std::string formatList(const BirthdayList &list);
 Loaded<BirthdayList> parseList(std::string_view bytes);
 

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void parse();
     void refusedCounts_data();
     void refusedCounts();
+    void linesNotFittingTheCount_data();
+    void linesNotFittingTheCount();
     void loadFailures();
     void saveReplacesWholeFile();
     void deleteEntry_data();
@@ -173,16 +175,18 @@ void TestBirthdayList::parse_data()
     QTest::newRow("bare lf") << withLineEnd(canonical, "\n") << three;
     QTest::newRow("bare cr") << withLineEnd(canonical, "\r") << three;
     QTest::newRow("final line end") << canonical + "\r\n" << three;
-    QTest::newRow("lines past the last block") << canonical + "\r\nstray\r\nlines" << three;
-    QTest::newRow("short file: names only") << QByteArray("3\r\na\r\nb\r\nc") << namesOnly({"a", "b", "c"});
-    QTest::newRow("count with trailing text") << QByteArray("2 entries\r\nx\r\ny") << namesOnly({"x", "y"});
+    QTest::newRow("count with trailing text")
+        << QByteArray("2 entries\r\n") + QByteArray("x\r\ny\r\n") + QByteArray(29, '\n')
+        << namesOnly({"x", "y"});
     QTest::newRow("no digits, nothing after: empty") << QByteArray("none") << BirthdayList{};
-    QTest::newRow("0 and the empty lines editors add") << QByteArray("0\r\n\r\n\n") << BirthdayList{};
+    QTest::newRow("0 and the empty line editors add") << QByteArray("0\r\n") << BirthdayList{};
     QTest::newRow("byte-order mark before the count") << QByteArray("\xEF\xBB\xBF"
-                                                                    "2\r\nx\r\ny")
+                                                                    "2\r\nx\r\ny") +
+                                                             QByteArray(30, '\n')
                                                       << namesOnly({"x", "y"});
     QTest::newRow("empty file") << QByteArray() << BirthdayList{};
-    QTest::newRow("500 is the most") << QByteArray("500") << namesOnly(std::vector<std::string>(500));
+    QTest::newRow("500 is the most") << QByteArray("500") + QByteArray(16 * 500, '\n')
+                                     << namesOnly(std::vector<std::string>(500));
 }
 
 void TestBirthdayList::parse()
@@ -211,6 +215,35 @@ void TestBirthdayList::refusedCounts_data()
     QTest::newRow("no digits, entries after") << QByteArray("none\r\nx");
     QTest::newRow("0, entries after") << QByteArray("0\r\nx\r\ny");
     QTest::newRow("0, a blank line after") << QByteArray("0\r\n \r\n");
+    QTest::newRow("0, two empty lines after") << QByteArray("0\r\n\r\n");
+}
+
+void TestBirthdayList::linesNotFittingTheCount_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray three = bytesOf(gw::formatList(sampleList(3, true)));
+    QTest::newRow("short file: names only") << QByteArray("3\r\na\r\nb\r\nc");
+    QTest::newRow("one line short") << three.left(three.lastIndexOf("\r\n"));
+    QTest::newRow("count one more than the lines") << "4" + three.mid(1);
+    QTest::newRow("count one less than the lines") << "2" + three.mid(1);
+    QTest::newRow("lines past the last block") << three + "\r\nstray\r\nlines";
+    QTest::newRow("two empty lines at the end") << three + "\r\n\r\n";
+    QTest::newRow("zero byte inside a field") << QByteArray(three).replace("e1f0", QByteArray("e1\0f0", 5));
+    QTest::newRow("zero byte as a line end")
+        << QByteArray(three).replace(three.indexOf("\r\n"), 2, QByteArray(1, '\0'));
+    QTest::newRow("zero byte after the last line") << three + QByteArray(1, '\0');
+}
+
+// Read shifted, such a file would be written back scrambled: it is refused
+// like any damaged list, and saving what is read never changes the lines' fit.
+void TestBirthdayList::linesNotFittingTheCount()
+{
+    QFETCH(QByteArray, bytes);
+    const gw::Loaded<BirthdayList> result = gw::parseList(view(bytes));
+    QVERIFY(!result);
+    QCOMPARE(result.status.code, gw::StatusCode::CannotHold);
+    QVERIFY(!gw::ListFieldReader::open(view(bytes)));
 }
 
 void TestBirthdayList::refusedCounts()
