@@ -81,8 +81,14 @@ std::string documentsEntry(const std::string &bytes, const std::string &home)
         std::string_view value = line.substr(key.size());
         if (value.size() > 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
-        std::string path =
-            value.starts_with("$HOME") ? home + std::string(value.substr(5)) : std::string(value);
+        // Only "$HOME/..." and absolute paths, as the XDG rule has it: anything
+        // else ("~/Docs", "${HOME}/Docs", "Docs") would name a folder relative
+        // to wherever the program runs. Those mean the home folder.
+        std::string path = home;
+        if (value == "$HOME" || value.starts_with("$HOME/"))
+            path = home + std::string(value.substr(5));
+        else if (value.starts_with('/'))
+            path = std::string(value);
         if (path.size() > 1 && path.back() == '/')
             path.pop_back();
         result = std::move(path);

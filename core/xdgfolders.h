@@ -19,8 +19,9 @@ std::string cleanPath(const std::string &path);
 std::string homeFolder(const EnvironmentLookup &env);
 // $XDG_CONFIG_HOME when absolute, else home + "/.config" (no trailing "/").
 std::string settingsBaseFolder(const EnvironmentLookup &env);
-// XDG_DOCUMENTS_DIR of user-dirs.dirs, else home + "/Documents"; ending in "/".
-// Nothing is created.
+// XDG_DOCUMENTS_DIR of user-dirs.dirs when it is "$HOME/..." or absolute
+// (any other value: home), else home + "/Documents"; ending in "/". Nothing
+// is created. The desktop side uses it too.
 std::string documentsFolder(const EnvironmentLookup &env);
 
 } // namespace gw

@@ -1,8 +1,9 @@
 #include "desktop/userfolders.h"
 
+#include "core/xdgfolders.h"
+
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 namespace gw {
 
@@ -26,16 +27,10 @@ QString settingsBaseFolder()
 
 QString documentsFolder()
 {
-    QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (path.isEmpty()) {
-        const QString home = QDir::homePath();
-        if (home.isEmpty())
-            return {};
-        path = home + QStringLiteral("/Documents");
-    }
+    // Not QStandardPaths: it takes a relative XDG_DOCUMENTS_DIR as it stands,
+    // which would put the list below the current folder.
+    const QString path = pathText(documentsFolder(processEnvironment()));
     QDir().mkpath(path);
-    if (!path.endsWith(u'/'))
-        path += u'/';
     return path;
 }
 

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void agreesWithTheDesktop();
     void cleanPath_data();
     void cleanPath();
+    void onlyHomeAndAbsolutePaths_data();
+    void onlyHomeAndAbsolutePaths();
 };
 
 void TestXdgFolders::agreesWithTheDesktop_data()
@@ -95,6 +97,51 @@ void TestXdgFolders::agreesWithTheDesktop()
     qputenv("XDG_CONFIG_HOME", savedConfig);
     QCOMPARE(QFile::decodeName(QByteArray::fromStdString(settings)), qtSettings);
     QCOMPARE(QFile::decodeName(QByteArray::fromStdString(documents)), qtDocuments);
+}
+
+void TestXdgFolders::onlyHomeAndAbsolutePaths_data()
+{
+    // %H is the home folder, %T the fixture's folder.
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("$HOME/...") << QByteArray("\"$HOME/Docs\"") << "%H/Docs/";
+    QTest::newRow("$HOME") << QByteArray("\"$HOME\"") << "%H/";
+    QTest::newRow("absolute") << QByteArray("\"%T/elsewhere\"") << "%T/elsewhere/";
+    QTest::newRow("tilde") << QByteArray("\"~/Docs\"") << "%H/";
+    QTest::newRow("${HOME}") << QByteArray("\"${HOME}/Docs\"") << "%H/";
+    QTest::newRow("relative") << QByteArray("\"Docs\"") << "%H/";
+    QTest::newRow("$HOME glued to a name") << QByteArray("\"$HOMEDocs\"") << "%H/";
+    QTest::newRow("empty") << QByteArray("\"\"") << "%H/";
+}
+
+// A relative value would put the list in a folder named "~" below wherever
+// the program runs: the window and the command line both take the home folder.
+void TestXdgFolders::onlyHomeAndAbsolutePaths()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    const QString home = dir.path() + "/home";
+    QVERIFY(QDir().mkpath(home));
+    value.replace("%T", QFile::encodeName(dir.path()));
+    expected.replace("%H", home).replace("%T", dir.path());
+    QVERIFY(testsupport::writeBytes(dir.path() + "/cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=" + value + "\n"));
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + "/cfg"));
+    const std::string documents = gw::documentsFolder(gw::processEnvironment());
+    const QString qtDocuments = gw::documentsFolder();
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+
+    QCOMPARE(QFile::decodeName(QByteArray::fromStdString(documents)), expected);
+    QCOMPARE(qtDocuments, expected);
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
 }
 
 void TestXdgFolders::cleanPath_data()
