@@ -75,9 +75,9 @@ public:
         env.insert("XDG_CONFIG_HOME", dir.filePath(".config"));
         env.insert("XDG_DATA_HOME", dir.filePath(".local/share"));
         env.remove("DBUS_SESSION_BUS_ADDRESS"); // no secret store: the password file is used
-        process.setProcessEnvironment(env);
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
+        process.setProcessEnvironment(env);
         process.start(program, arguments);
         Run result;
         if (!process.waitForFinished(60000)) {
