@@ -268,8 +268,7 @@ struct MainWindow::Impl {
     QPixmap scaledPicture;
     int scaledSide = -1;
 
-    // The size placeWindow asked for: its resize is not the user's, so a
-    // stored size below the minimum stays until the user resizes.
+    // The size placeWindow asked for: its resize is not the user's.
     std::optional<QSize> placedSize;
     bool closing = false;
     // The size limits from before a secondary window fixed the size.
@@ -626,8 +625,10 @@ void MainWindow::placeWindow(int x, int y, int innerWidth, int innerHeight)
 {
     // Nothing but the menu bar and the client area make up the window, so
     // the window's own size is W by H.
-    const QSize size(std::max(0, innerWidth), std::max(0, innerHeight));
+    // A stored size below the minimum (a one-pixel window) opens at the minimum.
+    const QSize size(std::max(minimumInnerWidth, innerWidth), std::max(minimumInnerHeight, innerHeight));
     d->placedSize = size;
+    setMinimumSize(minimumInnerWidth, minimumInnerHeight);
     move(x, y);
     resize(size);
     if (QLayout *frameLayout = layout())

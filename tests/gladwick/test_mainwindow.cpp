@@ -29,7 +29,8 @@ private Q_SLOTS:
     void geometry();
     void detailsGroupsFromTheBottom_data();
     void detailsGroupsFromTheBottom();
-    void storedSmallSizeOpensSmall();
+    void storedSizeKeepsTheMinimum_data();
+    void storedSizeKeepsTheMinimum();
     void userResizeKeepsTheMinimum();
     void tabChangeRefillsAndResizesTheList();
     void detailsPictureIsStretchedSquare();
@@ -186,22 +187,46 @@ void TestMainWindow::detailsGroupsFromTheBottom()
     Q_UNUSED(window);
 }
 
-void TestMainWindow::storedSmallSizeOpensSmall()
+void TestMainWindow::storedSizeKeepsTheMinimum_data()
 {
+    QTest::addColumn<int>("storedWidth");
+    QTest::addColumn<int>("storedHeight");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+
+    QTest::newRow("one pixel") << 1 << 1 << 650 << 355;
+    QTest::newRow("zero") << 0 << 0 << 650 << 355;
+    QTest::newRow("below both") << 600 << 300 << 650 << 355;
+    QTest::newRow("narrow, tall") << 649 << 700 << 650 << 700;
+    QTest::newRow("the minimum") << 650 << 355 << 650 << 355;
+    QTest::newRow("larger") << 800 << 560 << 800 << 560;
+}
+
+// A stored size of one pixel opened a one-pixel window: the minimum holds
+// from the start.
+void TestMainWindow::storedSizeKeepsTheMinimum()
+{
+    QFETCH(int, storedWidth);
+    QFETCH(int, storedHeight);
+    QFETCH(int, width);
+    QFETCH(int, height);
     MainWindowFixture f;
-    f.settings[gw::Settings::MainWindowWidth] = "600";
-    f.settings[gw::Settings::MainWindowHeight] = "300";
+    f.settings[gw::Settings::MainWindowWidth] = std::to_string(storedWidth);
+    f.settings[gw::Settings::MainWindowHeight] = std::to_string(storedHeight);
     // The measures hold before the window is first shown (start-up lays it out then).
     f.build();
-    QCOMPARE(f.window->innerWidth(), 600);
-    QCOMPARE(f.window->innerHeight(), 300);
+    QCOMPARE(f.window->innerWidth(), width);
+    QCOMPARE(f.window->innerHeight(), height);
     MainWindow &window = f.buildShown();
-    QCOMPARE(window.innerWidth(), 600);
-    QCOMPARE(window.innerHeight(), 300);
+    QCOMPARE(window.innerWidth(), width);
+    QCOMPARE(window.innerHeight(), height);
     QCOMPARE(window.geometryForSettings().x, 40);
     QCOMPARE(window.geometryForSettings().y, 30);
-    QCOMPARE(window.geometryForSettings().width, 600);
-    QCOMPARE(window.geometryForSettings().height, 300);
+    QCOMPARE(window.geometryForSettings().width, width);
+    QCOMPARE(window.geometryForSettings().height, height);
+    window.resize(1, 1);
+    QTRY_COMPARE(window.innerWidth(), 650);
+    QTRY_COMPARE(window.innerHeight(), 355);
 }
 
 void TestMainWindow::userResizeKeepsTheMinimum()
