@@ -33,6 +33,8 @@ inline constexpr OptionRow optionTable[] = {
     {"--import-vcard", "FILE", false, Handler::Window,
      "show the birthdays of a vCard address book, ask, and add the new ones to the list"},
     {"--yes", "", false, Handler::Window, "with --import-vcard: add them without asking"},
+    {"--without-backup", "", false, Handler::Window,
+     "with --import-vcard: import even when no backup of the list can be written first"},
     {"--export-ics", "FILE", false, Handler::Window,
      "write the birthdays to FILE as an iCalendar calendar of yearly events"},
     {"--sync", "", false, Handler::Window,

@@ -94,8 +94,8 @@ int openBackupFolder(const std::string &listFile)
 bool createWhole(int dir, const std::string &name, std::string_view bytes, bool &exists)
 {
     exists = false;
-    const std::string temp = "." + name + ".tmp-" + std::to_string(::getpid());
-    ::unlinkat(dir, temp.c_str(), 0);
+    // Named as every temporary is, so that the start removes it after a kill.
+    const std::string temp = temporaryName(name);
     const int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
@@ -111,15 +111,36 @@ bool createWhole(int dir, const std::string &name, std::string_view bytes, bool 
     return ok;
 }
 
-void prune(int dir, const std::vector<BackupInfo> &newestFirst)
+// Keeps the newest backups by the time they were written, not by the date in
+// their names (a clock that was once ahead names them in the future); the one
+// just made always stays, as the newest of its kind.
+void prune(int dir, const std::vector<BackupInfo> &backups, const BackupOutcome &made, BackupKind madeKind)
 {
-    int daily = 0;
-    int other = 0;
-    for (const BackupInfo &b : newestFirst) {
+    struct Written {
+        std::string name;
+        BackupKind kind;
+        std::timespec time;
+    };
+    const std::string madeName = splitPath(made.path).file;
+    std::vector<Written> others;
+    for (const BackupInfo &b : backups) {
+        std::string name = splitPath(b.path).file;
+        struct stat st {};
+        if (name == madeName || ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        others.push_back({std::move(name), b.kind, st.st_mtim});
+    }
+    std::sort(others.begin(), others.end(), [](const Written &a, const Written &b) {
+        return std::tie(a.time.tv_sec, a.time.tv_nsec, a.name) >
+               std::tie(b.time.tv_sec, b.time.tv_nsec, b.name);
+    });
+    int daily = madeKind == BackupKind::Daily ? 1 : 0;
+    int other = madeKind == BackupKind::Daily ? 0 : 1;
+    for (const Written &b : others) {
         int &count = b.kind == BackupKind::Daily ? daily : other;
         const int keep = b.kind == BackupKind::Daily ? dailyBackupsKept : otherBackupsKept;
         if (++count > keep)
-            ::unlinkat(dir, splitPath(b.path).file.c_str(), 0);
+            ::unlinkat(dir, b.name.c_str(), 0);
     }
 }
 
@@ -224,7 +245,7 @@ BackupOutcome makeBackup(const std::string &listFile, BackupKind kind, const Loc
         }
     }
     if (outcome.status == BackupStatus::Made)
-        prune(dir, namedBackups(listFile, false));
+        prune(dir, namedBackups(listFile, false), outcome, kind);
     ::close(dir);
     return outcome;
 }

@@ -44,7 +44,8 @@ struct BackupOutcome {
 
 // Copies the list file as it is on disk (through its link, if it is one) into
 // the backups folder beside the path, then removes all but the newest 30
-// daily and 10 other backups. The backups folder and its files are never
+// daily and 10 other backups, newest by the time they were written (the one
+// just made is never removed). The backups folder and its files are never
 // reached through a link; a file is created whole or not at all.
 BackupOutcome makeBackup(const std::string &listFile, BackupKind kind, const LocalTime &now);
 

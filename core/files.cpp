@@ -78,21 +78,31 @@ bool processRuns(long pid)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-int removeStaleBeside(const std::string &path, const std::string &host)
+// In folder, the temporaries whose writer on this host no longer runs: those
+// of one file, or with an empty file name those of any file.
+int removeStaleIn(const std::string &folder, const std::string &file, const std::string &host)
 {
-    const PathParts parts = splitPath(path);
-    const std::string prefix = temporaryPrefix(parts.file);
-    const auto names = listFolder(parts.folder);
+    const auto names = listFolder(folder);
     if (!names)
         return 0;
     int removed = 0;
     for (const std::string &name : *names) {
-        if (name.rfind(prefix, 0) != 0)
-            continue;
-        const std::optional<long> pid = localWriterOf(std::string_view(name).substr(prefix.size()), host);
+        std::size_t rest = 0;
+        if (!file.empty()) {
+            const std::string prefix = temporaryPrefix(file);
+            if (name.rfind(prefix, 0) != 0)
+                continue;
+            rest = prefix.size();
+        } else {
+            const std::size_t tmp = name.rfind(".tmp-");
+            if (name.front() != '.' || tmp == std::string::npos || tmp < 2)
+                continue;
+            rest = tmp + 5;
+        }
+        const std::optional<long> pid = localWriterOf(std::string_view(name).substr(rest), host);
         if (!pid || processRuns(*pid))
             continue;
-        const std::string full = parts.folder + name;
+        const std::string full = joinPath(folder, name);
         struct stat st {};
         if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0)
             ++removed;
@@ -100,17 +110,19 @@ int removeStaleBeside(const std::string &path, const std::string &host)
     return removed;
 }
 
+int removeStaleBeside(const std::string &path, const std::string &host)
+{
+    const PathParts parts = splitPath(path);
+    return removeStaleIn(parts.folder, parts.file, host);
+}
+
 // A name beside path that no other file has: created exclusively, so a
 // concurrent writer or a leftover of a crash is never reused.
 int createTemporaryBeside(const std::string &path, std::string &tempPath)
 {
-    static std::atomic<unsigned> counter{0};
-    static const std::string host = hostTag();
     const PathParts parts = splitPath(path);
-    std::random_device seed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = parts.folder + temporaryPrefix(parts.file) + host + "-" + std::to_string(::getpid()) +
-                   "-" + std::to_string(counter++) + "-" + std::to_string(seed() % 100000);
+        tempPath = parts.folder + temporaryName(parts.file);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -128,6 +140,20 @@ void syncFolder(const std::string &folder)
 }
 
 } // namespace
+
+std::string temporaryName(std::string_view file)
+{
+    static std::atomic<unsigned> counter{0};
+    static const std::string host = hostTag();
+    static std::random_device seed;
+    return temporaryPrefix(std::string(file)) + host + "-" + std::to_string(::getpid()) + "-" +
+           std::to_string(counter++) + "-" + std::to_string(seed() % 100000);
+}
+
+int removeStaleTemporariesIn(const std::string &folder)
+{
+    return removeStaleIn(folder, {}, hostTag());
+}
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -336,6 +362,17 @@ std::optional<std::string> linkTarget(const std::string &path)
         current = !target.empty() && target.front() == '/' ? target : splitPath(current).folder + target;
     }
     return std::nullopt; // a loop, or a chain no system would follow
+}
+
+bool regularFileOrNewName(const std::string &path)
+{
+    const std::optional<std::string> target = linkTarget(path);
+    if (!target)
+        return false;
+    struct stat st {};
+    if (::lstat(target->c_str(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
 }
 
 int removeStaleTemporaries(const std::string &path)

@@ -133,6 +133,10 @@ Status seedFile(const std::string &folder, const std::string &fileName, const st
 // temporary beside that file); a dangling link or a loop fails.
 bool writeFileAtomically(const std::string &path, std::string_view bytes);
 
+// Does the path (through its links) name a regular file, or nothing yet? A
+// save there makes or replaces a file and no pipe, device or folder.
+bool regularFileOrNewName(const std::string &path);
+
 // The file a path names after following its symbolic links: the path itself
 // when it is no link or does not exist; nothing for a dangling link or a loop.
 std::optional<std::string> linkTarget(const std::string &path);
@@ -142,6 +146,14 @@ std::optional<std::string> linkTarget(const std::string &path);
 // process that no longer runs. Call it before this process writes the file.
 // The number of files removed.
 int removeStaleTemporaries(const std::string &path);
+
+// A fresh name for a temporary of a file, beside it: "." + file + ".tmp-"
+// with this host, this process and a number. Create it exclusively.
+std::string temporaryName(std::string_view file);
+
+// The same for every temporary in a folder (pictures, backups), whatever
+// file it was for. The number of files removed.
+int removeStaleTemporariesIn(const std::string &folder);
 
 // Joins folder and name with exactly one "/" between them.
 std::string joinPath(std::string_view folder, std::string_view name);

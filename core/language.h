@@ -246,6 +246,9 @@ enum class Text : int {
     YearUnknownCheckBox = 260 - 1, // the editor's box beside the year
     // Lines 280 to 299: Reminder's daily run and the day's turn.
     // Lines 300 to 319: data safety: restore preview, field limits, rescue file.
+    ExportNotAFile = 300 - 1,
+    BackupNotWrittenQuestion = 301 - 1,
+    BackupNotWrittenImport = 302 - 1,
     // Lines 320 to 359: the keyboard and screen readers: accessible names, menu mnemonics.
     // Lines 360 to 379: languages: date forms and number-dependent words.
     DateForm = 360 - 1,     // %1 the day, %2 the month's short name, %3 the year

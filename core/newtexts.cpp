@@ -138,6 +138,12 @@ constexpr NewText compiledTexts[] = {
     {Text::YearUnknownCheckBox, "Year unknown"},
     // Reminder's daily run and the day's turn
     // data safety
+    {Text::ExportNotAFile,
+     "Only a file can take the calendar, and %1 is none (a folder, a pipe or a device)."},
+    {Text::BackupNotWrittenQuestion,
+     "No backup of the list could be written (is the disk full?). Go on without one?"},
+    {Text::BackupNotWrittenImport, "No backup of the list could be written, so nothing was imported; with "
+                                   "--without-backup the import goes on without one."},
     // the keyboard and screen readers
     // languages
     {Text::DateForm, "%1 %2 %3"},

@@ -191,6 +191,9 @@ bool GladwickApp::prepareProfile()
     // Temporaries of writers that died (a crash, a power cut) go before anything is written.
     removeStaleTemporaries(settingsPath());
     removeStaleTemporaries(listPath());
+    // And those of a killed import's pictures or of a backup cut short.
+    removeStaleTemporariesIn(joinPath(profile_.listFileFolder(), "pictures"));
+    removeStaleTemporariesIn(backupFolder(listPath()));
     return true;
 }
 
@@ -675,8 +678,19 @@ void GladwickApp::deleteSelectedEntry()
     listChanged();
 }
 
+bool GladwickApp::backupBeforeChange(QWidget *parent)
+{
+    if (makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow()).status != BackupStatus::Failed)
+        return true;
+    options_.desktop->errorBeep();
+    return options_.desktop->askYesNo(parent, text(Text::ErrorTitle), text(Text::BackupNotWrittenQuestion));
+}
+
 void GladwickApp::deleteAllEntries()
 {
+    // Everyone at once: the file as it was is kept first (an empty list needs no copy).
+    if (list_.entryCount() > 0 && !backupBeforeChange(window_.get()))
+        return;
     sync_->record([before = list_](sync::SyncState &state) { sync::recordDeleteAll(state, before); });
     const bool hadEntries = list_.entryCount() > 0;
     if (hadEntries) {
@@ -689,9 +703,6 @@ void GladwickApp::deleteAllEntries()
     originsReset();
     window_->refillVisibleList();
     window_->showEntry(std::nullopt);
-    // Everyone at once: the file as it was is kept first (an empty list needs no copy).
-    if (hadEntries)
-        makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow());
     listChanged();
 }
 
@@ -849,10 +860,8 @@ void GladwickApp::importContacts()
             return;
         rows = vcard::rowsToImport(plan, preview.ticked(), BirthdayList::capacity - list_.entryCount());
     }
-    if (rows.empty())
+    if (rows.empty() || !backupBeforeChange(window_.get()))
         return;
-
-    makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow());
     const ImportOutcome outcome = applyImport(list_, plan, rows, listPath());
     window_->setCurrentTab(0);
     window_->fillAllList();
@@ -936,11 +945,8 @@ std::optional<std::string> GladwickApp::readBackupForRestore(const std::string &
         return std::nullopt;
     }
     // The list as it is now stays as a backup of its own.
-    if (makeBackup(listPath(), BackupKind::BeforeChange, localTimeNow()).status == BackupStatus::Failed) {
-        options_.desktop->errorBeep();
-        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ListNotWritten));
+    if (!backupBeforeChange(window_.get()))
         return std::nullopt;
-    }
     return std::move(*bytes);
 }
 

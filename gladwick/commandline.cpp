@@ -78,8 +78,9 @@ GladwickCommandLine parseCommandLine(const QStringList &arguments)
     // Gladwick's options are added here (parser.addOption), with their handling below.
     const QCommandLineOption importVcard(QStringLiteral("import-vcard"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption yes(QStringLiteral("yes"));
+    const QCommandLineOption withoutBackup(QStringLiteral("without-backup"));
     const QCommandLineOption exportIcs(QStringLiteral("export-ics"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({importVcard, yes, exportIcs});
+    parser.addOptions({importVcard, yes, withoutBackup, exportIcs});
 
     GladwickCommandLine result;
     if (!parser.parse(QStringList{QStringLiteral("Gladwick")} + withoutQtOptions(arguments))) {
@@ -97,12 +98,14 @@ GladwickCommandLine parseCommandLine(const QStringList &arguments)
     if (parser.isSet(exportIcs))
         result.exportIcs = parser.value(exportIcs);
     result.yes = parser.isSet(yes);
+    result.withoutBackup = parser.isSet(withoutBackup);
     if (result.importVcard && result.exportIcs) {
         result.ok = false;
         result.error = QStringLiteral("--import-vcard and --export-ics go one at a time");
-    } else if (result.yes && !result.importVcard) {
+    } else if ((result.yes || result.withoutBackup) && !result.importVcard) {
         result.ok = false;
-        result.error = QStringLiteral("--yes goes with --import-vcard");
+        result.error = QStringLiteral("%1 goes with --import-vcard")
+                           .arg(result.yes ? QStringLiteral("--yes") : QStringLiteral("--without-backup"));
     } else if ((result.importVcard && result.importVcard->isEmpty()) ||
                (result.exportIcs && result.exportIcs->isEmpty())) {
         result.ok = false;

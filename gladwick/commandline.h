@@ -17,6 +17,7 @@ struct GladwickCommandLine {
     // commandline.cpp and in the gladwick command's table (cli/options.h).
     std::optional<QString> importVcard; // --import-vcard FILE
     bool yes = false;                   // --yes: import without asking
+    bool withoutBackup = false;         // --without-backup: import when no backup can be made
     std::optional<QString> exportIcs;   // --export-ics FILE
 };
 

@@ -11,6 +11,7 @@
 
 #include <istream>
 #include <ostream>
+#include <unistd.h>
 
 namespace gw {
 
@@ -154,11 +155,19 @@ int runImportCommand(const ContactCommand &command)
     }
 
     const std::string listFile = profile->layout.listFile();
-    makeBackup(listFile, BackupKind::BeforeChange, localTimeNow());
+    if (makeBackup(listFile, BackupKind::BeforeChange, localTimeNow()).status == BackupStatus::Failed &&
+        !command.withoutBackup) {
+        *command.err << "gladwick: " << bytesOf(textOf(profile->language, Text::BackupNotWrittenImport))
+                     << '\n';
+        return 1;
+    }
     const std::vector<int> rows = vcard::rowsToImport(plan, std::vector<bool>(plan.rows.size(), true),
                                                       BirthdayList::capacity - list->entryCount());
     const ImportOutcome outcome = applyImport(*list, plan, rows, listFile);
     if (!saveList(listFile, *list)) {
+        // No entry names them: the pictures go with the import.
+        for (const std::string &picture : outcome.picturesWritten)
+            ::unlink(picture.c_str());
         *command.err << "gladwick: " << bytesOf(textOf(profile->language, Text::ListNotWritten)) << '\n';
         return 1;
     }

@@ -15,6 +15,7 @@ struct ContactCommand {
     std::istream *in = nullptr;
     std::ostream *out = nullptr;
     std::ostream *err = nullptr;
+    bool withoutBackup = false; // import even when no backup can be written first
 };
 
 // Exit codes: 0 done (or declined), 1 failed with one line on err.

@@ -132,6 +132,7 @@ ImportOutcome applyImport(BirthdayList &list, const vcard::ImportPlan &plan, con
                 if (writeFileAtomically(path, std::string_view(png.constData(), std::size_t(png.size())))) {
                     takenHere.insert(name);
                     entry.picturePath = path;
+                    outcome.picturesWritten.push_back(path);
                     saved = true;
                 }
             }
@@ -167,6 +168,11 @@ CalendarExport exportCalendarFile(const std::string &path, const BirthdayList &l
     const auto write = reinterpret_cast<ical::WriteFunction>(calendarModule().get());
     if (!write)
         return done;
+    // A rename over a pipe or a device would replace it (as root, /dev/null).
+    if (!regularFileOrNewName(path)) {
+        done.notAFile = true;
+        return done;
+    }
     std::string text;
     write(calendar, text);
     done.written = writeFileAtomically(path, text);
@@ -180,6 +186,8 @@ void setCalendarModule(const QString &path)
 
 QString exportDoneText(const LanguageTable &language, const CalendarExport &result, const QString &path)
 {
+    if (result.notAFile)
+        return textOf(language, Text::ExportNotAFile).arg(path);
     if (!result.written)
         return textOf(language, Text::ExportFailed).arg(path);
     QString text = textOf(language, Text::ExportDone).arg(result.exported).arg(path);

@@ -30,8 +30,9 @@ QString previewSummary(const LanguageTable &language, const vcard::ImportPlan &p
 
 struct ImportOutcome {
     int imported = 0;
-    int leftOut = 0;        // listed rows not imported
-    int picturesFailed = 0; // photos that did not decode or could not be saved
+    int leftOut = 0;                          // listed rows not imported
+    int picturesFailed = 0;                   // photos that did not decode or could not be saved
+    std::vector<std::string> picturesWritten; // their files, to remove when the list is not saved
 };
 
 // Appends the chosen rows (indexes into plan.rows, in file order) to the list.
@@ -43,6 +44,7 @@ QString importDoneText(const LanguageTable &language, const ImportOutcome &outco
 
 struct CalendarExport {
     bool written = false;
+    bool notAFile = false; // the path names a folder, a pipe or a device: nothing written
     int exported = 0;
     int skipped = 0;
 };
@@ -54,7 +56,8 @@ inline constexpr char calendarModuleName[] = "gladwick-calendar.so";
 void setCalendarModule(const QString &path);
 
 // The list as an iCalendar file, replaced atomically; the alarm at the lead
-// time. Without the calendar module nothing is written.
+// time. Only a regular file or a new name is written; without the calendar
+// module nothing is.
 CalendarExport exportCalendarFile(const std::string &path, const BirthdayList &list,
                                   const LanguageTable &language, int leadDays);
 QString exportDoneText(const LanguageTable &language, const CalendarExport &result, const QString &path);

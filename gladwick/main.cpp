@@ -93,6 +93,7 @@ int main(int argc, char *argv[])
         command.programFolder = gw::pathBytes(QCoreApplication::applicationDirPath()) + "/";
         command.file = commandLine.importVcard ? *commandLine.importVcard : *commandLine.exportIcs;
         command.yes = commandLine.yes;
+        command.withoutBackup = commandLine.withoutBackup;
         // Streams of their own over the standard files: <iostream>'s would be
         // set up at every start, windows included, for these two commands.
         __gnu_cxx::stdio_sync_filebuf<char> inBuffer(stdin);

@@ -2,6 +2,7 @@
 
 #include "testsupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void dailyOncePerDay();
     void keepsNewest_data();
     void keepsNewest();
+    void keepsTheOneJustMade_data();
+    void keepsTheOneJustMade();
     void throughListLink();
     void neverThroughLinks_data();
     void neverThroughLinks();
@@ -101,6 +104,42 @@ void TestBackups::keepsNewest()
                                              kind == BackupKind::Daily ? 0 : 8, 0, 0}));
 }
 
+void TestBackups::keepsTheOneJustMade_data()
+{
+    QTest::addColumn<int>("kindNumber");
+    QTest::newRow("daily") << 0;
+    QTest::newRow("before a change") << 1;
+}
+
+// A clock that was once ahead left backups named in the future: the one made
+// now stays, and the oldest written goes, whatever its name says.
+void TestBackups::keepsTheOneJustMade()
+{
+    QFETCH(int, kindNumber);
+    const auto kind = static_cast<BackupKind>(kindNumber);
+    const int keep = kind == BackupKind::Daily ? gw::dailyBackupsKept : gw::otherBackupsKept;
+    QTemporaryDir dir;
+    const QString list = dir.path() + "/list.txt";
+    QVERIFY(testsupport::writeBytes(list, "0\r\n"));
+    QStringList future;
+    for (int i = 0; i < keep; ++i) {
+        const gw::BackupOutcome made = gw::makeBackup(list.toStdString(), kind, {2099, 1, 1 + i, 8, 0, 0});
+        QCOMPARE(made.status, BackupStatus::Made);
+        future << QString::fromStdString(made.path);
+        // Written one after the other, the first oldest.
+        QFile file(future.last());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(i * 60),
+                                 QFileDevice::FileModificationTime));
+    }
+    const gw::BackupOutcome now = gw::makeBackup(list.toStdString(), kind, at(24));
+    QCOMPARE(now.status, BackupStatus::Made);
+    QVERIFY(QFileInfo::exists(QString::fromStdString(now.path)));
+    QVERIFY(!QFileInfo::exists(future.first()));
+    for (const QString &path : future.mid(1))
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+}
+
 void TestBackups::throughListLink()
 {
     QTemporaryDir dir;
@@ -147,7 +186,7 @@ void TestBackups::listing()
 {
     QTemporaryDir dir;
     const QString list = dir.path() + "/list.txt";
-    QVERIFY(testsupport::writeBytes(list, "2\r\nA\r\nB"));
+    QVERIFY(testsupport::writeBytes(list, "2\r\nA\r\nB" + QByteArray("\r\n").repeated(30)));
     QCOMPARE(gw::makeBackup(list.toStdString(), BackupKind::Daily, at(20)).status, BackupStatus::Made);
     QCOMPARE(gw::makeBackup(list.toStdString(), BackupKind::BeforeChange, at(20, 14, 2, 1)).status,
              BackupStatus::Made);

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void brokenLinkFails();
     void staleTemporaries();
     void appendGoesToRegularFilesOnly();
+    void staleTemporariesInFolder();
 };
 
 void TestFilesWrite::writeThroughLink_data()
@@ -204,6 +205,39 @@ void TestFilesWrite::appendGoesToRegularFilesOnly()
     char byte = 0;
     QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
     ::close(reader);
+}
+
+// A killed import leaves its pictures' temporaries, a killed backup its own:
+// those of any file whose writer died go, the rest stays.
+void TestFilesWrite::staleTemporariesInFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/pictures";
+    const QString host = hostName();
+    const QString ended = QString::number(endedProcess());
+    const QString running = QString::number(::getppid());
+    const QStringList names = {
+        ".Ada.png.tmp-" + host + "-" + ended + "-0-4711",          // gone
+        ".list-2026-12-24.txt.tmp-" + host + "-" + ended + "-3-1", // gone
+        ".Bo.png.tmp-" + host + "-" + running + "-0-4711",         // its writer still runs
+        ".Bo.png.tmp-otherhost-" + ended + "-0-4711",              // another host's process
+        "Ada.png",
+        ".notes.tmp-mine",
+        "plain.tmp-" + host + "-" + ended + "-0-1", // not hidden: no temporary of ours
+    };
+    for (const QString &name : names)
+        QVERIFY(testsupport::writeBytes(folder + "/" + name, "half"));
+
+    QCOMPARE(gw::removeStaleTemporariesIn(folder.toStdString()), 2);
+    QStringList left = allEntries(folder);
+    left.sort();
+    QStringList expected = names.mid(2);
+    expected.sort();
+    QCOMPARE(left, expected);
+    // A temporary made now is named so that it is recognised.
+    const std::string made = gw::temporaryName("Cy.png");
+    QVERIFY(QString::fromStdString(made).startsWith(".Cy.png.tmp-" + host + "-" +
+                                                    QString::number(::getpid()) + "-"));
 }
 
 QTEST_APPLESS_MAIN(TestFilesWrite)

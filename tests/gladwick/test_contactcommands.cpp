@@ -1,5 +1,6 @@
 // gladwick --import-vcard and --export-ics without a window, over a prepared profile.
 #include "appfixture.h"
+#include "core/files.h"
 #include "desktop/singleinstance.h"
 #include "gladwick/contactcommands.h"
 
@@ -7,7 +8,9 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace appfixture;
 
@@ -174,6 +177,96 @@ private Q_SLOTS:
         QVERIFY(testsupport::readBytes(path).contains("RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2\r\n"));
         QCOMPARE(gw::runExportCommand(c.make(dir.filePath("no/such/folder.ics"), false)), 1);
         QVERIFY(c.err.str().starts_with("gladwick: Der Kalender konnte nicht"));
+    }
+
+    // No backup of the list can be written (here "backups" is a file, which
+    // holds for root too): nothing is imported unless the user says so.
+    void importWithoutBackup()
+    {
+        Command c(Command::listOf({person("Zoe", 1, 1, 1990)}));
+        QVERIFY(testsupport::writeBytes(c.profile.listFileFolder() + "/backups", "not a folder"));
+        const QByteArray before = testsupport::readBytes(c.profile.list());
+        QCOMPARE(gw::runImportCommand(c.make(fixture("google-3.0.vcf"), true)), 1);
+        QCOMPARE(QString::fromStdString(c.err.str()),
+                 "gladwick: No backup of the list could be written, so nothing was imported; with "
+                 "--without-backup the import goes on without one.\n");
+        QCOMPARE(testsupport::readBytes(c.profile.list()), before);
+
+        gw::ContactCommand told = c.make(fixture("google-3.0.vcf"), true);
+        told.withoutBackup = true;
+        QCOMPARE(gw::runImportCommand(told), 0);
+        QVERIFY(c.names().size() > 1);
+    }
+
+    // The list is past the file-size limit (which holds for root too), its
+    // pictures are not: a failed save leaves no picture that no entry names.
+    void failedSaveTakesItsPicturesAway()
+    {
+        std::vector<gw::BirthdayEntry> many;
+        for (int i = 0; i < 300; ++i)
+            many.push_back(
+                person("P" + std::to_string(i), 1 + i % 28, 1 + i % 12, 1960, std::string(1000, 'g')));
+        Command c(Command::listOf(many));
+        const QByteArray before = testsupport::readBytes(c.profile.list());
+        gw::ContactCommand command = c.make(fixture("apple-3.0.vcf"), true);
+        command.withoutBackup = true;
+        gw::failWritesPastFileSizeLimit();
+        rlimit oldLimit{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &oldLimit) == 0);
+        rlimit small = oldLimit;
+        small.rlim_cur = 128 * 1024;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const int rc = gw::runImportCommand(command);
+        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+        QCOMPARE(rc, 1);
+        QCOMPARE(QString::fromStdString(c.err.str()), "gladwick: The birthday list could not be saved.\n");
+        QCOMPARE(testsupport::readBytes(c.profile.list()), before);
+        const QDir pictures(c.profile.listFileFolder() + "/pictures");
+        QVERIFY2(pictures.entryList(QDir::Files | QDir::Hidden).isEmpty(),
+                 qPrintable(pictures.entryList(QDir::Files | QDir::Hidden).join(' ')));
+    }
+
+    void exportOnlyToAFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+
+        QTest::newRow("pipe") << "fifo";
+        QTest::newRow("link to a pipe") << "link-fifo";
+        QTest::newRow("folder") << "dir";
+        QTest::newRow("device node") << "device";
+    }
+
+    // A rename over a pipe or a device replaces it with a file and says
+    // "exported": nothing is written, the path stays what it was, and the
+    // message says why.
+    void exportOnlyToAFile()
+    {
+        QFETCH(QString, kind);
+        Command c(Command::listOf({person("Ada", 10, 3, 1992)}));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("b.ics");
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == "fifo") {
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        } else if (kind == "link-fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600) == 0);
+            QVERIFY(QFile::link(dir.filePath("pipe"), path));
+        } else if (kind == "dir") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            QSKIP("making a device node needs root");
+        }
+        struct stat before {};
+        QVERIFY(::stat(name.constData(), &before) == 0);
+        QCOMPARE(gw::runExportCommand(c.make(path, false)), 1);
+        QCOMPARE(QString::fromStdString(c.err.str()), "gladwick: Only a file can take the calendar, and " +
+                                                          path +
+                                                          " is none (a folder, a pipe or a device).\n");
+        QVERIFY(c.out.str().empty());
+        struct stat after {};
+        QVERIFY(::stat(name.constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
     }
 
     void exportWithoutTheModule_data()

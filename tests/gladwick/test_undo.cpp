@@ -65,6 +65,8 @@ private Q_SLOTS:
     void ctrlZ();
     void dailyBackup();
     void backupBeforeDeleteAll();
+    void deleteAllWithoutBackup_data();
+    void deleteAllWithoutBackup();
 };
 
 void TestUndo::deleteAllOf500()
@@ -197,6 +199,32 @@ void TestUndo::backupBeforeDeleteAll()
     // Emptying an empty list keeps no copy: it would only push older backups out.
     run.app->deleteAllEntries();
     QCOMPARE(run.backups().size(), 2);
+}
+
+void TestUndo::deleteAllWithoutBackup_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("the user stops") << false;
+    QTest::newRow("the user goes on") << true;
+}
+
+// A full disk (here: "backups" is a file, which holds for root too) leaves
+// no backup: the user is asked before everyone goes.
+void TestUndo::deleteAllWithoutBackup()
+{
+    QFETCH(bool, goOn);
+    Running run(numbered(4));
+    const QByteArray before = run.listBytes();
+    QVERIFY(testsupport::writeBytes(run.profile.listFileFolder() + "/backups", "not a folder"));
+    run.desktop.yesNoAnswers.enqueue(goOn);
+    run.app->deleteAllEntries();
+    QCOMPARE(run.desktop.questions.size(), 1);
+    QCOMPARE(run.desktop.questions[0].text,
+             "No backup of the list could be written (is the disk full?). Go on without one?");
+    QVERIFY(run.desktop.questions[0].beepBefore);
+    QCOMPARE(run.listBytes(), goOn ? QByteArray("0\r\n") : before);
+    QCOMPARE(run.app->list().entryCount(), goOn ? 0 : 4);
+    QCOMPARE(entryfixture::visibleListOf(run.window())->topLevelItemCount(), goOn ? 0 : 4);
 }
 
 QTEST_MAIN(TestUndo)
