@@ -1,4 +1,5 @@
 #include "gladwick/app.h"
+#include "gladwick/entryeditor.h"
 
 #include "core/backups.h"
 #include "core/duerule.h"
@@ -37,6 +38,7 @@
 #include "sync/syncstate.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -337,8 +339,10 @@ void GladwickApp::connectMainWindow()
     connect(window_.get(), &MainWindow::profileLinkActivated, this, &GladwickApp::openProfileLink);
     connect(window_.get(), &MainWindow::listClicked, this, &GladwickApp::showEntryDetailsFor);
     connect(window_.get(), &MainWindow::closeRequested, this, &GladwickApp::closePath);
-    if (qGuiApp)
+    if (qGuiApp) {
         connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &GladwickApp::commitSession);
+        qGuiApp->installEventFilter(this);
+    }
     updateUndoAction();
     if (options_.instance)
         options_.instance->setHandler([this](const QByteArray &command, const SingleInstance::Reply &reply) {
@@ -511,9 +515,48 @@ void GladwickApp::endBySignal()
 {
     if (ended_ || !inMainLoop_)
         return;
+    // The modal windows' loops run inside the main loop: they are closed
+    // first, and the close path runs once they have returned.
+    if (closeModalWindows()) {
+        QTimer::singleShot(0, this, &GladwickApp::endBySignal);
+        return;
+    }
     closePath();
     if (!ended_)
         endProgram();
+}
+
+bool GladwickApp::closeModalWindows()
+{
+    bool closed = false;
+    // A window that would not close is hidden: nothing may keep the session's end waiting.
+    for (int tries = 0; tries < 50; ++tries) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        closed = true;
+        if (auto *editor = qobject_cast<EntryEditor *>(modal)) {
+            if (editor->saveAtSessionEnd())
+                continue;
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        if (modal->isVisible())
+            modal->hide();
+    }
+    return closed;
+}
+
+bool GladwickApp::eventFilter(QObject *watched, QEvent *event)
+{
+    // The session manager's "die" asks the application to quit, and Qt's own
+    // quit would stop at the main window, which is disabled while a modal
+    // window is open: the session's end takes the signals' way instead.
+    if (event->type() == QEvent::Quit && watched == qApp && inMainLoop_ && !ended_) {
+        endBySignal();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void GladwickApp::commitSession()

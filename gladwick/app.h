@@ -85,13 +85,17 @@ public:
     void undo();
     // The close box: the list, then the settings, then the end.
     void closePath();
-    // A termination signal in the main loop: the close path, exit code 0.
+    // A termination signal in the main loop, or the session manager's quit:
+    // the modal windows closed (an editor keeping what was typed), then the
+    // close path, exit code 0.
     void endBySignal();
     // The session manager's end-of-session request: list and settings written,
     // no box, no end (the session may still be cancelled).
     void commitSession();
     // A command from another process on the instance's socket.
     void handleCommand(const QByteArray &command, const std::function<void(const QByteArray &)> &reply);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The Gladwick rule of the gift-search corner's hover colour.
     static bool hoverInside(QPoint clientPosition, int innerWidth, int innerHeight, int hintWidth);
@@ -123,6 +127,8 @@ private:
     void offerRestoreAtStart();
 
     void dispatch(MainWindow::Command command);
+    // Closes the open modal windows; false when none was open.
+    bool closeModalWindows();
     void showEntryDetailsFor(int tab);
     void fatal(const QString &title, const QString &text, bool beep = true);
     void fatalText(Text message);

@@ -81,6 +81,7 @@ EntryEditor::EntryEditor(BirthdayList &list, const EditorTarget &target, const L
     connect(save_, &QPushButton::clicked, this, &EntryEditor::save);
 
     normaliseDateFields(nullptr);
+    filled_ = inputTexts();
 
     centreOnScreen(this, parent ? parent->screen() : nullptr);
 }
@@ -314,6 +315,8 @@ void EntryEditor::setYearUnknown(bool unknown)
 
 void EntryEditor::refuse(Text message)
 {
+    if (quiet_)
+        return;
     desktop_.errorBeep();
     desktop_.message(this, text(Text::ErrorTitle), text(message));
 }
@@ -341,7 +344,8 @@ bool EntryEditor::save()
                             yearUnknown ? 0 : static_cast<int>(digitsValue(year_->text()))};
     // A day and month without a year comes every year: it is never in the future.
     if (const std::optional<DatePart> late = yearUnknown ? std::nullopt : partAfterToday(date, today)) {
-        desktop_.message(this, text(Text::FutureDateTitle), text(Text::FutureDateText));
+        if (!quiet_)
+            desktop_.message(this, text(Text::FutureDateTitle), text(Text::FutureDateText));
         switch (*late) {
         case DatePart::Year:
             year_->setText(QString::number(today.year));
@@ -402,6 +406,26 @@ bool EntryEditor::save()
         savedHandler_(storedIndex_);
     accept();
     return true;
+}
+
+QStringList EntryEditor::inputTexts() const
+{
+    QStringList texts;
+    for (const QLineEdit *input : findChildren<QLineEdit *>())
+        texts << input->text();
+    for (const QCheckBox *box : findChildren<QCheckBox *>())
+        texts << (box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    return texts;
+}
+
+bool EntryEditor::saveAtSessionEnd()
+{
+    if (inputTexts() == filled_)
+        return false;
+    quiet_ = true;
+    const bool saved = save();
+    quiet_ = false;
+    return saved;
 }
 
 std::optional<int> EntryEditor::openedEntry() const

@@ -9,6 +9,7 @@
 #include "gladwick/mainfonts.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +51,10 @@ public:
     // entries now look the same, the input is kept as a new entry instead,
     // so no one else is ever written over.
     bool save();
+    // The session ends: what the user typed is saved as the save button
+    // would, without a message; an editor left as it opened saves nothing
+    // (a save re-arms the reminder). True when something was stored.
+    bool saveAtSessionEnd();
     // After a save: where the entry is, and the entry it took the place of
     // (none when it was added).
     int storedIndex() const { return storedIndex_; }
@@ -72,6 +77,7 @@ private:
     QLineEdit *addInput(const QString &name, int x, int y, int w, int h);
     void watchInput(QLineEdit *input);
     void refuse(Text message);
+    QStringList inputTexts() const; // every input's text and check box, to see what the user changed
     std::string storedText(const QLineEdit *input, const std::string &original) const;
     std::optional<int> openedEntry() const;
     QString text(Text t) const;
@@ -82,6 +88,8 @@ private:
     const Settings &settings_;
     DesktopServices &desktop_;
     Clock clock_;
+    bool quiet_ = false;     // refusals are not told (the session is ending)
+    QStringList filled_;     // inputTexts() as the editor opened
     BirthdayEntry original_; // changing: the entry as stored when the editor opened
     int storedIndex_ = -1;
     std::optional<BirthdayEntry> replaced_;

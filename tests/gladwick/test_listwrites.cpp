@@ -2,16 +2,22 @@
 // every change, merged with what other writers put on disk meanwhile, at the
 // session's end, and how a failed write is told.
 #include "appfixture.h"
+#include "core/files.h"
 #include "desktop/singleinstance.h"
 #include "desktop/textconv.h"
 #include "entryfixture.h"
 #include "gladwick/mainwindow.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <sys/resource.h>
 
 using namespace appfixture;
 using testsupport::FakeDesktopServices;
@@ -56,6 +62,8 @@ private Q_SLOTS:
     void failedWriteToldOnce();
     void sessionEndWritesWithoutBox();
     void signalRunsClosePath();
+    void endWithModalWindowOpen_data();
+    void endWithModalWindowOpen();
     void languageSwitchFreesTheLock();
     void raisedOnCommand();
 };
@@ -92,16 +100,19 @@ void TestListWrites::otherWritersKept()
 
 void TestListWrites::failedWriteToldOnce()
 {
-    if (::geteuid() == 0)
-        QSKIP("root writes into any folder");
     Running run(threePeople());
-    const QString folder = run.profile.listFileFolder();
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    // A full disk, as the file-size limit gives it (which holds for root too).
+    gw::failWritesPastFileSizeLimit();
+    rlimit oldLimit{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &oldLimit) == 0);
+    rlimit small = oldLimit;
+    small.rlim_cur = 8;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
     run.selectName("Ada");
     run.app->deleteSelectedEntry();
     run.selectName("Ben");
     run.app->deleteSelectedEntry();
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
 
     // One box for the two failed writes; the list stays in memory, the program runs.
     QCOMPARE(run.desktop.messages.size(), 1);
@@ -157,6 +168,82 @@ void TestListWrites::signalRunsClosePath()
     QCOMPARE(gw::parseList(testsupport::readBytes(profile.list()).toStdString())->entryCount(), 2);
     QCOMPARE(settingsLines(profile.config()).size(), 14);
     QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestListWrites::endWithModalWindowOpen_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("quitEvent"); // the session manager's "die", else SIGHUP
+    QTest::addColumn<QStringList>("names");
+
+    const QStringList three{"Ada", "Ben", "Cleo"};
+    for (const bool quit : {false, true}) {
+        const char *how = quit ? "quit, " : "signal, ";
+        QTest::newRow(QByteArray(how + QByteArray("About window"))) << "about" << quit << three;
+        QTest::newRow(QByteArray(how + QByteArray("restore window"))) << "restore" << quit << three;
+        QTest::newRow(QByteArray(how + QByteArray("editor with a new name")))
+            << "editor typed" << quit << QStringList{"Ada", "Ben", "Cleo", "Dora"};
+        QTest::newRow(QByteArray(how + QByteArray("editor as it opened"))) << "editor" << quit << three;
+        QTest::newRow(QByteArray(how + QByteArray("a box over the editor")))
+            << "editor box" << quit << QStringList{"Ada", "Ben", "Cleo", "Dora"};
+    }
+}
+
+// A logout with a modal window open wrote the list but left Gladwick running:
+// the modal windows close (the editor keeping what was typed) and it ends.
+void TestListWrites::endWithModalWindowOpen()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, quitEvent);
+    QFETCH(QStringList, names);
+    Profile profile;
+    ProgramFolder program;
+    FakeDesktopServices desktop;
+    prepareProfile(profile, program, threePeople());
+    gw::GladwickApp app(optionsFor(program, desktop));
+    bool endedInTime = true;
+    QTimer::singleShot(0, &app, [&] {
+        QTimer::singleShot(100, &app, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            if (window.startsWith("editor ")) {
+                modal->findChild<QLineEdit *>("name")->setText("Dora");
+                if (window == "editor box") {
+                    // A box of the program's own over the editor.
+                    auto *box = new QDialog(modal);
+                    box->setAttribute(Qt::WA_DeleteOnClose);
+                    box->setModal(true);
+                    box->show();
+                }
+            }
+            if (quitEvent)
+                QCoreApplication::quit();
+            else
+                app.endBySignal();
+        });
+        QTimer::singleShot(10000, &app, [&] {
+            endedInTime = false;
+            QCoreApplication::exit(1);
+        });
+        if (window == "about")
+            app.showAbout();
+        else if (window == "restore")
+            app.restoreBackup();
+        else
+            app.newEntry();
+    });
+    QCOMPARE(app.run(), 0);
+    QVERIFY(endedInTime);
+    QVERIFY(app.hasEnded());
+    QVERIFY(!QApplication::activeModalWidget());
+    const gw::Loaded<gw::BirthdayList> onDisk =
+        gw::parseList(testsupport::readBytes(profile.list()).toStdString());
+    QVERIFY(onDisk);
+    QStringList written;
+    for (const gw::BirthdayEntry &e : onDisk->entries)
+        written << QString::fromStdString(e.name);
+    QCOMPARE(written, names);
+    QCOMPARE(settingsLines(profile.config()).size(), 14);
 }
 
 void TestListWrites::languageSwitchFreesTheLock()
