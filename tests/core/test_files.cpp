@@ -320,8 +320,7 @@ void TestFiles::atomicWriteFailureKeepsOld()
     } else if (how == "missing") {
         target = dir.path() + "/nowhere/list.txt";
     } else if (how == "readonly") {
-        if (::geteuid() == 0)
-            QSKIP("root writes into any folder");
+        // Root writes into any folder: for root nothing can be written at all.
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     }
 
@@ -329,9 +328,9 @@ void TestFiles::atomicWriteFailureKeepsOld()
     rlimit oldLimit{};
     QVERIFY(::getrlimit(RLIMIT_FSIZE, &oldLimit) == 0);
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    if (how == "full") {
+    if (how == "full" || (how == "readonly" && ::geteuid() == 0)) {
         rlimit small = oldLimit;
-        small.rlim_cur = 2;
+        small.rlim_cur = how == "full" ? 2 : 0;
         QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
     }
     const bool written = gw::writeFileAtomically(target.toStdString(), "new");

@@ -188,13 +188,16 @@ private Q_SLOTS:
     {
         Running run({}, "Deutsch");
         const auto before = snapshot(run.profile.dir.path());
-        run.importFile(fixture("google-3.0.vcf"), [](gw::ImportPreview &preview) {
+        // Checked once the window has closed: a failed check inside would leave it open.
+        QList<PreviewRow> rows;
+        run.importFile(fixture("google-3.0.vcf"), [&rows](gw::ImportPreview &preview) {
             saveRender(preview, "import-preview-Deutsch");
-            QCOMPARE(rowsOf(preview).value(1).outcome, QString("neu"));
-            QCOMPARE(rowsOf(preview).value(1).date, QString("17 Mai"));
-            QCOMPARE(rowsOf(preview).value(0).date, QString("10 Mär 1970"));
+            rows = rowsOf(preview);
             preview.findChild<QPushButton *>("importCancelButton")->click();
         });
+        QCOMPARE(rows.value(1).outcome, QString("neu"));
+        QCOMPARE(rows.value(1).date, QString("17 Mai"));
+        QCOMPARE(rows.value(0).date, QString("10 Mär 1970"));
         QCOMPARE(snapshot(run.profile.dir.path()), before);
         QVERIFY(run.names().isEmpty());
     }
