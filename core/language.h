@@ -249,6 +249,12 @@ enum class Text : int {
     ExportNotAFile = 300 - 1,
     BackupNotWrittenQuestion = 301 - 1,
     BackupNotWrittenImport = 302 - 1,
+    BackupEmpty = 303 - 1,
+    BackupPeopleTitle = 304 - 1,
+    BackupDifference = 305 - 1,
+    RestoreQuestion = 306 - 1,
+    RestoreAtStartQuestion = 307 - 1,
+    BackupHoldsNobody = 308 - 1,
     // Lines 320 to 359: the keyboard and screen readers: accessible names, menu mnemonics.
     // Lines 360 to 379: languages: date forms and number-dependent words.
     DateForm = 360 - 1,     // %1 the day, %2 the month's short name, %3 the year

@@ -144,6 +144,12 @@ constexpr NewText compiledTexts[] = {
      "No backup of the list could be written (is the disk full?). Go on without one?"},
     {Text::BackupNotWrittenImport, "No backup of the list could be written, so nothing was imported; with "
                                    "--without-backup the import goes on without one."},
+    {Text::BackupEmpty, "empty"},
+    {Text::BackupPeopleTitle, "People in this backup:"},
+    {Text::BackupDifference, "Compared with the list now: %1 more, %2 fewer, %3 changed."},
+    {Text::RestoreQuestion, "Replace the list of %1 people with this backup of %2 people?"},
+    {Text::RestoreAtStartQuestion, "Replace the unreadable list with this backup of %1 people?"},
+    {Text::BackupHoldsNobody, "This backup holds nobody."},
     // the keyboard and screen readers
     // languages
     {Text::DateForm, "%1 %2 %3"},

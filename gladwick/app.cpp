@@ -968,8 +968,10 @@ bool GladwickApp::syncRunning() const
 
 std::optional<std::string> GladwickApp::chooseBackup(QWidget *parent)
 {
-    RestoreWindow chooser(language_, listBackups(listPath()), parent);
-    if (window_ && parent == window_.get()) {
+    // Before the main window exists the list could not be read: there is nothing to compare with.
+    const bool running = window_ && parent == window_.get();
+    RestoreWindow chooser(language_, listBackups(listPath()), running ? &list_ : nullptr, parent);
+    if (running) {
         window_->setEnabled(false);
         chooser.setEnabled(true); // disabling a window disables the windows it owns as well
     }
@@ -982,11 +984,18 @@ std::optional<std::string> GladwickApp::chooseBackup(QWidget *parent)
 std::optional<std::string> GladwickApp::readBackupForRestore(const std::string &backup)
 {
     Loaded<std::string> bytes = readFileBytes(backup);
-    if (!bytes || !parseList(*bytes)) {
+    const Loaded<BirthdayList> restored = bytes ? parseList(*bytes) : Loaded<BirthdayList>(bytes.status);
+    if (!restored) {
         options_.desktop->errorBeep();
         options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::BackupNotRead));
         return std::nullopt;
     }
+    // One click must not replace the list: how many go and come is asked first.
+    const QString question =
+        window_ ? text(Text::RestoreQuestion).arg(list_.entryCount()).arg(restored->entryCount())
+                : text(Text::RestoreAtStartQuestion).arg(restored->entryCount());
+    if (!options_.desktop->askYesNo(window_.get(), text(Text::RestoreWindowTitle), question))
+        return std::nullopt;
     // The list as it is now stays as a backup of its own.
     if (!backupBeforeChange(window_.get()))
         return std::nullopt;

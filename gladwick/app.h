@@ -150,8 +150,9 @@ private:
     // A backup of the file before a change that removes many at once; when
     // none can be written, the user decides. False: the change is not made.
     bool backupBeforeChange(QWidget *parent);
-    // The chosen backup read, the current list backed up first; nothing
-    // (the reason told) when either fails or the user stops.
+    // The chosen backup read, the user asked whether it replaces the list,
+    // the current list backed up first; nothing (the reason told) when
+    // either fails or the user stops.
     std::optional<std::string> readBackupForRestore(const std::string &backup);
     // The restore window over parent; the chosen backup.
     std::optional<std::string> chooseBackup(QWidget *parent);

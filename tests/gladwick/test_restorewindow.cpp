@@ -8,12 +8,15 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 using namespace appfixture;
+
+Q_DECLARE_METATYPE(gw::BirthdayList)
 using testsupport::FakeDesktopServices;
 
 namespace {
@@ -61,6 +64,9 @@ private Q_SLOTS:
     void rendersInBothLanguages();
     void unreadableCannotBeChosen();
     void noBackups();
+    void previewOfTheChosenBackup_data();
+    void previewOfTheChosenBackup();
+    void noWithoutAnswer();
     void restoreFromMenu();
     void offeredWhenListUnreadable();
 };
@@ -132,6 +138,92 @@ void TestRestoreWindow::noBackups()
     QVERIFY(!window.restoreButton()->isEnabled());
 }
 
+void TestRestoreWindow::previewOfTheChosenBackup_data()
+{
+    QTest::addColumn<gw::BirthdayList>("backup");
+    QTest::addColumn<QString>("count");      // the People column
+    QTest::addColumn<QStringList>("people"); // what the preview lists
+    QTest::addColumn<QString>("difference");
+
+    // The list now: Ada, Ben, Cleo.
+    gw::BirthdayList mixed;
+    mixed.entries = {person("Ada", 1, 2, 1980), person("Ben", 3, 4, 1981, "a kite"),
+                     person("Dora", 7, 8, 1990), person("Emil", 9, 10, 1991)};
+    QTest::newRow("more, fewer, changed") << mixed << "4" << QStringList{"Ada", "Ben", "Dora", "Emil"}
+                                          << "Compared with the list now: 2 more, 1 fewer, 1 changed.";
+    QTest::newRow("empty") << gw::BirthdayList{} << "empty" << QStringList{"This backup holds nobody."}
+                           << "Compared with the list now: 0 more, 3 fewer, 0 changed.";
+    // Names in a single-byte code page, alike once decoded: told apart by their bytes.
+    gw::BirthdayList bytes;
+    bytes.entries = {person("Ada", 1, 2, 1980), person("Ben", 3, 4, 1981), person("J\xfcrgen", 5, 6, 1982)};
+    QTest::newRow("names differing in one byte")
+        << bytes << "3" << QStringList{"Ada", "Ben", gw::toQt(std::string("J\xfcrgen"))}
+        << "Compared with the list now: 1 more, 1 fewer, 0 changed.";
+}
+
+// One click replaced 19 people with a backup of none: the window shows whom
+// the chosen backup holds and what a restore would change.
+void TestRestoreWindow::previewOfTheChosenBackup()
+{
+    QFETCH(gw::BirthdayList, backup);
+    QFETCH(QString, count);
+    QFETCH(QStringList, people);
+    QFETCH(QString, difference);
+    QTemporaryDir dir;
+    const std::string list = QString(dir.path() + "/list.txt").toStdString();
+    QVERIFY(testsupport::writeBytes(QString::fromStdString(list),
+                                    QByteArray::fromStdString(gw::formatList(backup))));
+    QCOMPARE(gw::makeBackup(list, gw::BackupKind::BeforeChange, {2026, 12, 24, 10, 0, 0}).status,
+             gw::BackupStatus::Made);
+    gw::BirthdayList current;
+    current.entries = {
+        person("Ada", 1, 2, 1980), person("Ben", 3, 4, 1981),
+        person(QTest::currentDataTag() == QByteArray("names differing in one byte") ? "J\xf6rgen" : "Cleo", 5,
+               6, 1982)};
+    const gw::LanguageTable table = shippedLanguage("English");
+    gw::RestoreWindow window(table, gw::listBackups(list), &current);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.backupList()->topLevelItem(0)->text(2), count);
+    QStringList shown;
+    for (int r = 0; r < window.peopleList()->count(); ++r)
+        shown << window.peopleList()->item(r)->text();
+    QCOMPARE(shown, people);
+    QCOMPARE(window.differenceLabel()->text(), difference);
+    QVERIFY(window.restoreButton()->isEnabled());
+    if (QTest::currentDataTag() == QByteArray("more, fewer, changed")) {
+        QDir().mkpath(QDir::homePath() + "/renders");
+        const QString png = QDir::homePath() + "/renders/restore-window-preview.png";
+        QVERIFY(window.grab().save(png));
+        qInfo("rendered %s", qPrintable(png));
+    }
+}
+
+// Restore is asked before it replaces the list; No leaves everything as it was.
+void TestRestoreWindow::noWithoutAnswer()
+{
+    Profile profile;
+    ProgramFolder program;
+    FakeDesktopServices desktop;
+    prepareProfile(profile, program, people(19));
+    QVERIFY(
+        testsupport::writeBytes(profile.listFileFolder() + "/backups/list-2026-12-20-100000.txt", "0\r\n"));
+    const QByteArray original = testsupport::readBytes(profile.list());
+    gw::GladwickApp app(optionsFor(program, desktop));
+    QVERIFY(app.startUp());
+    const QStringList backupsBefore = QDir(profile.listFileFolder() + "/backups").entryList(QDir::Files);
+
+    desktop.yesNoAnswers.enqueue(false);
+    answerRestoreWindow(0);
+    app.restoreBackup();
+    QCOMPARE(desktop.questions.size(), 1);
+    QCOMPARE(desktop.questions[0].title, "Restore a backup");
+    QCOMPARE(desktop.questions[0].text, "Replace the list of 19 people with this backup of 0 people?");
+    QCOMPARE(testsupport::readBytes(profile.list()), original);
+    QCOMPARE(app.list().entryCount(), 19);
+    QCOMPARE(QDir(profile.listFileFolder() + "/backups").entryList(QDir::Files), backupsBefore);
+}
+
 void TestRestoreWindow::restoreFromMenu()
 {
     Profile profile;
@@ -153,9 +245,11 @@ void TestRestoreWindow::restoreFromMenu()
     while (!before[static_cast<std::size_t>(row)].entryCount ||
            *before[static_cast<std::size_t>(row)].entryCount != 7)
         ++row;
+    desktop.yesNoAnswers.enqueue(true);
     answerRestoreWindow(row);
     app.restoreBackup();
 
+    QCOMPARE(desktop.questions.last().text, "Replace the list of 0 people with this backup of 7 people?");
     QCOMPARE(testsupport::readBytes(profile.list()), original);
     QCOMPARE(app.list().entryCount(), 7);
     QCOMPARE(entryfixture::visibleListOf(*app.mainWindow())->topLevelItemCount(), 7);
@@ -186,14 +280,16 @@ void TestRestoreWindow::offeredWhenListUnreadable()
     QVERIFY(testsupport::writeBytes(profile.list(), "-5\r\nbroken"));
 
     desktop.yesNoAnswers.enqueue(true);
+    desktop.yesNoAnswers.enqueue(true);
     answerRestoreWindow(0);
     gw::GladwickApp app(optionsFor(program, desktop));
     QVERIFY(!app.startUp());
 
     const gw::LanguageTable &language = app.language();
     QCOMPARE(desktop.messages.first().text, gw::toQt(language.text(gw::Text::ListUnreadable)));
-    QCOMPARE(desktop.questions.size(), 1);
+    QCOMPARE(desktop.questions.size(), 2);
     QCOMPARE(desktop.questions.first().text, gw::toQt(language.text(gw::Text::RestoreOffer)));
+    QCOMPARE(desktop.questions.last().text, "Replace the unreadable list with this backup of 3 people?");
     QCOMPARE(testsupport::readBytes(profile.list()), good);
     QCOMPARE(desktop.messages.last().text, gw::toQt(language.text(gw::Text::BackupRestored)).arg(3));
     // The unreadable file was kept as a backup of its own.
