@@ -42,13 +42,33 @@ void emptyPanel(DetailsPanel &panel)
 
 } // namespace
 
-std::optional<int> findEntryForRow(const BirthdayList &list, const QString &firstColumn)
+namespace {
+
+constexpr int entryIndexRole = Qt::UserRole + 1;
+constexpr int entryNameRole = Qt::UserRole + 2;
+
+} // namespace
+
+void markRow(QTreeWidgetItem *row, const BirthdayList &list, int index)
 {
-    for (int i = list.entryCount() - 1; i >= 0; --i) {
-        if (toQt(list.entries[static_cast<std::size_t>(i)].name) == firstColumn)
-            return i;
-    }
-    return std::nullopt;
+    const std::string &name = list.entries.at(static_cast<std::size_t>(index)).name;
+    row->setData(nameColumn, entryIndexRole, index);
+    row->setData(nameColumn, entryNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+std::optional<int> entryOfRow(const QTreeWidgetItem *row, const BirthdayList &list)
+{
+    if (!row)
+        return std::nullopt;
+    bool ok = false;
+    const int index = row->data(nameColumn, entryIndexRole).toInt(&ok);
+    if (!ok || index < 0 || index >= list.entryCount())
+        return std::nullopt;
+    const std::string &name = list.entries[static_cast<std::size_t>(index)].name;
+    if (row->data(nameColumn, entryNameRole).toByteArray() !=
+        QByteArray::fromRawData(name.data(), static_cast<qsizetype>(name.size())))
+        return std::nullopt;
+    return index;
 }
 
 std::optional<int> entryOfSelectedRow(const QTreeWidget *rows, const BirthdayList &list)
@@ -56,8 +76,7 @@ std::optional<int> entryOfSelectedRow(const QTreeWidget *rows, const BirthdayLis
     const QList<QTreeWidgetItem *> selected = rows ? rows->selectedItems() : QList<QTreeWidgetItem *>();
     if (selected.isEmpty())
         return std::nullopt;
-    // With equal names the last entry wins.
-    return findEntryForRow(list, selected.first()->text(nameColumn));
+    return entryOfRow(selected.first(), list);
 }
 
 void fillDetailsPanel(DetailsPanel &panel, const SetPicture &setPicture, const BirthdayEntry *entry,

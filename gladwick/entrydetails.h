@@ -17,6 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace gw {
 
@@ -40,13 +41,16 @@ struct DetailsPanel {
     unsigned pictureRequest = 0; // a decode for an entry shown before is dropped
 };
 
-// The list column that holds the name, by which a row finds its entry.
+// The list column that holds the name.
 inline constexpr int nameColumn = 0;
 
-// The entry a list row stands for: the highest index whose name shows as the
-// row's first column. Rows hold the names as shown, so the comparison is made
-// on the shown text; a name that is not valid UTF-8 still finds its entry.
-std::optional<int> findEntryForRow(const BirthdayList &list, const QString &firstColumn);
+// A row knows its entry by index, with the name's bytes beside it: two names
+// that show alike (bytes of a single-byte code page that are no UTF-8) are
+// never taken for one another, and the index travels with the row through
+// sorting. markRow stores both; entryOfRow gives the index while the entry
+// there still has that name, none once the list changed under the row.
+void markRow(QTreeWidgetItem *row, const BirthdayList &list, int index);
+std::optional<int> entryOfRow(const QTreeWidgetItem *row, const BirthdayList &list);
 
 using SetPicture = std::function<void(const QImage &)>;
 

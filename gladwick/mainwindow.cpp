@@ -729,7 +729,8 @@ void fillList(QTreeWidget *view, const BirthdayList &list, const CalendarDate &t
 {
     view->clear();
     QList<QTreeWidgetItem *> rows;
-    for (const BirthdayEntry &entry : list.entries) {
+    for (int index = 0; index < list.entryCount(); ++index) {
+        const BirthdayEntry &entry = list.entries[static_cast<std::size_t>(index)];
         if (!listed(entry))
             continue;
         const BirthdayStatus status =
@@ -739,6 +740,7 @@ void fillList(QTreeWidget *view, const BirthdayList &list, const CalendarDate &t
             status.age ? toQt(entry.birthYear) : QString(),
             status.age ? QString::number(*status.age) : QString(), QString::number(status.daysLeft),
             readInt32(entry.remindOn) != 0 ? QStringLiteral("X") : QString()});
+        markRow(row, list, index);
         if (status.daysLeft == 0) {
             for (int column = 0; column < columnCount; ++column)
                 row->setBackground(column, todayColour);
@@ -811,10 +813,7 @@ std::optional<int> MainWindow::commandRow()
 std::optional<int> MainWindow::entryOfRow(int row) const
 {
     const QTreeWidget *view = d->visibleList();
-    const QTreeWidgetItem *item = view ? view->topLevelItem(row) : nullptr;
-    if (!item)
-        return std::nullopt;
-    return findEntryForRow(d->list, item->text(nameColumn));
+    return gw::entryOfRow(view ? view->topLevelItem(row) : nullptr, d->list);
 }
 
 void MainWindow::selectRowAfterDelete(int row)
@@ -847,10 +846,9 @@ void MainWindow::selectEntry(int index)
 {
     if (index < 0 || index >= d->list.entryCount())
         return;
-    const QString name = toQt(d->list.entries[static_cast<std::size_t>(index)].name);
-    const auto rowOf = [&name](QTreeWidget *rows) -> QTreeWidgetItem * {
+    const auto rowOf = [this, index](QTreeWidget *rows) -> QTreeWidgetItem * {
         for (int r = 0; r < rows->topLevelItemCount(); ++r) {
-            if (rows->topLevelItem(r)->text(nameColumn) == name)
+            if (gw::entryOfRow(rows->topLevelItem(r), d->list) == index)
                 return rows->topLevelItem(r);
         }
         return nullptr;

@@ -5,6 +5,7 @@
 #include "desktop/textconv.h"
 #include "entryfixture.h"
 #include "gladwick/aboutwindow.h"
+#include "gladwick/listsorting.h"
 #include "gladwick/mainwindow.h"
 
 #include <QAction>
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void deleteSelection_data();
     void deleteSelection();
     void deleteAllOnMonthTab();
+    void namesAlikeOnScreen_data();
+    void namesAlikeOnScreen();
     void newEntryAtCapacity();
     void leadTime();
     void toggles();
@@ -107,8 +110,10 @@ void TestCommands::deleteSelection_data()
                                    << QStringList{"A", "B", "D", "E"} << 2 << "D";
     QTest::newRow("no row selected") << L{{"A", 1}, {"B", 1}, {"C", 1}} << 0 << -1 << QStringList{"A", "B"}
                                      << 1 << "B";
-    QTest::newRow("two of one name") << L{{"X", 1}, {"Y", 1}, {"X", 2}} << 0 << 0 << QStringList{"X", "Y"}
-                                     << 0 << "X";
+    QTest::newRow("two of one name: the row's own")
+        << L{{"X", 1}, {"Y", 1}, {"X", 2}} << 0 << 0 << QStringList{"Y", "X"} << 0 << "Y";
+    QTest::newRow("two of one name: the later")
+        << L{{"X", 1}, {"Y", 1}, {"X", 2}} << 0 << 2 << QStringList{"X", "Y"} << 1 << "Y";
 }
 
 void TestCommands::deleteSelection()
@@ -145,6 +150,54 @@ void TestCommands::deleteAllOnMonthTab()
     QCOMPARE(run.app->list().entryCount(), 0);
     QCOMPARE(entryfixture::visibleListOf(run.window())->topLevelItemCount(), 0);
     QCOMPARE(entryfixture::detailsOf(run.window()).name->text(), QString());
+}
+
+void TestCommands::namesAlikeOnScreen_data()
+{
+    QTest::addColumn<int>("sortColumn"); // -1: as filled
+    QTest::addColumn<bool>("ascending");
+
+    QTest::newRow("as filled") << -1 << true;
+    QTest::newRow("by year, newest first") << 3 << false;
+    QTest::newRow("by name") << 0 << true;
+    QTest::newRow("by days left") << 5 << true;
+}
+
+// Lists taken over from older versions hold Windows-1252 names: "J\xfcrgen" and
+// "J\xf6rgen" both show as "J\ufffdrgen". Each row still shows, edits and
+// deletes its own person, however the rows are sorted.
+void TestCommands::namesAlikeOnScreen()
+{
+    QFETCH(int, sortColumn);
+    QFETCH(bool, ascending);
+    gw::BirthdayList list;
+    list.entries = {person("J\xfcrgen", 1, 2, 1950), person("Anna", 5, 6, 1970),
+                    person("J\xf6rgen", 3, 4, 1960)};
+    Running run(list);
+    QTreeWidget *view = entryfixture::visibleListOf(run.window());
+    QCOMPARE(view->topLevelItem(0)->text(0), view->topLevelItem(2)->text(0));
+    if (sortColumn >= 0)
+        gw::sortListRows(view, sortColumn, ascending);
+    for (int r = 0; r < view->topLevelItemCount(); ++r) {
+        view->setCurrentItem(view->topLevelItem(r));
+        run.window().showSelectedEntry(0);
+        const QString year = view->topLevelItem(r)->text(3);
+        QVERIFY2(entryfixture::detailsOf(run.window()).birthDate->text().contains(year), qPrintable(year));
+        const std::optional<int> index = run.window().entryOfRow(r);
+        QVERIFY(index);
+        QCOMPARE(QString::fromStdString(run.app->list().entries[static_cast<std::size_t>(*index)].birthYear),
+                 year);
+    }
+    // Delete takes the person of the row, not the other one of that look.
+    for (int r = 0; r < view->topLevelItemCount(); ++r) {
+        if (view->topLevelItem(r)->text(3) == "1950")
+            view->setCurrentItem(view->topLevelItem(r));
+    }
+    run.app->deleteSelectedEntry();
+    QCOMPARE(run.app->list().entryCount(), 2);
+    QCOMPARE(run.app->list().entries[0].name, std::string("Anna"));
+    QCOMPARE(run.app->list().entries[1].name, std::string("J\xf6rgen"));
+    QCOMPARE(run.app->list().entries[1].birthYear, std::string("1960"));
 }
 
 void TestCommands::newEntryAtCapacity()

@@ -96,8 +96,12 @@ struct Panel {
 void fillRows(QTreeWidget &rows, const BirthdayList &list)
 {
     rows.clear();
-    for (const gw::BirthdayEntry &e : list.entries)
-        rows.addTopLevelItem(new QTreeWidgetItem(QStringList{gw::toQt(e.name)}));
+    for (int i = 0; i < list.entryCount(); ++i) {
+        auto *row =
+            new QTreeWidgetItem(QStringList{gw::toQt(list.entries[static_cast<std::size_t>(i)].name)});
+        gw::markRow(row, list, i);
+        rows.addTopLevelItem(row);
+    }
 }
 
 } // namespace
@@ -148,8 +152,11 @@ void TestDetails::showsTheRowsEntry()
     fillRows(rows, list);
     Panel panel;
 
-    // Either row named Anna shows the later entry of that name.
-    for (int row : {0, 2}) {
+    // Each row named Anna shows its own entry.
+    rows.setCurrentItem(rows.topLevelItem(0));
+    panel.show(rows, list, programFolder());
+    QCOMPARE(panel.texts().mid(0, 2), (QStringList{"Anna", "1.1.1980"}));
+    for (int row : {2}) {
         rows.setCurrentItem(rows.topLevelItem(row));
         panel.show(rows, list, programFolder());
         QCOMPARE(panel.texts(), (QStringList{"Anna", "07.3.1985", "Anna Beispiel\n\n12345 Musterstadt",

@@ -200,9 +200,9 @@ void TestEntryCommands::renamedToALaterName()
     });
     QCOMPARE(list_.entries[0].name, "Bert");
     QCOMPARE(list_.entries[0].birthYear, "1980");
-    // The changed row is selected; like every row of that name it shows the later entry.
+    // The changed row is selected and shows its own entry, not the other of that name.
     QCOMPARE(listOf(*window_, 0)->indexOfTopLevelItem(listOf(*window_, 0)->selectedItems().value(0)), 0);
-    QCOMPARE(detailsOf(*window_).birthDate->text(), "2.2.1970");
+    QCOMPARE(detailsOf(*window_).birthDate->text(), "1.1.1980");
 }
 
 void TestEntryCommands::cancelled()
