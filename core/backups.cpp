@@ -209,6 +209,40 @@ std::string backupFolder(const std::string &listFile)
     return splitPath(listFile).folder + std::string(backupsName);
 }
 
+namespace {
+
+// Writes the bytes under the backup name of the kind, "-2", "-3", ... added
+// when a backup of that second exists; Failed, or AlreadyThere for a daily one.
+BackupOutcome writeBackup(int dir, const std::string &listFile, BackupKind kind, const LocalTime &now,
+                          std::string_view bytes)
+{
+    std::string name = backupName(kind, now);
+    for (int n = 2; n < 100; ++n) {
+        bool exists = false;
+        if (createWhole(dir, name, bytes, exists))
+            return {BackupStatus::Made, joinPath(backupFolder(listFile), name)};
+        if (!exists || kind == BackupKind::Daily)
+            return {exists ? BackupStatus::AlreadyThere : BackupStatus::Failed, {}};
+        name = backupName(kind, now);
+        name.insert(name.size() - 4, "-" + std::to_string(n));
+    }
+    return {BackupStatus::Failed, {}};
+}
+
+} // namespace
+
+BackupOutcome storeBackup(const std::string &listFile, std::string_view bytes, const LocalTime &now)
+{
+    const int dir = openBackupFolder(listFile);
+    if (dir < 0)
+        return {BackupStatus::Failed, {}};
+    const BackupOutcome outcome = writeBackup(dir, listFile, BackupKind::BeforeChange, now, bytes);
+    if (outcome.status == BackupStatus::Made)
+        prune(dir, namedBackups(listFile, false), outcome, BackupKind::BeforeChange);
+    ::close(dir);
+    return outcome;
+}
+
 BackupOutcome makeBackup(const std::string &listFile, BackupKind kind, const LocalTime &now)
 {
     const int dir = openBackupFolder(listFile);
@@ -228,20 +262,7 @@ BackupOutcome makeBackup(const std::string &listFile, BackupKind kind, const Loc
                                  ? BackupStatus::NothingToCopy
                                  : BackupStatus::Failed;
         } else {
-            std::string name = backupName(kind, now);
-            for (int n = 2; n < 100; ++n) {
-                bool exists = false;
-                if (createWhole(dir, name, *bytes, exists)) {
-                    outcome = {BackupStatus::Made, joinPath(backupFolder(listFile), name)};
-                    break;
-                }
-                if (!exists || kind == BackupKind::Daily) {
-                    outcome.status = exists ? BackupStatus::AlreadyThere : BackupStatus::Failed;
-                    break;
-                }
-                name = backupName(kind, now);
-                name.insert(name.size() - 4, "-" + std::to_string(n));
-            }
+            outcome = writeBackup(dir, listFile, kind, now, *bytes);
         }
     }
     if (outcome.status == BackupStatus::Made)

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gw {
@@ -48,6 +49,10 @@ struct BackupOutcome {
 // just made is never removed). The backups folder and its files are never
 // reached through a link; a file is created whole or not at all.
 BackupOutcome makeBackup(const std::string &listFile, BackupKind kind, const LocalTime &now);
+
+// The same for bytes that are not the list file (a list kept elsewhere), as a
+// backup before a change.
+BackupOutcome storeBackup(const std::string &listFile, std::string_view bytes, const LocalTime &now);
 
 // The folder of the backups of a list file.
 std::string backupFolder(const std::string &listFile);

@@ -255,6 +255,9 @@ enum class Text : int {
     RestoreQuestion = 306 - 1,
     RestoreAtStartQuestion = 307 - 1,
     BackupHoldsNobody = 308 - 1,
+    CloseSaveFailed = 309 - 1,
+    RescueWritten = 310 - 1,
+    RescueFound = 311 - 1,
     // Lines 320 to 359: the keyboard and screen readers: accessible names, menu mnemonics.
     // Lines 360 to 379: languages: date forms and number-dependent words.
     DateForm = 360 - 1,     // %1 the day, %2 the month's short name, %3 the year

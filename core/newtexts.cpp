@@ -150,6 +150,11 @@ constexpr NewText compiledTexts[] = {
     {Text::RestoreQuestion, "Replace the list of %1 people with this backup of %2 people?"},
     {Text::RestoreAtStartQuestion, "Replace the unreadable list with this backup of %1 people?"},
     {Text::BackupHoldsNobody, "This backup holds nobody."},
+    {Text::CloseSaveFailed, "The birthday list could not be saved (is the disk full, or the folder "
+                            "read-only?). Try again? With No it is kept in a rescue file instead."},
+    {Text::RescueWritten, "The birthday list was kept in %1. Gladwick takes it in at its next start."},
+    {Text::RescueFound, "When Gladwick last ended, the list could not be saved and was kept in a rescue "
+                        "file. Restore takes it in; Close keeps it among the backups."},
     // the keyboard and screen readers
     // languages
     {Text::DateForm, "%1 %2 %3"},

@@ -47,7 +47,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace gw {
 
@@ -176,6 +179,9 @@ bool GladwickApp::startUp()
     window_->setCurrentTab(0);
     window_->fillAllList();
     startupStep("All list filled");
+    takeInRescuedList();
+    if (ended_)
+        return false;
     sync_->startAtStart();
     return true;
 }
@@ -511,10 +517,79 @@ void GladwickApp::listChanged()
     }
 }
 
+bool GladwickApp::saveOrRescueAtClose()
+{
+    // A signal or the session's end leaves no time for questions.
+    while (!endingBySignal_) {
+        options_.desktop->errorBeep();
+        if (!options_.desktop->askYesNo(window_.get(), text(Text::ErrorTitle), text(Text::CloseSaveFailed)))
+            break;
+        if (writeList())
+            return true;
+    }
+    // The settings folder is as often as not on another file system than the list.
+    const std::string rescue = rescuePath();
+    if (!writeFileAtomically(rescue, formatList(list_))) {
+        fatalText(Text::ListNotWritten);
+        return false;
+    }
+    if (!endingBySignal_)
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle),
+                                  text(Text::RescueWritten).arg(pathText(rescue)));
+    return true;
+}
+
+std::string GladwickApp::rescuePath() const
+{
+    return joinPath(profile_.settingsFolder(), "rescued-list.txt");
+}
+
+void GladwickApp::takeInRescuedList()
+{
+    const std::string rescue = rescuePath();
+    struct stat st {};
+    if (::stat(rescue.c_str(), &st) != 0)
+        return;
+    const Loaded<std::string> bytes = readFileBytes(rescue);
+    const Loaded<BirthdayList> kept = bytes ? parseList(*bytes) : Loaded<BirthdayList>(bytes.status);
+    BackupInfo info;
+    info.path = rescue;
+    info.kind = BackupKind::BeforeChange;
+    std::tm made{};
+    const std::time_t mtime = st.st_mtime;
+    if (::localtime_r(&mtime, &made))
+        info.time = {made.tm_year + 1900, made.tm_mon + 1, made.tm_mday,
+                     made.tm_hour,        made.tm_min,     made.tm_sec};
+    if (kept)
+        info.entryCount = kept->entryCount();
+    std::optional<std::string> chosen;
+    {
+        RestoreWindow window(language_, {info}, &list_, window_.get());
+        window.setNote(text(Text::RescueFound));
+        window_->setEnabled(false);
+        window.setEnabled(true);
+        if (window.exec() == QDialog::Accepted)
+            chosen = window.chosen();
+        window_->setEnabled(true);
+    }
+    if (chosen) {
+        if (const std::optional<std::string> restored = readBackupForRestore(*chosen)) {
+            takeRestoredList(*restored);
+            if (!ended_)
+                ::unlink(rescue.c_str());
+            return;
+        }
+    }
+    // Not taken in: it stays among the backups, and the start asks no more.
+    if (bytes && storeBackup(listPath(), *bytes, localTimeNow()).status == BackupStatus::Made)
+        ::unlink(rescue.c_str());
+}
+
 void GladwickApp::endBySignal()
 {
     if (ended_ || !inMainLoop_)
         return;
+    endingBySignal_ = true;
     // The modal windows' loops run inside the main loop: they are closed
     // first, and the close path runs once they have returned.
     if (closeModalWindows()) {
@@ -594,10 +669,8 @@ void GladwickApp::closePath()
     if (ended_)
         return;
     sync_->closeBegins();
-    if (!writeList()) {
-        fatalText(Text::ListNotWritten);
+    if (!writeList() && !saveOrRescueAtClose())
         return;
-    }
     if (!writeSettings())
         return;
     sync_->closeEnds();
@@ -1009,10 +1082,13 @@ void GladwickApp::restoreBackup()
     const std::optional<std::string> chosen = chooseBackup(window_.get());
     if (!chosen)
         return;
-    const std::optional<std::string> bytes = readBackupForRestore(*chosen);
-    if (!bytes)
-        return;
-    BirthdayList restored = *parseList(*bytes);
+    if (const std::optional<std::string> bytes = readBackupForRestore(*chosen))
+        takeRestoredList(*bytes);
+}
+
+void GladwickApp::takeRestoredList(const std::string &bytes)
+{
+    BirthdayList restored = *parseList(bytes);
     const int count = restored.entryCount();
     list_ = std::move(restored);
     // Every entry is the restore's own: none stands for an entry read before.

@@ -154,6 +154,15 @@ private:
     // the current list backed up first; nothing (the reason told) when
     // either fails or the user stops.
     std::optional<std::string> readBackupForRestore(const std::string &backup);
+    // The chosen backup's bytes as the list, written and shown.
+    void takeRestoredList(const std::string &bytes);
+    // The list could not be written at close: try again, or keep it in a
+    // rescue file in the settings folder. False when the program ended.
+    bool saveOrRescueAtClose();
+    std::string rescuePath() const;
+    // A list rescued at the last close: shown as the restore window shows a
+    // backup, taken in or kept among the backups.
+    void takeInRescuedList();
     // The restore window over parent; the chosen backup.
     std::optional<std::string> chooseBackup(QWidget *parent);
     void endProgram();
@@ -181,6 +190,7 @@ private:
     std::vector<UndoStep> undoSteps_;
     bool ended_ = false;
     bool inMainLoop_ = false;
+    bool endingBySignal_ = false; // no questions: the close path keeps the list as it can
 };
 
 } // namespace gw

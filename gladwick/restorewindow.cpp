@@ -118,7 +118,12 @@ RestoreWindow::RestoreWindow(const LanguageTable &language, std::vector<BackupIn
     buttons->addStretch(1);
     buttons->addWidget(restore_);
     buttons->addWidget(close_);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("restoreNote"));
+    note_->setWordWrap(true);
+    note_->hide();
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(note_);
     layout->addWidget(list_, 3);
     layout->addWidget(empty_, 1);
     layout->addWidget(peopleTitle_);
@@ -140,6 +145,12 @@ RestoreWindow::RestoreWindow(const LanguageTable &language, std::vector<BackupIn
         }
     }
     updateButton();
+}
+
+void RestoreWindow::setNote(const QString &note)
+{
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
 }
 
 void RestoreWindow::updateButton()

@@ -35,6 +35,8 @@ public:
     QPushButton *closeButton() const { return close_; }
     QListWidget *peopleList() const { return people_; }
     QLabel *differenceLabel() const { return difference_; }
+    // A text above the list, saying why the window opened.
+    void setNote(const QString &note);
 
     // How a backup differs from the list now: people it brings back, people
     // it takes away, and people in both with some field changed.
@@ -58,6 +60,7 @@ private:
     std::vector<std::optional<BirthdayList>> read_; // the backups read so far, by index
     std::optional<std::string> chosen_;
     QTreeWidget *list_ = nullptr;
+    QLabel *note_ = nullptr;
     QLabel *empty_ = nullptr;
     QLabel *peopleTitle_ = nullptr;
     QListWidget *people_ = nullptr;

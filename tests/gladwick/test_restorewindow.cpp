@@ -7,6 +7,7 @@
 #include "gladwick/restorewindow.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void noWithoutAnswer();
     void restoreFromMenu();
     void offeredWhenListUnreadable();
+    void fullDiskAtCloseKeepsARescue_data();
+    void fullDiskAtCloseKeepsARescue();
 };
 
 void TestRestoreWindow::rendersInBothLanguages_data()
@@ -296,6 +299,70 @@ void TestRestoreWindow::offeredWhenListUnreadable()
     const auto backups = gw::listBackups(profile.list().toStdString());
     QVERIFY(
         std::any_of(backups.begin(), backups.end(), [](const gw::BackupInfo &b) { return !b.entryCount; }));
+}
+
+void TestRestoreWindow::fullDiskAtCloseKeepsARescue_data()
+{
+    QTest::addColumn<bool>("takeIn");
+    QTest::newRow("taken in at the next start") << true;
+    QTest::newRow("kept among the backups") << false;
+}
+
+// A full disk at close threw the entries added that run away: the close
+// offers to try again, then keeps the list in the settings folder, and the
+// next start shows it as the restore window shows a backup.
+void TestRestoreWindow::fullDiskAtCloseKeepsARescue()
+{
+    QFETCH(bool, takeIn);
+    Profile profile;
+    ProgramFolder program;
+    prepareProfile(profile, program, people(3));
+    const QByteArray three = testsupport::readBytes(profile.list());
+    const QString rescue = QFileInfo(profile.config()).path() + "/rescued-list.txt";
+    {
+        FakeDesktopServices desktop;
+        gw::GladwickApp app(optionsFor(program, desktop));
+        QVERIFY(app.startUp());
+        app.list().entries.push_back(person("Dora", 7, 8, 1990)); // added this run
+        // The list's place takes no file any more.
+        QVERIFY(QFile::remove(profile.list()));
+        QVERIFY(QDir().mkdir(profile.list()));
+        desktop.yesNoAnswers << true << false; // try again; then the rescue file
+        app.closePath();
+        QVERIFY(app.hasEnded());
+        QCOMPARE(desktop.questions.size(), 2);
+        QCOMPARE(desktop.questions[1].text, gw::toQt(app.language().text(gw::Text::CloseSaveFailed)));
+        QCOMPARE(desktop.messages.last().text,
+                 "The birthday list was kept in " + rescue + ". Gladwick takes it in at its next start.");
+        const auto kept = gw::parseList(testsupport::readBytes(rescue).toStdString());
+        QVERIFY(kept);
+        QCOMPARE(kept->entryCount(), 4);
+        QCOMPARE(kept->entries[3].name, std::string("Dora"));
+    }
+    QVERIFY(QDir().rmdir(profile.list()));
+    QVERIFY(testsupport::writeBytes(profile.list(), three));
+
+    FakeDesktopServices desktop;
+    desktop.yesNoAnswers.enqueue(true); // replace the list of 3 with the 4
+    answerRestoreWindow(takeIn ? 0 : -1);
+    gw::GladwickApp app(optionsFor(program, desktop));
+    QVERIFY(app.startUp());
+    QVERIFY(!QFileInfo::exists(rescue));
+    const auto backups = gw::listBackups(profile.list().toStdString());
+    if (takeIn) {
+        QCOMPARE(desktop.questions.size(), 1);
+        QCOMPARE(desktop.questions[0].text, "Replace the list of 3 people with this backup of 4 people?");
+        QCOMPARE(app.list().entryCount(), 4);
+        QCOMPARE(gw::parseList(testsupport::readBytes(profile.list()).toStdString())->entryCount(), 4);
+        QVERIFY(std::any_of(backups.begin(), backups.end(), [&](const gw::BackupInfo &b) {
+            return testsupport::readBytes(QString::fromStdString(b.path)) == three;
+        }));
+    } else {
+        QVERIFY(desktop.questions.isEmpty());
+        QCOMPARE(app.list().entryCount(), 3);
+        QVERIFY(std::any_of(backups.begin(), backups.end(),
+                            [&](const gw::BackupInfo &b) { return b.entryCount == 4; }));
+    }
 }
 
 QTEST_MAIN(TestRestoreWindow)

@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -357,12 +358,15 @@ void TestStartup::listUnwritableAtClose()
     QVERIFY(QFile::remove(profile.list()));
     QVERIFY(QDir().mkpath(profile.list())); // a folder where the file should be
     app.mainWindow()->placeWindow(10, 10, 900, 700);
-    app.closePath();
+    app.closePath(); // "try again?" answered No: the rescue file
     QVERIFY(app.hasEnded());
+    QCOMPARE(desktop.questions.last().text, gw::toQt(app.language().text(gw::Text::CloseSaveFailed)));
+    QVERIFY(desktop.questions.last().beepBefore);
     QCOMPARE(desktop.messages.size(), 1);
-    QCOMPARE(desktop.messages[0].text, gw::toQt(app.language().text(gw::Text::ListNotWritten)));
-    QVERIFY(desktop.messages[0].beepBefore);
-    QCOMPARE(testsupport::readBytes(profile.config()), settingsBefore); // settings not written
+    QVERIFY(desktop.messages[0].text.startsWith("The birthday list was kept in "));
+    QVERIFY(QFileInfo::exists(QFileInfo(profile.config()).path() + "/rescued-list.txt"));
+    // With the list kept, the settings are written as at any close.
+    QVERIFY(testsupport::readBytes(profile.config()) != settingsBefore);
 }
 
 void TestStartup::byteOrderMarksKeepTheList()
