@@ -1,5 +1,7 @@
 #include "fieldmerge.h"
 
+#include "files.h"
+
 namespace gw {
 
 bool everyField(int field)
@@ -32,6 +34,25 @@ BirthdayEntry mergeFields(const BirthdayEntry &base, const BirthdayEntry &mine, 
             (*conflicts)[i].name = merged.name;
     }
     return merged;
+}
+
+bool appendConflicts(const std::string &path, const std::vector<FieldConflict> &conflicts,
+                     std::string_view when, std::string_view keptLabel, std::string_view gaveWayLabel)
+{
+    if (conflicts.empty())
+        return true;
+    static const char *const fieldNames[BirthdayEntry::fieldCount] = {
+        "name",     "day of birth", "month of birth", "year of birth",  "reminder",       "reminder armed",
+        "picture",  "phone",        "e-mail",         "address line 1", "address line 2", "address line 3",
+        "Facebook", "Google+",      "Twitter",        "gift ideas"};
+    std::string lines;
+    for (const FieldConflict &c : conflicts) {
+        lines += std::string(when) + '\t' + c.name + '\t' + fieldNames[c.field] + '\t' +
+                 std::string(keptLabel) + ": " + c.kept + '\t' + std::string(gaveWayLabel) + ": " +
+                 c.gaveWay + '\n';
+    }
+    // A regular file only, and what a failed write appended is taken back.
+    return appendToFile(path, lines);
 }
 
 } // namespace gw

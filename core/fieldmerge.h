@@ -7,6 +7,7 @@
 #include "birthdaylist.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gw {
@@ -34,5 +35,12 @@ bool everyField(int field);
 BirthdayEntry mergeFields(const BirthdayEntry &base, const BirthdayEntry &mine, const BirthdayEntry &theirs,
                           Winner winner, std::vector<FieldConflict> *conflicts = nullptr,
                           FieldFilter fields = everyField);
+
+// Appends conflicts to the conflicts file beside the list, one line each:
+// when, the name, the field, the text kept and the one that gave way, each
+// after its label. False when it cannot be written.
+inline constexpr std::string_view conflictsFileName = "conflicts.txt";
+bool appendConflicts(const std::string &path, const std::vector<FieldConflict> &conflicts,
+                     std::string_view when, std::string_view keptLabel, std::string_view gaveWayLabel);
 
 } // namespace gw

@@ -4,6 +4,7 @@
 #include "core/backups.h"
 #include "core/duerule.h"
 #include "core/entryidentity.h"
+#include "core/fieldmerge.h"
 #include "core/files.h"
 #include "core/giftkeywords.h"
 #include "core/languagecodes.h"
@@ -46,6 +47,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -456,11 +458,16 @@ bool GladwickApp::writeList(bool quiet)
 
     BirthdayList merged = list_;
     std::vector<BirthdayEntry> leftOut;
+    std::vector<FieldConflict> conflicts;
     if (const Loaded<BirthdayList> onDisk = loadList(path)) {
+        // Field by field: Reminder's dismissal or another window's phone number
+        // stays beside this window's gift idea; where both changed a field,
+        // ours stays and the file's text goes to the conflicts file.
         std::optional<ListMerge> pulled = sync_->mergePull(*onDisk, *onDisk_, list_);
-        ListMerge merge = pulled ? std::move(*pulled) : mergeLists(*base_, *onDisk, list_, origins_);
+        ListMerge merge = pulled ? std::move(*pulled) : mergeListsByField(*base_, *onDisk, list_, origins_);
         merged = std::move(merge.list);
         leftOut = std::move(merge.leftOut);
+        conflicts = std::move(merge.conflicts);
     }
     if (!leftOut.empty()) {
         // The file as it is holds the people who do not fit: it stays as a backup.
@@ -468,6 +475,14 @@ bool GladwickApp::writeList(bool quiet)
     }
     if (!saveList(path, merged))
         return false;
+    if (!conflicts.empty()) {
+        const LocalTime t = localTimeNow();
+        char when[32];
+        std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
+                      t.minute);
+        appendConflicts(joinPath(profile_.listFileFolder(), conflictsFileName), conflicts, when,
+                        "kept from Gladwick", "the file had");
+    }
     onDisk_ = std::make_shared<const BirthdayList>(merged);
     sync_->listWritten();
     // An open editor holds an index into the list (the session's end may

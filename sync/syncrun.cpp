@@ -425,18 +425,7 @@ QString summary(const SyncOutcome &o)
 bool appendConflicts(const std::string &path, const std::vector<FieldConflict> &conflicts,
                      const std::string &when)
 {
-    if (conflicts.empty())
-        return true;
-    static const char *const fieldNames[BirthdayEntry::fieldCount] = {
-        "name",     "day of birth", "month of birth", "year of birth",  "reminder",       "reminder armed",
-        "picture",  "phone",        "e-mail",         "address line 1", "address line 2", "address line 3",
-        "Facebook", "Google+",      "Twitter",        "gift ideas"};
-    std::string lines;
-    for (const FieldConflict &c : conflicts) {
-        lines += when + '\t' + c.name + '\t' + fieldNames[c.field] + "\tkept from the server: " + c.kept +
-                 "\tGladwick had: " + c.gaveWay + '\n';
-    }
-    return appendToFile(path, lines);
+    return gw::appendConflicts(path, conflicts, when, "kept from the server", "Gladwick had");
 }
 
 } // namespace gw::sync

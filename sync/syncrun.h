@@ -66,10 +66,9 @@ SyncOutcome syncProfile(DavClient &client, const QUrl &book, const ProfileFiles 
 // One line in English: what was pulled, pushed, removed and the conflicts.
 QString summary(const SyncOutcome &outcome);
 
-// Appends the conflicts to the conflicts file beside the list (date, name,
-// field, both values); false when it cannot be written.
+// The sync's conflicts appended to the conflicts file beside the list (the
+// server's text kept); false when it cannot be written.
 bool appendConflicts(const std::string &path, const std::vector<FieldConflict> &conflicts,
                      const std::string &when);
-inline constexpr std::string_view conflictsFileName = "conflicts.txt";
 
 } // namespace gw::sync

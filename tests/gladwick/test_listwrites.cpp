@@ -59,6 +59,7 @@ class TestListWrites : public QObject {
 private Q_SLOTS:
     void writtenAfterEachChange();
     void otherWritersKept();
+    void mergedFieldByField();
     void failedWriteToldOnce();
     void sessionEndWritesWithoutBox();
     void signalRunsClosePath();
@@ -96,6 +97,34 @@ void TestListWrites::otherWritersKept()
     // The list on screen follows the file.
     QCOMPARE(run.app->list(), expected);
     QCOMPARE(entryfixture::visibleListOf(*run.app->mainWindow())->topLevelItemCount(), 3);
+}
+
+// Reminder dismissed Ada's birthday and another window changed Ben's phone
+// while this one changed Ada's gift ideas and Ben's phone too: each field
+// takes the side that changed it, both changed: ours, the file's text kept
+// in conflicts.txt. Taking the whole entry brought the dismissed reminder back.
+void TestListWrites::mergedFieldByField()
+{
+    Running run(threePeople());
+    gw::BirthdayList disk = threePeople();
+    disk.entries[0].remindArmed = "0";
+    disk.entries[1].contactField1 = "0123";
+    run.writeDisk(disk);
+    run.app->list().entries[0].giftIdeas = "a kite";
+    run.app->list().entries[1].contactField1 = "0456";
+
+    run.app->commitSession();
+    const gw::BirthdayList written = run.onDisk();
+    QCOMPARE(written.entryCount(), 3);
+    QCOMPARE(written.entries[0].giftIdeas, std::string("a kite"));
+    QCOMPARE(written.entries[0].remindArmed, std::string("0"));
+    QCOMPARE(written.entries[1].contactField1, std::string("0456"));
+    QVERIFY(written.entries[2] == threePeople().entries[2]);
+    QVERIFY(run.app->list() == written);
+    const QByteArray conflicts = testsupport::readBytes(run.profile.listFileFolder() + "/conflicts.txt");
+    QVERIFY2(conflicts.contains("\tBen\tphone\tkept from Gladwick: 0456\tthe file had: 0123\n"),
+             conflicts.constData());
+    QCOMPARE(conflicts.count('\n'), 1);
 }
 
 void TestListWrites::failedWriteToldOnce()
