@@ -63,6 +63,8 @@ private Q_SLOTS:
     void refusesBadBytes();
     void survivesCorruptedBytes();
     void scalesToSquare();
+    void pictureLimitHolds_data();
+    void pictureLimitHolds();
     void reducedForDisplay_data();
     void reducedForDisplay();
     void deadline();
@@ -258,6 +260,35 @@ void TestPictureLoader::survivesCorruptedBytes()
                 QVERIFY(image.width() <= 16384 && image.height() <= 16384);
         }
     }
+}
+
+void TestPictureLoader::pictureLimitHolds_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const QString &file : picturesOfEveryKind)
+        QTest::newRow(qPrintable(file)) << file;
+}
+
+// The limit a caller gives holds in every decoder and on every way in (a
+// limit one byte below the picture refuses it, the picture's own size takes
+// it), not the default one.
+void TestPictureLoader::pictureLimitHolds()
+{
+    QFETCH(QString, file);
+    const QImage full = gw::decodePicture(fixtureBytes(file));
+    QVERIFY(!full.isNull());
+    const qint64 bytes = qint64(full.width()) * full.height() * 4;
+    gw::PictureLimits tight;
+    tight.maxPictureBytes = bytes - 1;
+    gw::PictureLimits exact;
+    exact.maxPictureBytes = bytes;
+    QVERIFY(gw::decodePicture(fixtureBytes(file), tight).isNull());
+    QCOMPARE(gw::decodePicture(fixtureBytes(file), exact).size(), full.size());
+    QVERIFY(gw::loadPicture(fixture(file), tight).isNull());
+    QCOMPARE(gw::loadPicture(fixture(file), exact).size(), full.size());
+    const std::optional<QImage> shown = gw::loadPictureWithin(fixture(file), std::chrono::seconds(20), tight);
+    QVERIFY(shown);
+    QVERIFY(shown->isNull());
 }
 
 void TestPictureLoader::scalesToSquare()

@@ -16,7 +16,9 @@
 
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void overlongCommandIsDropped();
+    void otherUsersAreNotAnswered();
     void releaseRemovesTheSocket();
     void idleClientsAreHeldFewAndBriefly();
     void acceptWithoutDescriptorsDoesNotSpin();
@@ -148,6 +151,59 @@ void TestSingleInstance::overlongCommandIsDropped()
     });
     QCOMPARE(sendFromThread(QByteArray(8000, 'x')), std::optional<QByteArray>(QByteArray()));
     QCOMPARE(handled, 0);
+    QCOMPARE(sendFromThread("raise"), std::optional<QByteArray>("ok\n"));
+    QCOMPARE(handled, 1);
+}
+
+// A process of another user that reaches the socket (here the folders are
+// opened to everyone) gets no command through: the peer's user is checked.
+void TestSingleInstance::otherUsersAreNotAnswered()
+{
+    if (::geteuid() != 0)
+        QSKIP("becoming another user needs root");
+    gw::SingleInstance instance;
+    QCOMPARE(instance.claim(), gw::SingleInstance::Claim::Ours);
+    int handled = 0;
+    instance.setHandler([&](const QByteArray &, const gw::SingleInstance::Reply &reply) {
+        ++handled;
+        reply("ok\n");
+    });
+    const QByteArray socket = QFile::encodeName(gw::SingleInstance::socketPath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(gw::SingleInstance::socketPath()).path());
+    struct stat folderWas {};
+    QVERIFY(::stat(folder.constData(), &folderWas) == 0);
+    QVERIFY(::chmod(folder.constData(), 0777) == 0);
+    QVERIFY(::chmod(socket.constData(), 0777) == 0);
+
+    const QByteArray name = QFile::encodeName(QFileInfo(gw::SingleInstance::socketPath()).fileName());
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // From inside the folder: the folders above it stay closed to that user.
+        if (::chdir(folder.constData()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+            ::_exit(3);
+        const timeval wait{3, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        if (::write(fd, "raise\n", 6) != 6)
+            ::_exit(4);
+        char answer[16] = {};
+        const ssize_t n = ::read(fd, answer, sizeof answer - 1);
+        ::_exit(n > 0 && std::strncmp(answer, "ok", 2) == 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0)
+        QTest::qWait(10);
+    ::chmod(folder.constData(), folderWas.st_mode & 07777);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(handled, 0);
+    // This user's own commands still come through.
     QCOMPARE(sendFromThread("raise"), std::optional<QByteArray>("ok\n"));
     QCOMPARE(handled, 1);
 }

@@ -118,6 +118,21 @@ private Q_SLOTS:
         QCOMPARE(events[0]["summary"].toString(), QString("Nora's birthday")); // no age in it
     }
 
+    // Only 29 February moves (to the month's last day); 28 February and the
+    // days around it stay where they are, also in leap years.
+    void daysAroundTheLeapDay()
+    {
+        BirthdayList list;
+        list.entries = {entry("Feb 28", "28", "2", "1990"), entry("Mar 1", "1", "3", "1991"),
+                        entry("Feb 29", "29", "2", "1992"), entry("Feb 27", "27", "2", "1993")};
+        const QList<QJsonObject> events = readBack(ical::exportCalendar(list, {}).calendar);
+        QCOMPARE(events.size(), 4);
+        QCOMPARE(strings(events[0]["occurrences"]), (QStringList{"2023-02-28", "2024-02-28"}));
+        QCOMPARE(strings(events[1]["occurrences"]), (QStringList{"2023-03-01", "2024-03-01"}));
+        QCOMPARE(strings(events[2]["occurrences"]), (QStringList{"2023-02-28", "2024-02-29"}));
+        QCOMPARE(strings(events[3]["occurrences"]), (QStringList{"2023-02-27", "2024-02-27"}));
+    }
+
     void alarmOnTheDayForLeadTimeZero()
     {
         BirthdayList list;

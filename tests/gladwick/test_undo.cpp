@@ -4,6 +4,7 @@
 #include "desktop/textconv.h"
 #include "entryfixture.h"
 #include "gladwick/mainwindow.h"
+#include "sync/syncstate.h"
 
 #include <QAction>
 #include <QDate>
@@ -60,7 +61,9 @@ private Q_SLOTS:
     void deleteAllOf500();
     void deletedRowBackInPlace();
     void manyStepsInOrder();
+    void hundredStepsBack();
     void nothingToUndo();
+    void undoneDeletionLeavesTheSyncState();
     void refusedPastCapacity();
     void ctrlZ();
     void dailyBackup();
@@ -119,6 +122,56 @@ void TestUndo::manyStepsInOrder()
         QCOMPARE(run.listBytes(), states[static_cast<std::size_t>(k)]);
     }
     QVERIFY(!run.undoAction()->isEnabled());
+}
+
+// The README promises 100 steps: 101 deletions undo back to the list after
+// the first, not further.
+void TestUndo::hundredStepsBack()
+{
+    Running run(numbered(120));
+    std::vector<QByteArray> states{run.listBytes()};
+    for (int k = 0; k < 101; ++k) {
+        run.select(0);
+        run.app->deleteSelectedEntry();
+        states.push_back(run.listBytes());
+    }
+    for (int k = 0; k < 100; ++k) {
+        QVERIFY(run.undoAction()->isEnabled());
+        run.app->undo();
+    }
+    QCOMPARE(run.listBytes(), states[1]);
+    QVERIFY(!run.undoAction()->isEnabled());
+    run.app->undo();
+    QCOMPARE(run.listBytes(), states[1]);
+}
+
+// A deletion is remembered for the next sync, which would strip the card;
+// undone, it is forgotten again and the person keeps the card.
+void TestUndo::undoneDeletionLeavesTheSyncState()
+{
+    Running run(numbered(3));
+    const std::string statePath =
+        run.profile.layout().settingsFolder() + "/" + std::string(gw::sync::syncStateFileName);
+    gw::sync::SyncState state;
+    state.book = "https://dav.example/book/";
+    for (const gw::BirthdayEntry &e : run.app->list().entries) {
+        gw::sync::SyncRecord r;
+        r.href = "/book/" + e.name + ".vcf";
+        r.etag = "e";
+        r.key = gw::EntryIdentity::of(e);
+        r.synced = e;
+        state.records.push_back(r);
+    }
+    QVERIFY(gw::sync::saveSyncState(statePath, state));
+    run.select(1);
+    run.app->deleteSelectedEntry();
+    run.app->undo();
+    run.app->closePath();
+    const gw::sync::SyncState after = gw::sync::loadSyncState(statePath).state;
+    QVERIFY(after.deletions.empty());
+    QCOMPARE(after.records.size(), std::size_t(3));
+    QVERIFY(std::any_of(after.records.begin(), after.records.end(),
+                        [](const gw::sync::SyncRecord &r) { return r.key.name == "P1"; }));
 }
 
 void TestUndo::nothingToUndo()

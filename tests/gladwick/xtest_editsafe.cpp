@@ -205,6 +205,7 @@ class XTestEditSafe : public QObject {
 private Q_SLOTS:
     void secondStartRaisesFirst();
     void reminderDismissalSurvives();
+    void terminationSaves_data();
     void terminationSaves();
     void killsMidSave();
     void linkedListStaysLinked();
@@ -285,8 +286,16 @@ void XTestEditSafe::reminderDismissalSurvives()
     QCOMPARE(after.entries[2].name, std::string("Newcomer"));
 }
 
+void XTestEditSafe::terminationSaves_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP, the end of a logout") << int(SIGHUP);
+}
+
 void XTestEditSafe::terminationSaves()
 {
+    QFETCH(int, signalNumber);
     Session s;
     s.prepare(gw::BirthdayList{{person("Ann", 2, 3)}});
     QProcess &gladwick = s.startGladwick();
@@ -297,7 +306,7 @@ void XTestEditSafe::terminationSaves()
     run("xdotool", {"windowsize", "--sync", window, "900", "700"});
     QThread::msleep(500);
 
-    gladwick.terminate(); // SIGTERM
+    ::kill(static_cast<pid_t>(gladwick.processId()), signalNumber);
     QVERIFY(gladwick.waitForFinished(10000));
     QCOMPARE(gladwick.exitStatus(), QProcess::NormalExit);
     QCOMPARE(gladwick.exitCode(), 0);

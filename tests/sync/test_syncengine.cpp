@@ -280,6 +280,34 @@ private Q_SLOTS:
         QCOMPARE(plan.state.records.size(), std::size_t(1));
     }
 
+    void firstSyncPairsOnlyEqualDates_data()
+    {
+        QTest::addColumn<QString>("bday");
+        QTest::newRow("another year") << "1985-03-10";
+        QTest::newRow("another day") << "1970-03-11";
+        QTest::newRow("another month") << "1970-04-10";
+    }
+
+    // Two people of one name: a card is paired by name and date, never by
+    // name alone, or one person's card would be written over the other's.
+    void firstSyncPairsOnlyEqualDates()
+    {
+        QFETCH(QString, bday);
+        BirthdayEntry mine = entry("Anna");
+        mine.contactField1 = "111";
+        const std::string lines =
+            "UID:a\r\nFN:Anna\r\nN:;Anna;;;\r\nBDAY:" + bday.toStdString() + "\r\nTEL:222\r\n";
+        const auto plan = planSync(listOf({mine}), {}, {serverCard("a.vcf", "e1", lines)}, inputs());
+        QCOMPARE(plan.list.entryCount(), 2);
+        QCOMPARE(plan.list.entries[0].contactField1, std::string("111"));
+        QCOMPARE(plan.list.entries[0].birthYear, std::string("1970"));
+        QCOMPARE(plan.list.entries[1].contactField1, std::string("222"));
+        // Ours goes up as a card of its own; the server's card is left as it is.
+        QCOMPARE(plan.pushes.size(), std::size_t(1));
+        QCOMPARE(plan.pushes[0].kind, PushKind::Create);
+        QVERIFY(cardText(plan.pushes[0]).find("TEL:111") != std::string::npos);
+    }
+
     void newEntriesBecomeCardsWithTheirUid()
     {
         BirthdayEntry mine = entry("Carl", "29", "2", "1988");
@@ -503,6 +531,15 @@ private Q_SLOTS:
             << QString::fromStdString(annaLines(ours + "TEL:1\r\n")) << int(PushKind::Delete);
         QTest::newRow("made by Gladwick, a phone added")
             << QString::fromStdString(annaLines(ours + "TEL:1\r\nTEL;TYPE=work:2\r\n"))
+            << int(PushKind::StripBirthday);
+        // Lines Gladwick would write, but not written by it: the card is someone's.
+        QTest::newRow("Gladwick's lines, no product")
+            << QString::fromStdString(annaLines("TEL:1\r\n")) << int(PushKind::StripBirthday);
+        QTest::newRow("Gladwick's lines, another product")
+            << QString::fromStdString(annaLines("PRODID:-//Other Maker//Contacts 2//EN\r\nTEL:1\r\n"))
+            << int(PushKind::StripBirthday);
+        QTest::newRow("Gladwick's lines, a product named like it")
+            << QString::fromStdString(annaLines("PRODID:" + std::string(productId) + " fork\r\nTEL:1\r\n"))
             << int(PushKind::StripBirthday);
     }
     void deletionKeepsThePerson()
