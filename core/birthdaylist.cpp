@@ -38,6 +38,47 @@ std::string shownBirthDate(const BirthdayEntry &entry)
            (yearKnown(entry.birthYear) ? entry.birthYear : "");
 }
 
+std::size_t fieldLimit(int field)
+{
+    switch (field) {
+    case BirthdayEntry::Name:
+    case BirthdayEntry::ContactField1:
+    case BirthdayEntry::ContactField2:
+        return std::size_t(1) << 10;
+    case BirthdayEntry::BirthDay:
+    case BirthdayEntry::BirthMonth:
+    case BirthdayEntry::BirthYear:
+    case BirthdayEntry::RemindOn:
+    case BirthdayEntry::RemindArmed:
+        return 16;
+    case BirthdayEntry::ContactLine1:
+    case BirthdayEntry::ContactLine2:
+    case BirthdayEntry::ContactLine3:
+    case BirthdayEntry::GiftIdeas:
+        return std::size_t(64) << 10;
+    default: // the picture's path and the three addresses
+        return std::size_t(4) << 10;
+    }
+}
+
+bool cutToFieldLimits(BirthdayEntry &entry)
+{
+    bool cut = false;
+    for (int f = 0; f < BirthdayEntry::fieldCount; ++f) {
+        std::string &text = entry.field(f);
+        std::size_t end = fieldLimit(f);
+        if (text.size() <= end)
+            continue;
+        // Back to the start of a character: continuation bytes are 10xxxxxx.
+        for (std::size_t back = 0;
+             back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back)
+            --end;
+        text.resize(end);
+        cut = true;
+    }
+    return cut;
+}
+
 std::optional<int> findEntryByName(const BirthdayList &list, std::string_view name)
 {
     for (int i = list.entryCount() - 1; i >= 0; --i) {
@@ -171,7 +212,9 @@ Loaded<BirthdayList> loadList(const std::string &path)
 
 bool saveList(const std::string &path, const BirthdayList &list)
 {
-    return writeFileAtomically(path, formatList(list));
+    // A file past the read limit would make every program refuse the list.
+    const std::string bytes = formatList(list);
+    return bytes.size() <= textFileLimit && writeFileAtomically(path, bytes);
 }
 
 } // namespace gw

@@ -73,6 +73,13 @@ struct BirthdayList {
 // joined by dots: "7.3.1985", and "15.3." for a birthday without a year.
 std::string shownBirthDate(const BirthdayEntry &entry);
 
+// The longest text a field may hold, in bytes. Every way into the list (the
+// editor, an import, a sync) cuts to it, so that one field can neither make
+// the list unreadable nor take the memory of thousands.
+std::size_t fieldLimit(int field);
+// Each field cut to its limit, never inside a UTF-8 character; true when one was.
+bool cutToFieldLimits(BirthdayEntry &entry);
+
 // Highest index whose name equals the text byte for byte; duplicates find the later one.
 std::optional<int> findEntryByName(const BirthdayList &list, std::string_view name);
 void appendEntry(BirthdayList &list, const BirthdayEntry &entry); // caller keeps it below capacity
@@ -107,6 +114,8 @@ Loaded<BirthdayList> parseList(std::string_view bytes);
 
 // CannotOpen when the file cannot be read, else as parseList.
 Loaded<BirthdayList> loadList(const std::string &path);
-bool saveList(const std::string &path, const BirthdayList &list); // atomic replace
+// Atomic replace; refused (false, the file kept) when the list would be
+// larger than the readers take.
+bool saveList(const std::string &path, const BirthdayList &list);
 
 } // namespace gw

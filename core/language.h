@@ -258,6 +258,8 @@ enum class Text : int {
     CloseSaveFailed = 309 - 1,
     RescueWritten = 310 - 1,
     RescueFound = 311 - 1,
+    FieldsCut = 312 - 1,
+    ImportFieldsCut = 313 - 1,
     // Lines 320 to 359: the keyboard and screen readers: accessible names, menu mnemonics.
     // Lines 360 to 379: languages: date forms and number-dependent words.
     DateForm = 360 - 1,     // %1 the day, %2 the month's short name, %3 the year

@@ -155,6 +155,9 @@ constexpr NewText compiledTexts[] = {
     {Text::RescueWritten, "The birthday list was kept in %1. Gladwick takes it in at its next start."},
     {Text::RescueFound, "When Gladwick last ended, the list could not be saved and was kept in a rescue "
                         "file. Restore takes it in; Close keeps it among the backups."},
+    {Text::FieldsCut, "Some texts were longer than the list keeps (1 KiB for a name, 64 KiB for gift ideas "
+                      "and contact lines) and were cut."},
+    {Text::ImportFieldsCut, "%1 of them had texts longer than the list keeps; those were cut."},
     // the keyboard and screen readers
     // languages
     {Text::DateForm, "%1 %2 %3"},

@@ -374,6 +374,7 @@ ImportPlan planImport(const ParseResult &parsed, const BirthdayList &list, const
             continue;
         }
         row.entry = entryFromCard(card, today);
+        row.fieldsCut = cutToFieldLimits(row.entry);
         row.date = cardBirthday(card, today);
         if (row.entry.name.empty()) {
             row.status = ImportStatus::CouldNotRead;

@@ -55,6 +55,7 @@ struct ImportRow {
     std::optional<PartialDate> date;  // as shown (year may be missing)
     std::optional<std::string> photo; // encoded picture bytes, not yet decoded
     std::string error;                // for CouldNotRead
+    bool fieldsCut = false;           // a text was longer than the list keeps
 };
 
 struct ImportPlan {

@@ -141,6 +141,8 @@ ImportOutcome applyImport(BirthdayList &list, const vcard::ImportPlan &plan, con
         }
         appendEntry(list, entry);
         ++outcome.imported;
+        if (row.fieldsCut)
+            ++outcome.fieldsCut;
     }
     outcome.leftOut = static_cast<int>(plan.rows.size()) - outcome.imported;
     return outcome;
@@ -151,6 +153,8 @@ QString importDoneText(const LanguageTable &language, const ImportOutcome &outco
     QString text = textOf(language, Text::ImportDone).arg(outcome.imported).arg(outcome.leftOut);
     if (outcome.picturesFailed > 0)
         text += u'\n' + textOf(language, Text::ImportPicturesFailed).arg(outcome.picturesFailed);
+    if (outcome.fieldsCut > 0)
+        text += u'\n' + textOf(language, Text::ImportFieldsCut).arg(outcome.fieldsCut);
     return text;
 }
 

@@ -32,6 +32,7 @@ struct ImportOutcome {
     int imported = 0;
     int leftOut = 0;                          // listed rows not imported
     int picturesFailed = 0;                   // photos that did not decode or could not be saved
+    int fieldsCut = 0;                        // entries with a text cut to the list's limits
     std::vector<std::string> picturesWritten; // their files, to remove when the list is not saved
 };
 

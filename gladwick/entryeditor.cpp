@@ -387,6 +387,7 @@ bool EntryEditor::save()
     entry.twitterLink = storedText(twitterLink_, original_.twitterLink);
     entry.giftIdeas = storedText(giftIdeas_, original_.giftIdeas);
 
+    const bool cut = cutToFieldLimits(entry);
     const std::optional<int> opened = target_.adding ? std::nullopt : openedEntry();
     if (opened) {
         // Changed meanwhile (a pull, another writer): what the user left alone keeps the newer text.
@@ -402,6 +403,8 @@ bool EntryEditor::save()
         appendEntry(list_, entry);
         storedIndex_ = list_.entryCount() - 1;
     }
+    if (cut && !quiet_)
+        desktop_.message(this, text(Text::ErrorTitle), text(Text::FieldsCut));
     if (savedHandler_)
         savedHandler_(storedIndex_);
     accept();

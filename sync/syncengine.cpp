@@ -210,7 +210,8 @@ void SyncPlanner::pullKnownCard(const SyncRecord &r, std::optional<std::size_t> 
         plan_.state.records.push_back(r);
         return;
     }
-    const BirthdayEntry theirs = vcard::entryFromCard(*sc.card, inputs_.today);
+    BirthdayEntry theirs = vcard::entryFromCard(*sc.card, inputs_.today);
+    cutToFieldLimits(theirs);
     SyncRecord next = r;
     next.etag = sc.etag;
 
@@ -299,7 +300,8 @@ void SyncPlanner::pairNewCards()
                 ++plan_.counts.unreadable;
             continue;
         }
-        const BirthdayEntry theirs = vcard::entryFromCard(*sc.card, inputs_.today);
+        BirthdayEntry theirs = vcard::entryFromCard(*sc.card, inputs_.today);
+        cutToFieldLimits(theirs);
         if (!hasFullBirthday(theirs))
             continue; // no birthday, or none with a year: left alone
         const auto theirDate = vcard::entryDate(theirs);

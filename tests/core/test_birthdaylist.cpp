@@ -75,6 +75,9 @@ private Q_SLOTS:
     void parse();
     void refusedCounts_data();
     void refusedCounts();
+    void fieldLimits_data();
+    void fieldLimits();
+    void saveRefusedPastTheReadLimit();
     void linesNotFittingTheCount_data();
     void linesNotFittingTheCount();
     void loadFailures();
@@ -216,6 +219,69 @@ void TestBirthdayList::refusedCounts_data()
     QTest::newRow("0, entries after") << QByteArray("0\r\nx\r\ny");
     QTest::newRow("0, a blank line after") << QByteArray("0\r\n \r\n");
     QTest::newRow("0, two empty lines after") << QByteArray("0\r\n\r\n");
+}
+
+void TestBirthdayList::fieldLimits_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("kept");
+
+    const QByteArray euro("\xe2\x82\xac");
+    QTest::newRow("name at its limit")
+        << int(BirthdayEntry::Name) << QByteArray(1024, 'a') << QByteArray(1024, 'a');
+    QTest::newRow("name past it") << int(BirthdayEntry::Name) << QByteArray(1025, 'a')
+                                  << QByteArray(1024, 'a');
+    // Read as Windows-1252 and stored as UTF-8, 0x80 bytes are three bytes each.
+    QTest::newRow("name of euro signs: whole characters")
+        << int(BirthdayEntry::Name) << euro.repeated(400) << euro.repeated(341);
+    QTest::newRow("single-byte code page: cut at the byte")
+        << int(BirthdayEntry::Name) << QByteArray(2000, '\xfc') << QByteArray(1024, '\xfc');
+    QTest::newRow("gift ideas") << int(BirthdayEntry::GiftIdeas) << QByteArray(70000, 'g')
+                                << QByteArray(65536, 'g');
+    QTest::newRow("contact line") << int(BirthdayEntry::ContactLine2) << QByteArray(65537, 'c')
+                                  << QByteArray(65536, 'c');
+    QTest::newRow("phone") << int(BirthdayEntry::ContactField1) << QByteArray(5000, '1')
+                           << QByteArray(1024, '1');
+    QTest::newRow("year") << int(BirthdayEntry::BirthYear) << QByteArray(100, '9') << QByteArray(16, '9');
+}
+
+void TestBirthdayList::fieldLimits()
+{
+    QFETCH(int, field);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, kept);
+    BirthdayEntry e = sampleEntry(1);
+    const BirthdayEntry before = e;
+    e.field(field) = text.toStdString();
+    QCOMPARE(gw::cutToFieldLimits(e), text != kept);
+    QCOMPARE(bytesOf(e.field(field)), kept);
+    for (int f = 0; f < BirthdayEntry::fieldCount; ++f) {
+        if (f != field)
+            QCOMPARE(e.field(f), before.field(f));
+    }
+}
+
+// Every program refuses a list past the read limit: a save that would make
+// one is refused and the old file stays.
+void TestBirthdayList::saveRefusedPastTheReadLimit()
+{
+    QTemporaryDir dir;
+    const std::string path = QDir(dir.path()).filePath("list.txt").toStdString();
+    QVERIFY(gw::saveList(path, sampleList(2)));
+    const QByteArray before = testsupport::readBytes(QString::fromStdString(path));
+    BirthdayList big;
+    BirthdayEntry e = sampleEntry(0);
+    for (int f : {int(BirthdayEntry::GiftIdeas), int(BirthdayEntry::ContactLine1),
+                  int(BirthdayEntry::ContactLine2), int(BirthdayEntry::ContactLine3)})
+        e.field(f) = std::string(gw::fieldLimit(f), 'x');
+    big.entries.assign(260, e); // every field within its limit, 65 MiB together
+    QVERIFY(gw::formatList(big).size() > gw::textFileLimit);
+    QVERIFY(!gw::saveList(path, big));
+    QCOMPARE(testsupport::readBytes(QString::fromStdString(path)), before);
+    big.entries.resize(250);
+    QVERIFY(gw::saveList(path, big));
+    QVERIFY(gw::loadList(path));
 }
 
 void TestBirthdayList::linesNotFittingTheCount_data()

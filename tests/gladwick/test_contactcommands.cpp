@@ -179,6 +179,29 @@ private Q_SLOTS:
         QVERIFY(c.err.str().starts_with("gladwick: Der Kalender konnte nicht"));
     }
 
+    // Two cards whose names are bytes 0x80 read as Windows-1252 (three UTF-8
+    // bytes each once stored) made the list too large to read: the fields are
+    // cut to their limits, and the import says so.
+    void longFieldsAreCut()
+    {
+        Command c;
+        QTemporaryDir dir;
+        const QString file = dir.filePath("long.vcf");
+        const QByteArray name = QByteArray("\x80").repeated(3000);
+        QVERIFY(testsupport::writeBytes(file, "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:" + name +
+                                                  "\r\nBDAY:19700310\r\nNOTE:x\r\nEND:VCARD\r\n"));
+        QCOMPARE(gw::runImportCommand(c.make(file, true)), 0);
+        QVERIFY2(QString::fromStdString(c.out.str())
+                     .contains("1 of them had texts longer than the list keeps; those were cut."),
+                 c.out.str().c_str());
+        const auto list = gw::parseList(testsupport::readBytes(c.profile.list()).toStdString());
+        QCOMPARE(list->entryCount(), 1);
+        QVERIFY(list->entries[0].name.size() <= 1024);
+        QVERIFY(list->entries[0].name.size() >= 1021);
+        QVERIFY(QString::fromUtf8(QByteArray::fromStdString(list->entries[0].name))
+                    .startsWith(QString(u'\u20ac')));
+    }
+
     // No backup of the list can be written (here "backups" is a file, which
     // holds for root too): nothing is imported unless the user says so.
     void importWithoutBackup()
