@@ -34,6 +34,7 @@ private Q_SLOTS:
     void addingFromMonthTab();
     void renamedToALaterName();
     void cancelled();
+    void longTextsAreCut();
 
 private:
     // Runs the command; work sees the open editor, then it is closed if still open.
@@ -203,6 +204,24 @@ void TestEntryCommands::renamedToALaterName()
     // The changed row is selected and shows its own entry, not the other of that name.
     QCOMPARE(listOf(*window_, 0)->indexOfTopLevelItem(listOf(*window_, 0)->selectedItems().value(0)), 0);
     QCOMPARE(detailsOf(*window_).birthDate->text(), "1.1.1980");
+}
+
+// What the editor stores keeps to the list's field limits, and the user is told.
+void TestEntryCommands::longTextsAreCut()
+{
+    listOf(*window_, 0)->setCurrentItem(listOf(*window_, 0)->topLevelItem(2));
+    bool saved = false;
+    QVERIFY(run(false, [&saved](EntryEditor &editor) {
+        editor.findChild<QLineEdit *>("name")->setText(QString(2000, u'\u00e9'));
+        editor.findChild<QLineEdit *>("giftIdeas")->setText(QString(70000, u'g'));
+        saved = editor.save();
+    }));
+    // Messages are checked once the editor has closed.
+    QVERIFY(saved);
+    QCOMPARE(list_.entries[2].name, QString(512, u'\u00e9').toStdString());
+    QCOMPARE(list_.entries[2].giftIdeas.size(), std::size_t(65536));
+    QCOMPARE(desktop_.messages.size(), 1);
+    QCOMPARE(desktop_.messages[0].text, slot(language_, gw::Text::FieldsCut));
 }
 
 void TestEntryCommands::cancelled()
