@@ -57,13 +57,57 @@ StoredGeometry windowOnScreen(const StoredGeometry &stored, const QList<QRect> &
     return placed;
 }
 
+StoredGeometry fitToWorkArea(const StoredGeometry &placed, const QList<ScreenArea> &screens, QMargins frame)
+{
+    // x and y are the frame's outer edge; width and height the inside.
+    const Span outer{placed.x, placed.y, std::int64_t(placed.x) + frame.left() + placed.width + frame.right(),
+                     std::int64_t(placed.y) + frame.top() + placed.height + frame.bottom()};
+    const ScreenArea *home = nullptr;
+    std::int64_t most = 0;
+    for (const ScreenArea &screen : screens) {
+        const Span s = spanOf(screen.geometry);
+        const std::int64_t w = std::min(outer.right, s.right) - std::max(outer.left, s.left);
+        const std::int64_t h = std::min(outer.bottom, s.bottom) - std::max(outer.top, s.top);
+        if (w > 0 && h > 0 && w * h > most) {
+            most = w * h;
+            home = &screen;
+        }
+    }
+    if (!home || home->available.isEmpty())
+        return placed;
+
+    // One axis: a side longer than the work area allows shrinks to it, and the
+    // window moves where all of it is inside.
+    const auto fit = [](int &start, int &length, int areaStart, int areaLength, int frameSides) {
+        length = std::min(length, std::max(1, areaLength - frameSides));
+        start =
+            std::clamp(start, areaStart, std::max(areaStart, areaStart + areaLength - frameSides - length));
+    };
+    StoredGeometry fitted = placed;
+    const QRect &area = home->available;
+    fit(fitted.x, fitted.width, area.x(), area.width(), frame.left() + frame.right());
+    fit(fitted.y, fitted.height, area.y(), area.height(), frame.top() + frame.bottom());
+    return fitted;
+}
+
+QMargins expectedFrame()
+{
+    const QMargins seen = platform::lastSeenFrame();
+    return seen.isNull() ? QMargins(4, 32, 4, 8) : seen;
+}
+
 StoredGeometry windowOnScreen(const StoredGeometry &stored, QSize fallback)
 {
-    QList<QRect> screens;
-    for (const QScreen *screen : QGuiApplication::screens())
-        screens << screen->geometry();
+    QList<QRect> geometries;
+    QList<ScreenArea> screens;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        geometries << screen->geometry();
+        screens << ScreenArea{screen->geometry(), screen->availableGeometry()};
+    }
     const QScreen *primary = QGuiApplication::primaryScreen();
-    return windowOnScreen(stored, screens, primary ? primary->availableGeometry() : QRect(), fallback);
+    const StoredGeometry placed =
+        windowOnScreen(stored, geometries, primary ? primary->availableGeometry() : QRect(), fallback);
+    return fitToWorkArea(placed, screens, expectedFrame());
 }
 
 } // namespace gw

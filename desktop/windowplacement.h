@@ -36,7 +36,22 @@ inline constexpr int largestStoredSide = 16384;
 StoredGeometry windowOnScreen(const StoredGeometry &stored, const QList<QRect> &screens, const QRect &primary,
                               QSize fallback);
 
-// The same against the screens of the running application.
+// A screen of the desktop: its whole area and its work area (less panels).
+struct ScreenArea {
+    QRect geometry;
+    QRect available;
+};
+
+// A window is brought wholly into the work area of the screen it opens on
+// (the one it overlaps most), frame included: one larger than it shrinks to
+// it, one that sticks out moves in; one inside stays as it is.
+StoredGeometry fitToWorkArea(const StoredGeometry &placed, const QList<ScreenArea> &screens, QMargins frame);
+
+// The frame a window of this program is expected to get before it has one:
+// the last one seen, else a title bar and borders as most window managers draw.
+QMargins expectedFrame();
+
+// Both rules against the screens of the running application.
 StoredGeometry windowOnScreen(const StoredGeometry &stored, QSize fallback);
 
 // Frame centring, shared with the checker.

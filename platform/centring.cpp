@@ -95,6 +95,11 @@ void centreOnScreen(QWidget *window, const QScreen *screen)
         new FrameWatch(window, available, frame);
 }
 
+QMargins lastSeenFrame()
+{
+    return lastFrame;
+}
+
 bool windowPositionsKnown()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));

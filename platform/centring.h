@@ -21,6 +21,10 @@ QPoint centredFramePosition(const QRect &available, QSize innerSize, QMargins fr
 // when none is given), now and again once its frame is known.
 void centreOnScreen(QWidget *window, const QScreen *screen = nullptr);
 
+// The frame the window manager last gave a window of this program; none
+// before the first.
+QMargins lastSeenFrame();
+
 // False where a window cannot know where it stands (a Wayland client): its
 // position is then not worth storing.
 bool windowPositionsKnown();

@@ -93,7 +93,8 @@ if [ $xserver -eq 1 ]; then
   unset QT_QPA_PLATFORM
   fifo="$home/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$home/xvfb.log" 2>&1 &
+  # A test may ask for another screen size (GLADWICK_TEST_SCREEN, e.g. 1366x768x24).
+  Xvfb -displayfd 3 -screen 0 "${GLADWICK_TEST_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fifo" >"$home/xvfb.log" 2>&1 &
   started+=($!)
   read -r display <"$fifo"
   rm -f "$fifo"
