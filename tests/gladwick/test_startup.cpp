@@ -4,6 +4,7 @@
 #include "appfixture.h"
 #include "core/settings.h"
 #include "desktop/textconv.h"
+#include "desktop/windowplacement.h"
 #include "fakedesktopservices.h"
 #include "gladwick/app.h"
 #include "gladwick/mainwindow.h"
@@ -452,7 +453,10 @@ void TestStartup::storedGeometryBroughtOnScreen()
     gw::MainWindow *window = app.mainWindow();
     QVERIFY(window->isVisible());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QSize expected = size.isValid() ? size : screen.size();
+    // Larger than the screen's work area with a frame, it is made to fit.
+    const QSize room =
+        QGuiApplication::primaryScreen()->availableGeometry().size().shrunkBy(gw::expectedFrame());
+    const QSize expected = (size.isValid() ? size : screen.size()).boundedTo(room);
     QCOMPARE(QSize(window->innerWidth(), window->innerHeight()), expected);
     QVERIFY(window->frameGeometry().intersects(screen));
 
