@@ -3,6 +3,8 @@
 #include "formats/contactmapping.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -12,6 +14,14 @@ namespace gw::sync {
 namespace {
 
 constexpr std::string_view giftProperty = "X-GLADWICK-GIFT-IDEAS";
+
+std::string upper(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
 
 bool hasFullBirthday(const BirthdayEntry &entry)
 {
@@ -24,25 +34,56 @@ std::string cardUid(const vcard::Card &card)
     return uid ? vcard::textValue(*uid) : std::string();
 }
 
-// The card as fetched with only what Gladwick keeps changed to `merged`.
-PushAction cardUpdate(const ServerCard &sc, const std::string &href, const BirthdayEntry &merged,
+// The bytes to PUT: CR LF ends every line, as vCard wants it, whatever the card
+// came with (an XML reader hands address data over with LF); the lines
+// themselves keep their bytes, folds included.
+std::string cardBytes(vcard::Card card)
+{
+    card.lineEnd = "\r\n";
+    for (vcard::ContentLine &line : card.lines) {
+        std::string raw;
+        raw.reserve(line.raw.size());
+        for (std::size_t i = 0; i < line.raw.size(); ++i) {
+            if (line.raw[i] == '\n' && (i == 0 || line.raw[i - 1] != '\r'))
+                raw += '\r';
+            raw += line.raw[i];
+        }
+        line.raw = std::move(raw);
+    }
+    return vcard::write(card);
+}
+
+// What Gladwick has written of `card` once it changed `fetched` into it: the
+// lines it wrote before and left as they were, and the lines it changed now.
+std::vector<std::string> writtenAfterUpdate(const vcard::Card &fetched, const vcard::Card &card,
+                                            const std::vector<std::string> &before)
+{
+    const std::vector<std::string> old = lineFingerprints(fetched);
+    const std::set<std::string> oldSet(old.begin(), old.end());
+    const std::set<std::string> beforeSet(before.begin(), before.end());
+    std::vector<std::string> result;
+    for (const std::string &fp : lineFingerprints(card))
+        if (beforeSet.count(fp) || !oldSet.count(fp))
+            result.push_back(fp);
+    return result;
+}
+
+// The card as fetched with only what Gladwick keeps changed to `entry`.
+PushAction cardUpdate(const ServerCard &sc, const std::string &href, const BirthdayEntry &entry,
                       SyncRecord record)
 {
     vcard::Card card = *sc.card;
-    vcard::updateCardFromEntry(card, merged);
-    record.synced = merged;
-    return {PushKind::Update, href, sc.etag, vcard::write(card), std::move(record)};
+    vcard::updateCardFromEntry(card, entry);
+    record.synced = entry;
+    record.written = writtenAfterUpdate(*sc.card, card, record.written);
+    return {PushKind::Update, href, sc.etag, cardBytes(std::move(card)), std::move(record)};
 }
 
 } // namespace
 
 int SyncPlan::removals() const
 {
-    int count = counts.removedHere;
-    for (const PushAction &push : pushes)
-        if (push.kind == PushKind::StripBirthday || push.kind == PushKind::Delete)
-            ++count;
-    return count;
+    return counts.removedHere;
 }
 
 bool SyncPlan::isMassRemoval() const
@@ -51,22 +92,46 @@ bool SyncPlan::isMassRemoval() const
     return n > 10 || (n > 1 && n * 4 > bookSize);
 }
 
-bool holdsOnlyGladwicksLines(const vcard::Card &card)
+std::vector<std::string> lineFingerprints(const vcard::Card &card)
 {
-    const vcard::ContentLine *prodid = card.find("PRODID");
-    if (!prodid || vcard::textValue(*prodid) != productId)
-        return false;
-    // The lines Gladwick would write for what the card holds, and no others.
-    const BirthdayEntry entry = vcard::entryFromCard(card, CalendarDate{31, 12, 9999});
-    const vcard::Card expected = vcard::cardFromEntry(entry, cardUid(card));
-    auto names = [](const vcard::Card &c) {
-        std::multiset<std::string> result;
-        for (const vcard::ContentLine &line : c.lines)
-            if (line.name != "PHOTO" && line.name != "REV" && line.name != "PRODID")
-                result.insert(line.name);
-        return result;
-    };
-    return names(card) == names(expected);
+    std::vector<std::string> result;
+    for (const vcard::ContentLine &line : card.lines) {
+        if (line.name.empty() || line.name == "BEGIN" || line.name == "END" || line.name == "VERSION" ||
+            line.name == "PRODID" || line.name == "REV")
+            continue;
+        // FNV-1a over the line's parts, each closed by a byte no part holds.
+        std::uint64_t hash = 14695981039346656037ull;
+        auto add = [&hash](std::string_view text) {
+            for (const char c : text) {
+                hash ^= static_cast<unsigned char>(c);
+                hash *= 1099511628211ull;
+            }
+            hash ^= 0xffu;
+            hash *= 1099511628211ull;
+        };
+        // Case and folding are how a server or client writes the line, not what it says.
+        add(upper(line.group));
+        add(line.name);
+        for (const vcard::Parameter &parameter : line.parameters) {
+            add(parameter.name);
+            for (const std::string &value : parameter.values)
+                add(upper(value));
+        }
+        add(line.rawValue);
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+        result.emplace_back(hex);
+    }
+    return result;
+}
+
+bool holdsOnlyLinesWritten(const vcard::Card &card, const std::vector<std::string> &written)
+{
+    if (written.empty())
+        return false; // nothing recorded: what the card holds may be anybody's
+    const std::set<std::string> ours(written.begin(), written.end());
+    const std::vector<std::string> held = lineFingerprints(card);
+    return std::all_of(held.begin(), held.end(), [&](const std::string &fp) { return ours.count(fp) > 0; });
 }
 
 std::vector<std::string> cardsToFetch(const BirthdayList &list, const SyncState &state,
@@ -237,14 +302,10 @@ void SyncPlanner::pullKnownCard(const SyncRecord &r, std::optional<std::size_t> 
             ++plan_.counts.removedHere;
             return;
         }
-        vcard::Card card = *sc.card;
-        vcard::updateCardFromEntry(card, mine);
         next.synced = theirs;
         next.key = EntryIdentity::of(mine);
         plan_.state.records.push_back(next);
-        SyncRecord done = next;
-        done.synced = mine;
-        plan_.pushes.push_back({PushKind::Update, r.href, sc.etag, vcard::write(card), done});
+        plan_.pushes.push_back(cardUpdate(sc, r.href, mine, next));
         return;
     }
 
@@ -274,12 +335,12 @@ void SyncPlanner::removeDeletedBirthdays()
         vcard::Card card = *sc.card;
         if (!card.find("BDAY"))
             continue;
-        if (holdsOnlyGladwicksLines(card)) {
+        if (holdsOnlyLinesWritten(card, d.written)) {
             plan_.pushes.push_back({PushKind::Delete, d.href, sc.etag, std::string(), d});
         } else {
             card.removeAll("BDAY");
             card.removeAll(giftProperty);
-            plan_.pushes.push_back({PushKind::StripBirthday, d.href, sc.etag, vcard::write(card), d});
+            plan_.pushes.push_back({PushKind::StripBirthday, d.href, sc.etag, cardBytes(std::move(card)), d});
         }
         plan_.state.deletions.push_back(d);
     }
@@ -358,7 +419,9 @@ void SyncPlanner::pushNewEntries()
         record.createdHere = true;
         record.key = EntryIdentity::of(entry);
         record.synced = entry;
-        plan_.pushes.push_back({PushKind::Create, record.href, std::string(), vcard::write(card), record});
+        record.written = lineFingerprints(card);
+        plan_.pushes.push_back(
+            {PushKind::Create, record.href, std::string(), cardBytes(std::move(card)), record});
     }
 }
 

@@ -67,7 +67,9 @@ struct SyncPlan {
     SyncCounts counts;
     int bookSize = 0; // birthdays in the book before the sync
 
-    int removals() const; // birthdays this sync removes, here and on the server
+    // Birthdays this sync would remove from the list because the book lost
+    // them. The user's own deletions, pushed to the book, are no such removal.
+    int removals() const;
     // More than 10, or more than a quarter of the book (one alone never is).
     bool isMassRemoval() const;
 };
@@ -90,7 +92,11 @@ void applyPush(SyncState &state, const PushAction &push, const std::string &newE
 // Gladwick's product id in the cards it makes.
 inline constexpr std::string_view productId = "-//Gladwick//Birthdays//EN";
 
-// Is the card one Gladwick made that holds nothing Gladwick does not write?
-bool holdsOnlyGladwicksLines(const vcard::Card &card);
+// One fingerprint per content line that tells what the line says (group,
+// name, parameters, value); the lines every client rewrites (VERSION, PRODID,
+// REV) and BEGIN and END have none.
+std::vector<std::string> lineFingerprints(const vcard::Card &card);
+// Does the card hold nothing but lines Gladwick wrote (as recorded)?
+bool holdsOnlyLinesWritten(const vcard::Card &card, const std::vector<std::string> &written);
 
 } // namespace gw::sync

@@ -104,6 +104,21 @@ void appendRecord(std::string &out, std::string_view kind, const SyncRecord &r)
         out += escaped(r.synced.field(f));
     }
     out += '\n';
+    if (r.written.empty())
+        return;
+    // A line of its own, so that an older version keeps it as it came.
+    out += "written\t" + escaped(r.href) + '\t';
+    for (std::size_t i = 0; i < r.written.size(); ++i) {
+        if (i)
+            out += ' ';
+        out += r.written[i];
+    }
+    out += '\n';
+}
+
+bool isFingerprint(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 std::optional<SyncRecord> readRecord(const std::vector<std::string_view> &parts)
@@ -188,6 +203,7 @@ std::string formatSyncState(const SyncState &state)
 std::optional<SyncState> parseSyncState(std::string_view bytes)
 {
     SyncState state;
+    SyncRecord *last = nullptr; // the record a "written" line belongs to
     bool first = true;
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -217,7 +233,25 @@ std::optional<SyncState> parseSyncState(std::string_view bytes)
             auto record = readRecord(parts);
             if (!record)
                 return std::nullopt;
-            (parts[0] == "record" ? state.records : state.deletions).push_back(std::move(*record));
+            auto &records = parts[0] == "record" ? state.records : state.deletions;
+            records.push_back(std::move(*record));
+            last = &records.back();
+        } else if (parts[0] == "written") {
+            if (parts.size() != 3)
+                return std::nullopt;
+            // One not right after its record is an older version's leftover: forgotten.
+            if (last && last->href == unescaped(parts[1]) && last->written.empty()) {
+                for (std::string_view rest = parts[2]; !rest.empty();) {
+                    const std::size_t space = rest.find(' ');
+                    const std::string_view fp = rest.substr(0, space);
+                    if (!isFingerprint(fp))
+                        return std::nullopt;
+                    last->written.emplace_back(fp);
+                    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+                }
+            }
+            last = nullptr;
+            continue;
         } else {
             // What a later version adds: kept for it, written back as it came.
             state.otherLines.emplace_back(line);

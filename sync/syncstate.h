@@ -26,6 +26,9 @@ struct SyncRecord {
     bool createdHere = false; // the card was made by Gladwick from an entry
     EntryIdentity key;        // the entry it belongs to, as it is in the list now
     BirthdayEntry synced;     // the entry's fields as last synced: the base of a merge
+    // Fingerprints of the card's lines as Gladwick wrote them at its last push:
+    // the card may be deleted only while it holds nothing else.
+    std::vector<std::string> written;
 
     bool operator==(const SyncRecord &) const = default;
 };

@@ -282,16 +282,15 @@ private Q_SLOTS:
         QVERIFY2(run.out.contains("pulled 2 new"), qPrintable(run.out));
         QCOMPARE(loadList(desktop.listPath())->entryCount(), 2);
 
-        // Deleting everything in Gladwick is refused from the command line without the flag.
+        // Deleting everything in Gladwick is the user's own doing: it goes through.
         BirthdayList list = *loadList(laptop.listPath());
         sync::SyncState state = sync::loadSyncState(laptop.statePath()).state;
         sync::recordDeleteAll(state, list);
         QVERIFY(sync::saveSyncState(laptop.statePath(), state));
         QVERIFY(saveList(laptop.listPath(), {}));
-        verifyOneErrorLine(laptop.run(sync), "--allow-mass-removal");
-        run = laptop.run(QStringList(sync) << "--allow-mass-removal");
+        run = laptop.run(sync);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        // The other computer would lose both too: it asks the same.
+        // The other computer would lose both because the book lost them: that is refused.
         const QStringList other{"--sync", "--password-file", desktop.passwordFile("other")};
         verifyOneErrorLine(desktop.run(other), "--allow-mass-removal");
         QCOMPARE(loadList(desktop.listPath())->entryCount(), 2);

@@ -104,7 +104,9 @@ private Q_SLOTS:
         odd.giftIdeas = std::string("bytes \xff\xfe", 8);
         state.records.push_back(record("a.vcf", "\"e1\"", odd));
         state.records.back().createdHere = true;
+        state.records.back().written = {"00ff00ff00ff00ff", "0123456789abcdef"};
         state.deletions.push_back(record("b.vcf", "\"e2\"", entry("Bert")));
+        state.deletions.back().written = {"fedcba9876543210"};
         const auto back = parseSyncState(formatSyncState(state));
         QVERIFY(back);
         QVERIFY(*back == state);
@@ -520,63 +522,148 @@ private Q_SLOTS:
         QVERIFY(plan.pushes.empty()); // never pushed as a deletion
     }
 
+    // A card goes only while it holds nothing but what Gladwick wrote at its
+    // last push; else the birthday and the gift ideas leave it and every
+    // other line stays as the server had it.
     void deletionKeepsThePerson_data()
     {
         QTest::addColumn<QString>("lines");
+        QTest::addColumn<bool>("recorded"); // what Gladwick wrote is in the state
         QTest::addColumn<int>("kind");
         const std::string ours = "PRODID:" + std::string(productId) + "\r\n";
         QTest::newRow("someone's contact")
-            << QString::fromStdString(annaLines("ORG:Choir\r\n")) << int(PushKind::StripBirthday);
+            << QString::fromStdString(annaLines("ORG:Choir\r\n")) << false << int(PushKind::StripBirthday);
         QTest::newRow("made by Gladwick")
-            << QString::fromStdString(annaLines(ours + "TEL:1\r\n")) << int(PushKind::Delete);
-        QTest::newRow("made by Gladwick, a phone added")
-            << QString::fromStdString(annaLines(ours + "TEL:1\r\nTEL;TYPE=work:2\r\n"))
+            << QString::fromStdString(annaLines(ours)) << true << int(PushKind::Delete);
+        QTest::newRow("made by Gladwick, reordered and its REV and PRODID rewritten")
+            << QString::fromStdString("REV:20270101T000000Z\r\nPRODID:-//Other//EN\r\n" + annaLines()) << true
+            << int(PushKind::Delete);
+        QTest::newRow("made by Gladwick, a phone added by another client")
+            << QString::fromStdString(annaLines(ours + "TEL;TYPE=cell:+49 30 1234\r\n")) << true
             << int(PushKind::StripBirthday);
         // Lines Gladwick would write, but not written by it: the card is someone's.
         QTest::newRow("Gladwick's lines, no product")
-            << QString::fromStdString(annaLines("TEL:1\r\n")) << int(PushKind::StripBirthday);
+            << QString::fromStdString(annaLines("TEL:1\r\n")) << false << int(PushKind::StripBirthday);
         QTest::newRow("Gladwick's lines, another product")
             << QString::fromStdString(annaLines("PRODID:-//Other Maker//Contacts 2//EN\r\nTEL:1\r\n"))
-            << int(PushKind::StripBirthday);
+            << false << int(PushKind::StripBirthday);
         QTest::newRow("Gladwick's lines, a product named like it")
             << QString::fromStdString(annaLines("PRODID:" + std::string(productId) + " fork\r\nTEL:1\r\n"))
-            << int(PushKind::StripBirthday);
+            << false << int(PushKind::StripBirthday);
+        QTest::newRow("made by Gladwick, its name changed by another client")
+            << QString::fromStdString("UID:a\r\nFN:Anna Berg\r\nN:;Anna;;;\r\nBDAY:1970-03-10\r\n" + ours)
+            << true << int(PushKind::StripBirthday);
+        QTest::newRow("Gladwick's product id, nothing recorded")
+            << QString::fromStdString(annaLines(ours)) << false << int(PushKind::StripBirthday);
     }
     void deletionKeepsThePerson()
     {
         QFETCH(QString, lines);
+        QFETCH(bool, recorded);
         QFETCH(int, kind);
+        const std::string gift = "X-GLADWICK-GIFT-IDEAS:Scarf\r\n";
         SyncState state;
         state.deletions = {record("a.vcf", "e1", entry("Anna"))};
-        const std::string text = lines.toStdString() + "X-GLADWICK-GIFT-IDEAS:Scarf\r\n";
+        if (recorded)
+            state.deletions[0].written =
+                lineFingerprints(parseCard(annaLines("PRODID:" + std::string(productId) + "\r\n") + gift));
+        const std::string text = lines.toStdString() + gift;
         const auto plan = planSync({}, state, {serverCard("a.vcf", "e1", text)}, inputs());
         QCOMPARE(plan.list.entryCount(), 0);
         QCOMPARE(plan.pushes.size(), std::size_t(1));
         QCOMPARE(int(plan.pushes[0].kind), kind);
         QCOMPARE(plan.pushes[0].ifMatch, std::string("e1"));
         if (kind == int(PushKind::StripBirthday)) {
-            const std::string &card = plan.pushes[0].vcard;
-            QVERIFY(card.find("BDAY") == std::string::npos);
-            QVERIFY(card.find("X-GLADWICK") == std::string::npos);
-            QVERIFY(card.find("FN:Anna") != std::string::npos);
+            std::string kept = text;
+            for (const std::string line : {"BDAY:1970-03-10\r\n", "X-GLADWICK-GIFT-IDEAS:Scarf\r\n"})
+                kept.erase(kept.find(line), line.size());
+            QCOMPARE(plan.pushes[0].vcard, "BEGIN:VCARD\r\nVERSION:3.0\r\n" + kept + "END:VCARD\r\n");
         }
+    }
+
+    // A card that came with LF (as an XML reader hands it over) goes back with
+    // CR LF; the lines Gladwick does not change keep their bytes, folds included.
+    void pushedCardsEndLinesInCrLf_data()
+    {
+        QTest::addColumn<bool>("deleted"); // the birthday deleted here, else the gift ideas changed
+        QTest::newRow("changed") << false;
+        QTest::newRow("birthday deleted") << true;
+    }
+    void pushedCardsEndLinesInCrLf()
+    {
+        QFETCH(bool, deleted);
+        const std::string note = "NOTE:a long note that another client\n folded for its own reasons";
+        const std::string lf = "BEGIN:VCARD\nVERSION:3.0\nUID:a\nFN:Anna\nN:;Anna;;;\nBDAY:1970-03-10\n" +
+                               note + "\nTEL;type=cell:+49 30 1234\nEND:VCARD\n";
+        const ServerCard sc{bookPath + "a.vcf", "e2", vcard::parse(lf).cards.at(0).card, false};
+        BirthdayEntry anna = entry("Anna");
+        SyncState state;
+        state.records = {record("a.vcf", "e2", anna)};
+        if (deleted) {
+            state.deletions = state.records;
+            state.records.clear();
+        }
+        anna.giftIdeas = "Gloves";
+        const auto plan = planSync(deleted ? BirthdayList{} : listOf({anna}), state, {sc}, inputs());
+        QCOMPARE(plan.pushes.size(), std::size_t(1));
+        const std::string &bytes = plan.pushes[0].vcard;
+        for (std::size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
+            QVERIFY2(i > 0 && bytes[i - 1] == '\r', bytes.c_str());
+        std::string noteCrLf = note;
+        noteCrLf.insert(noteCrLf.find('\n'), "\r");
+        QVERIFY(bytes.find("\r\n" + noteCrLf + "\r\nTEL;type=cell:+49 30 1234\r\n") != std::string::npos);
+        QCOMPARE(bytes.find("BDAY") == std::string::npos, deleted);
+    }
+
+    // What Gladwick records as written is what a server hands back of its pushes.
+    void writtenLinesFollowThePushes()
+    {
+        BirthdayEntry anna = entry("Anna");
+        anna.giftIdeas = "Scarf; a book, \"Sea\"";
+        const auto plan = planSync(listOf({anna}), {}, {}, inputs());
+        const PushAction &create = plan.pushes.at(0);
+        const vcard::Card created = *vcard::parse(create.vcard).cards.at(0).card;
+        QCOMPARE(create.record.written, lineFingerprints(created));
+        QVERIFY(holdsOnlyLinesWritten(created, create.record.written));
+
+        // Another client adds a phone; Gladwick then changes the gift ideas:
+        // the phone is not Gladwick's, the new gift line is.
+        SyncState state;
+        applyPush(state, create, "e1");
+        vcard::Card edited = created;
+        edited.add("TEL", "+49 40 999");
+        ServerCard sc{create.href, "e2", vcard::parse(vcard::write(edited)).cards.at(0).card, false};
+        anna.giftIdeas = "Gloves";
+        const auto update = planSync(listOf({anna}), state, {sc}, inputs());
+        QCOMPARE(update.pushes.size(), std::size_t(1));
+        const vcard::Card updated = *vcard::parse(update.pushes[0].vcard).cards.at(0).card;
+        QVERIFY(!holdsOnlyLinesWritten(updated, update.pushes[0].record.written));
+        vcard::Card withoutPhone = updated;
+        withoutPhone.removeAll("TEL");
+        QVERIFY(holdsOnlyLinesWritten(withoutPhone, update.pushes[0].record.written));
     }
 
     void massRemovalGuard_data()
     {
         QTest::addColumn<int>("book");
         QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("deletedHere"); // deleted by the user, recorded
         QTest::addColumn<bool>("mass");
-        QTest::newRow("one of two") << 2 << 1 << false;
-        QTest::newRow("two of eight") << 8 << 2 << false;
-        QTest::newRow("three of eight") << 8 << 3 << true;
-        QTest::newRow("ten of forty") << 40 << 10 << false;
-        QTest::newRow("eleven of a hundred") << 100 << 11 << true;
+        QTest::newRow("one of two") << 2 << 1 << 0 << false;
+        QTest::newRow("two of eight") << 8 << 2 << 0 << false;
+        QTest::newRow("three of eight") << 8 << 3 << 0 << true;
+        QTest::newRow("ten of forty") << 40 << 10 << 0 << false;
+        QTest::newRow("eleven of a hundred") << 100 << 11 << 0 << true;
+        QTest::newRow("two of six deleted here") << 6 << 0 << 2 << false;
+        QTest::newRow("all of six deleted here") << 6 << 0 << 6 << false;
+        QTest::newRow("two deleted here, three lost of twelve") << 12 << 3 << 2 << false;
+        QTest::newRow("two deleted here, four lost of twelve") << 12 << 4 << 2 << true;
     }
     void massRemovalGuard()
     {
         QFETCH(int, book);
         QFETCH(int, removed);
+        QFETCH(int, deletedHere);
         QFETCH(bool, mass);
         BirthdayList list;
         SyncState state;
@@ -584,6 +671,11 @@ private Q_SLOTS:
         for (int i = 0; i < book; ++i) {
             const std::string name = "P" + std::to_string(i);
             const BirthdayEntry e = entry(name);
+            if (book - i <= deletedHere) {
+                state.deletions.push_back(record(name + ".vcf", "e", e));
+                server.push_back(serverCard(name + ".vcf", "e", "FN:" + name + "\r\nBDAY:1970-03-10\r\n"));
+                continue;
+            }
             state.records.push_back(record(name + ".vcf", "e", e));
             list.entries.push_back(e);
             // The removed ones lost their birthday on the server.
@@ -594,6 +686,7 @@ private Q_SLOTS:
         const auto plan = planSync(list, state, server, inputs());
         QCOMPARE(plan.removals(), removed);
         QCOMPARE(plan.isMassRemoval(), mass);
+        QCOMPARE(int(plan.pushes.size()), deletedHere);
     }
 
     void pullStopsAtFiveHundred()

@@ -229,13 +229,16 @@ private Q_SLOTS:
         laptop.setList(nine);
         verifyDone(laptop.sync());
         verifyDone(desktop.sync());
-        // Someone adds a note to Anna's card on the phone.
+        // Another client adds a phone number to Anna's card, keeping its PRODID.
         const QString href = QString::fromStdString(laptop.state().records.at(0).href);
         int status = 0;
         QByteArray card = server.getCard(user, password, href, &status);
         QCOMPARE(status, 200);
-        card.replace("END:VCARD", "NOTE:met at the choir\r\nEND:VCARD");
+        card.replace("END:VCARD", "TEL;TYPE=cell:+49 30 1234\r\nEND:VCARD");
         QVERIFY(!server.putCard(user, password, href, card).isEmpty());
+        QByteArray kept = server.getCard(user, password, href);
+        kept.remove(kept.indexOf("BDAY"),
+                    kept.indexOf('\n', kept.indexOf("BDAY")) - kept.indexOf("BDAY") + 1);
 
         laptop.remove(0); // Anna
         laptop.remove(0); // Bert, a card Gladwick made and nobody changed
@@ -248,8 +251,7 @@ private Q_SLOTS:
 
         card = server.getCard(user, password, href, &status);
         QCOMPARE(status, 200);
-        QVERIFY(card.contains("NOTE:met at the choir"));
-        QVERIFY(!card.contains("BDAY"));
+        QCOMPARE(card, kept);                       // all but the birthday as it was
         QCOMPARE(cardCount(server, bookFolder), 8); // Bert's card went; Anna's stays
     }
 
@@ -331,10 +333,12 @@ private Q_SLOTS:
         QVERIFY(contactsByName(desktop.list()) == contactsByName(expected));
         QVERIFY(desktop.state().deletions.empty());
 
-        // The server: one card per person, birthdays only where entries are;
-        // the two noted people keep their cards without BDAY, the other three went.
+        // The server: one card per person, birthdays only where entries are.
+        // The desktop wrote none of the deleted people's cards (the laptop
+        // did), so it cannot know them to be Gladwick's alone: all five keep
+        // their cards without BDAY, the two noted ones with the note.
         const QList<QByteArray> cards = storedCards(bookFolder);
-        QCOMPARE(cards.size(), 304);
+        QCOMPARE(cards.size(), 307);
         QSet<QByteArray> uids, dated;
         for (const QByteArray &card : cards) {
             uids.insert(cardValue(card, "UID"));
@@ -342,14 +346,15 @@ private Q_SLOTS:
             if (card.contains("\nBDAY"))
                 dated.insert(name);
             else
-                QVERIFY2(name == "Person 040" || name == "Person 041", name.constData());
+                QVERIFY2(std::find(gone.begin(), gone.end(), name.toStdString()) != gone.end(),
+                         name.constData());
             if (name == "Person 040" || name == "Person 041") {
                 QVERIFY2(!card.contains("BDAY") && !card.contains("X-GLADWICK-GIFT-IDEAS") &&
                              card.contains("NOTE:from the phone") && card.contains("+49 30 4"),
                          card.constData());
             }
         }
-        QCOMPARE(uids.size(), 304);
+        QCOMPARE(uids.size(), 307);
         QCOMPARE(dated.size(), 302);
         QVERIFY(!dated.contains("Person 042") && dated.contains("Person 160 Jr.") &&
                 dated.contains("New Person 306"));
@@ -375,20 +380,35 @@ private Q_SLOTS:
         QCOMPARE(cardCount(server, bookFolder), 2);
     }
 
-    void deleteAllIsAMassRemoval()
+    // The user's own deletions go to the book at once, however many; the
+    // other computer, losing them because the book did, asks first.
+    void ownDeletionsAreNoMassRemoval()
     {
         Profile laptop(server.url(), book);
-        laptop.setList({{entry("Anna"), entry("Bert"), entry("Carl")}});
+        Profile desktop(server.url(), book);
+        BirthdayList six;
+        for (const char *name : {"Anna", "Bert", "Carl", "Dora", "Emil", "Frida"})
+            six.entries.push_back(entry(name));
+        laptop.setList(six);
         verifyDone(laptop.sync());
-        laptop.removeAll();
+        verifyDone(desktop.sync());
+        laptop.remove(*findEntryByName(laptop.list(), "Bert"));
+        laptop.remove(*findEntryByName(laptop.list(), "Carl"));
         auto out = laptop.sync();
-        QCOMPARE(out.status, SyncOutcome::Status::NeedsConfirmation);
-        QCOMPARE(out.removals, 3);
-        QCOMPARE(cardCount(server, bookFolder), 3);
-        out = laptop.sync(true);
         verifyDone(out);
-        QCOMPARE(out.removedOnServer, 3);
+        QCOMPARE(out.removedOnServer, 2);
+        laptop.removeAll();
+        out = laptop.sync();
+        verifyDone(out);
+        QCOMPARE(out.removedOnServer, 4);
         QCOMPARE(cardCount(server, bookFolder), 0);
+
+        out = desktop.sync();
+        QCOMPARE(out.status, SyncOutcome::Status::NeedsConfirmation);
+        QCOMPARE(out.removals, 6);
+        QCOMPARE(desktop.list().entryCount(), 6);
+        verifyDone(desktop.sync(true));
+        QCOMPARE(desktop.list().entryCount(), 0);
     }
 
     void faultsChangeNothing_data()
