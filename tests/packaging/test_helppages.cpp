@@ -1,9 +1,11 @@
-// The staged user guide: a page for every shipped language, and every link and
-// picture of a page found offline, inside the guide's own folder.
+// The staged user guide: a page for every shipped language, every link and
+// picture of a page found offline, inside the guide's own folder, and every
+// option of the command line told in each page and in the man page.
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -13,6 +15,7 @@ private Q_SLOTS:
     void everyLanguageHasAPage();
     void linksResolveOffline_data();
     void linksResolveOffline();
+    void everyOptionIsDocumented();
 };
 
 void TestHelpPages::everyLanguageHasAPage()
@@ -63,6 +66,38 @@ void TestHelpPages::linksResolveOffline()
             ++pictures;
     }
     QCOMPARE(pictures, 4);
+}
+
+void TestHelpPages::everyOptionIsDocumented()
+{
+    // The options as the installed command lists them, against the man page
+    // (with its escaped hyphens) and the guide of every language.
+    QProcess help;
+    help.start(testsupport::stageDir() + "/gladwick", {"--help"});
+    QVERIFY(help.waitForFinished(10000));
+    QCOMPARE(help.exitCode(), 0);
+    static const QRegularExpression option(QStringLiteral("(?<![\\w-])--[a-z][a-z-]*"));
+    QStringList options;
+    for (auto m = option.globalMatch(QString::fromUtf8(help.readAllStandardOutput())); m.hasNext();)
+        options << m.next().captured();
+    options.removeDuplicates();
+    QVERIFY2(options.size() >= 11, qPrintable(options.join(u' ')));
+
+    const QString manPage =
+        QString::fromUtf8(testsupport::readBytes(testsupport::sourceDir() + "/packaging/gladwick.1"));
+    const QDir guides(testsupport::stageDir() + "/help");
+    const QStringList languages = guides.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList missing;
+    for (const QString &name : options) {
+        if (!manPage.contains(QString(name).replace(u'-', QLatin1String("\\-"))))
+            missing << "man page: " + name;
+        for (const QString &language : languages) {
+            const QString page = guides.filePath(language + "/help-introduction.html");
+            if (QFileInfo::exists(page) && !QString::fromUtf8(testsupport::readBytes(page)).contains(name))
+                missing << language + ": " + name;
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
 }
 
 QTEST_APPLESS_MAIN(TestHelpPages)
