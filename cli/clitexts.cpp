@@ -10,7 +10,8 @@ UpcomingTexts upcomingTexts(const LanguageTable &language)
                         language.text(Text::UpcomingTomorrow),
                         language.text(Text::UpcomingInDays),
                         language.text(Text::UpcomingTurns),
-                        {}};
+                        {},
+                        language.text(Text::DayMonthForm)};
     for (int m = 0; m < 12; ++m)
         texts.months[static_cast<std::size_t>(m)] =
             language.text(static_cast<Text>(lineIndexOf(Text::MonthShortJanuary) + m));

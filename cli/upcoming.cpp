@@ -103,9 +103,11 @@ std::string formatUpcoming(const std::vector<UpcomingBirthday> &rows, const Upco
         when.push_back(row.daysLeft == 0   ? texts.today
                        : row.daysLeft == 1 ? texts.tomorrow
                                            : fill(texts.inDays, "%1", std::to_string(row.daysLeft)));
-        std::string day = std::to_string(row.date.day);
-        dates.push_back((day.size() < 2 ? " " : "") + day + " " +
-                        texts.months[static_cast<std::size_t>(std::clamp(row.date.month, 1, 12) - 1)]);
+        // A day below 10 one blank further in, so that the month names line up.
+        const std::string date = fillDateForm(
+            texts.dayMonthForm, row.date.day,
+            texts.months[static_cast<std::size_t>(std::clamp(row.date.month, 1, 12) - 1)], std::nullopt);
+        dates.push_back((row.date.day < 10 && texts.dayMonthForm.starts_with("%1") ? " " : "") + date);
         whenWidth = std::max(whenWidth, columns(when.back()));
         dateWidth = std::max(dateWidth, columns(dates.back()));
     }

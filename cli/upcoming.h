@@ -47,6 +47,7 @@ struct UpcomingTexts {
     std::string inDays; // %1 the number
     std::string turns;  // %1 the name, %2 the age
     std::array<std::string, 12> months;
+    std::string dayMonthForm; // %1 the day, %2 the month's name
 };
 UpcomingTexts upcomingTexts(const LanguageTable &language);
 

@@ -324,6 +324,9 @@ struct LanguageTable {
 
     std::array<std::string, originalLineCount> originalLines;
     std::vector<std::string> laterLines; // line 108 onwards, as far as the file goes
+    // The locale the texts are written for ("de", "pt_BR"): it picks the
+    // forms of texts that count. Empty for a file not in the languages' table.
+    std::string locale;
 
     // A line of the original table beyond the file's end is empty; a later
     // line that the file lacks or leaves empty is its English text.
@@ -332,9 +335,26 @@ struct LanguageTable {
     // taken into 0...maxWidth.
     static constexpr std::int32_t maxWidth = 10000;
     std::int32_t number(Text t) const;
+    // A text that counts ("%1 cards"), in the form the language gives for n:
+    // its own one or few line where it has one, else the text itself.
+    const std::string &counted(Text t, std::int64_t n) const;
+    // A date in the windows and on the command line: the date form with the
+    // day, the month's short name and the year; without a year, the
+    // day-month form.
+    std::string date(int day, int month, std::optional<int> year) const;
 };
 
+// The forms of a counting text, by the plural rules of the shipped languages:
+// one (French and Portuguese count 0 as one), few (Polish 2 to 4, 22 to 24,
+// ..., not 12 to 14) and the rest.
+enum class PluralForm { One, Few, Many };
+PluralForm pluralForm(std::string_view locale, std::int64_t n);
+
+// A date form ("%1 %2 %3": day, month name, year) filled in.
+std::string fillDateForm(std::string_view form, int day, std::string_view monthName, std::optional<int> year);
+
 std::optional<LanguageTable> parseLanguage(std::string_view bytes);
+// The file's name ("Deutsch.txt") gives the table its locale.
 std::optional<LanguageTable> loadLanguage(const std::string &path);
 
 } // namespace gw

@@ -1114,7 +1114,7 @@ void GladwickApp::takeRestoredList(const std::string &bytes)
     window_->refillVisibleList();
     window_->showEntry(window_->selectedEntryIndex());
     options_.desktop->message(window_.get(), toQt(language_.text(Text::RestoreWindowTitle)),
-                              text(Text::BackupRestored).arg(count));
+                              toQt(language_.counted(Text::BackupRestored, count)).arg(count));
 }
 
 void GladwickApp::offerRestoreAtStart()
@@ -1136,8 +1136,9 @@ void GladwickApp::offerRestoreAtStart()
         options_.desktop->message(nullptr, text(Text::ErrorTitle), text(Text::ListNotWritten));
         return;
     }
+    const int people = parseList(*bytes)->entryCount();
     options_.desktop->message(nullptr, text(Text::RestoreWindowTitle),
-                              text(Text::BackupRestored).arg(parseList(*bytes)->entryCount()));
+                              toQt(language_.counted(Text::BackupRestored, people)).arg(people));
 }
 
 void GladwickApp::toggleBelatedReminders()

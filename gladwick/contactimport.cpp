@@ -85,19 +85,17 @@ QString previewDate(const LanguageTable &language, const std::optional<vcard::Pa
 {
     if (!date)
         return {};
-    QString text =
-        QString::number(date->day) + u' ' +
-        textOf(language, static_cast<Text>(lineIndexOf(Text::MonthShortJanuary) + date->month - 1));
-    if (date->year)
-        text += u' ' + QString::number(*date->year);
-    return text;
+    return toQt(language.date(date->day, date->month, date->year));
 }
 
 QString previewSummary(const LanguageTable &language, const vcard::ImportPlan &plan, int ticked)
 {
     const int withBirthday =
         plan.cardCount - plan.withoutBirthday - plan.count(vcard::ImportStatus::CouldNotRead);
-    return textOf(language, Text::ImportSummary).arg(plan.cardCount).arg(withBirthday).arg(ticked);
+    return toQt(language.counted(Text::ImportSummary, plan.cardCount))
+        .arg(plan.cardCount)
+        .arg(withBirthday)
+        .arg(ticked);
 }
 
 ImportOutcome applyImport(BirthdayList &list, const vcard::ImportPlan &plan, const std::vector<int> &rows,
@@ -150,9 +148,11 @@ ImportOutcome applyImport(BirthdayList &list, const vcard::ImportPlan &plan, con
 
 QString importDoneText(const LanguageTable &language, const ImportOutcome &outcome)
 {
-    QString text = textOf(language, Text::ImportDone).arg(outcome.imported).arg(outcome.leftOut);
+    QString text =
+        toQt(language.counted(Text::ImportDone, outcome.imported)).arg(outcome.imported).arg(outcome.leftOut);
     if (outcome.picturesFailed > 0)
-        text += u'\n' + textOf(language, Text::ImportPicturesFailed).arg(outcome.picturesFailed);
+        text += u'\n' + toQt(language.counted(Text::ImportPicturesFailed, outcome.picturesFailed))
+                            .arg(outcome.picturesFailed);
     if (outcome.fieldsCut > 0)
         text += u'\n' + textOf(language, Text::ImportFieldsCut).arg(outcome.fieldsCut);
     return text;
@@ -194,9 +194,9 @@ QString exportDoneText(const LanguageTable &language, const CalendarExport &resu
         return textOf(language, Text::ExportNotAFile).arg(path);
     if (!result.written)
         return textOf(language, Text::ExportFailed).arg(path);
-    QString text = textOf(language, Text::ExportDone).arg(result.exported).arg(path);
+    QString text = toQt(language.counted(Text::ExportDone, result.exported)).arg(result.exported).arg(path);
     if (result.skipped > 0)
-        text += u'\n' + textOf(language, Text::ExportSkipped).arg(result.skipped);
+        text += u'\n' + toQt(language.counted(Text::ExportSkipped, result.skipped)).arg(result.skipped);
     return text;
 }
 

@@ -21,11 +21,6 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-QString dateText(const LocalTime &t)
-{
-    return QStringLiteral("%1-%2-%3").arg(t.year).arg(twoDigits(t.month), twoDigits(t.day));
-}
-
 QString timeText(const LocalTime &t)
 {
     return twoDigits(t.hour) + u':' + twoDigits(t.minute) + u':' + twoDigits(t.second);
@@ -77,7 +72,7 @@ RestoreWindow::RestoreWindow(const LanguageTable &language, std::vector<BackupIn
     for (std::size_t i = 0; i < backups_.size(); ++i) {
         const BackupInfo &b = backups_[i];
         auto *row = new QTreeWidgetItem(list_);
-        row->setText(0, dateText(b.time));
+        row->setText(0, toQt(language.date(b.time.day, b.time.month, b.time.year)));
         if (b.timeKnown)
             row->setText(1, timeText(b.time));
         if (b.entryCount) {

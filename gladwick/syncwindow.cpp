@@ -183,9 +183,10 @@ QString describeFault(const LanguageTable &language, const SyncReport &report, c
 QString describeReport(const LanguageTable &language, const SyncReport &report, const QString &server)
 {
     const auto text = [&](Text t) { return toQt(language.text(t)); };
+    const auto counted = [&](Text t, int n) { return toQt(language.counted(t, n)).arg(n); };
     switch (report.kind) {
     case SyncReport::Kind::Confirm:
-        return text(Text::SyncMassRemoval).arg(report.removed);
+        return counted(Text::SyncMassRemoval, report.removed);
     case SyncReport::Kind::Failed:
         if (report.errorCode == unauthorized)
             return text(Text::SyncWrongPassword);
@@ -200,9 +201,9 @@ QString describeReport(const LanguageTable &language, const SyncReport &report, 
                         .arg(report.pushedChanged)
                         .arg(report.removed);
     if (report.conflicts > 0)
-        words += u' ' + text(Text::SyncConflicts).arg(report.conflicts);
+        words += u' ' + counted(Text::SyncConflicts, report.conflicts);
     if (report.skipped > 0)
-        words += u' ' + text(Text::SyncSkipped).arg(report.skipped);
+        words += u' ' + counted(Text::SyncSkipped, report.skipped);
     if (report.errorCode != 0)
         words += u' ' + text(Text::SyncStoppedPartWay).arg(describeFault(language, report, server));
     if (report.notPushed > 0)

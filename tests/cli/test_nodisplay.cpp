@@ -76,7 +76,7 @@ void TestNoDisplay::programs_data()
                              << "Corv Revscout" + noDesktop;
     // The address-book commands go on to the window program, which needs no display for them.
     QTest::newRow("export calendar") << "gladwick" << QStringList{"--export-ics", home_.path() + "/b.ics"}
-                                     << 0 << "1 birthdays exported to " + home_.path() + "/b.ics."
+                                     << 0 << "1 birthday exported to " + home_.path() + "/b.ics."
                                      << "";
     QTest::newRow("import contacts") << "gladwick"
                                      << QStringList{"--import-vcard",

@@ -77,13 +77,13 @@ void TestUpcoming::lines_data()
                                          << QStringList{"today      24 Dec  Clara Whitfield turns 35",
                                                         "in 4 days  28 Dec  Oliver Grant turns 36"};
     QTest::newRow("German") << "Deutsch" << CalendarDate{24, 12, 2026} << 7 << winter
-                            << QStringList{"heute       24 Dez  Clara Whitfield wird 35",
-                                           "in 4 Tagen  28 Dez  Oliver Grant wird 36"};
+                            << QStringList{"heute       24. Dez  Clara Whitfield wird 35",
+                                           "in 4 Tagen  28. Dez  Oliver Grant wird 36"};
     QTest::newRow("tomorrow") << "English" << CalendarDate{23, 12, 2026} << 1 << winter
                               << QStringList{"tomorrow  24 Dec  Clara Whitfield turns 35"};
     QTest::newRow("German tomorrow, Mär")
         << "Deutsch" << CalendarDate{28, 2, 2026} << 3 << QStringList{"Jens Ohm|1.3.1970"}
-        << QStringList{"morgen   1 Mär  Jens Ohm wird 56"};
+        << QStringList{"morgen   1. Mär  Jens Ohm wird 56"};
     QTest::newRow("DAYS 0") << "English" << CalendarDate{24, 12, 2026} << 0 << winter
                             << QStringList{"today  24 Dec  Clara Whitfield turns 35"};
     QTest::newRow("nothing due") << "English" << CalendarDate{2, 6, 2026} << 30 << winter << QStringList{};
@@ -109,7 +109,7 @@ void TestUpcoming::lines_data()
                        "in 20 days  21 May  Abe turns 28"};
     QTest::newRow("non-ASCII names align by characters")
         << "Deutsch" << CalendarDate{24, 12, 2026} << 7 << QStringList{"Jörg Müller|25.12.1960"}
-        << QStringList{"morgen  25 Dez  Jörg Müller wird 66"};
+        << QStringList{"morgen  25. Dez  Jörg Müller wird 66"};
     // Without a year: the day and the name, no "turns".
     QTest::newRow("no year") << "English" << CalendarDate{24, 12, 2026} << 7
                              << QStringList{"Clara Whitfield|24.12.", "Oliver Grant|28.12.1990"}
@@ -117,8 +117,8 @@ void TestUpcoming::lines_data()
                                             "in 4 days  28 Dec  Oliver Grant turns 36"};
     QTest::newRow("German, no year") << "Deutsch" << CalendarDate{24, 12, 2026} << 7
                                      << QStringList{"Clara Whitfield|24.12.", "Oliver Grant|28.12.?"}
-                                     << QStringList{"heute       24 Dez  Clara Whitfield",
-                                                    "in 4 Tagen  28 Dez  Oliver Grant"};
+                                     << QStringList{"heute       24. Dez  Clara Whitfield",
+                                                    "in 4 Tagen  28. Dez  Oliver Grant"};
 }
 
 void TestUpcoming::lines()
@@ -202,7 +202,7 @@ void TestUpcoming::run_data()
                                 << "good" << 3 << 0 << "";
     QTest::newRow("the settings' language")
         << "0 Deutsch"
-        << "good" << -1 << 0 << "in 4 Tagen  28 Dez  Oliver Grant wird 36\n";
+        << "good" << -1 << 0 << "in 4 Tagen  28. Dez  Oliver Grant wird 36\n";
     QTest::newRow("a language file that is gone: English")
         << "0 Klingon"
         << "good" << -1 << 0 << "in 4 days  28 Dec  Oliver Grant turns 36\n";

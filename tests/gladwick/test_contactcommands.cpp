@@ -171,9 +171,9 @@ private Q_SLOTS:
         const QString path = dir.filePath("b.ics");
         QCOMPARE(gw::runExportCommand(c.make(path, false)), 0);
         QCOMPARE(QString::fromStdString(c.out.str()),
-                 "1 Geburtstage nach " + path +
+                 "1 Geburtstag nach " + path +
                      " exportiert.\n"
-                     "1 Einträge ausgelassen: ihr Datum ist kein echtes Datum.\n");
+                     "1 Eintrag ausgelassen: sein Datum ist kein echtes Datum.\n");
         QVERIFY(testsupport::readBytes(path).contains("RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2\r\n"));
         QCOMPARE(gw::runExportCommand(c.make(dir.filePath("no/such/folder.ics"), false)), 1);
         QVERIFY(c.err.str().starts_with("gladwick: Der Kalender konnte nicht"));

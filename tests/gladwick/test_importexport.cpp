@@ -196,8 +196,8 @@ private Q_SLOTS:
             preview.findChild<QPushButton *>("importCancelButton")->click();
         });
         QCOMPARE(rows.value(1).outcome, QString("neu"));
-        QCOMPARE(rows.value(1).date, QString("17 Mai"));
-        QCOMPARE(rows.value(0).date, QString("10 Mär 1970"));
+        QCOMPARE(rows.value(1).date, QString("17. Mai"));
+        QCOMPARE(rows.value(0).date, QString("10. Mär 1970"));
         QCOMPARE(snapshot(run.profile.dir.path()), before);
         QVERIFY(run.names().isEmpty());
     }

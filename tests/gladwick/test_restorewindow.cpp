@@ -77,13 +77,24 @@ private Q_SLOTS:
 void TestRestoreWindow::rendersInBothLanguages_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::newRow("English") << "English";
-    QTest::newRow("German") << "Deutsch";
+    QTest::addColumn<QString>("day24");
+    QTest::addColumn<QString>("day23");
+    QTest::newRow("English") << "English"
+                             << "24 Dec 2026"
+                             << "23 Dec 2026";
+    QTest::newRow("German") << "Deutsch"
+                            << "24. Dez 2026"
+                            << "23. Dez 2026";
+    QTest::newRow("Polish") << "Polski"
+                            << "24 gru 2026"
+                            << "23 gru 2026";
 }
 
 void TestRestoreWindow::rendersInBothLanguages()
 {
     QFETCH(QString, language);
+    QFETCH(QString, day24);
+    QFETCH(QString, day23);
     QTemporaryDir dir;
     const std::string list = QString(dir.path() + "/list.txt").toStdString();
     QVERIFY(testsupport::writeBytes(QString::fromStdString(list),
@@ -104,11 +115,11 @@ void TestRestoreWindow::rendersInBothLanguages()
     QTreeWidget *rows = window.backupList();
     QCOMPARE(rows->topLevelItemCount(), 4);
     // Newest first: the one before a change late on the 24th, that day's, the 23rd's, the unreadable one.
-    QCOMPARE(rows->topLevelItem(0)->text(0), QString("2026-12-24"));
+    QCOMPARE(rows->topLevelItem(0)->text(0), day24);
     QCOMPARE(rows->topLevelItem(0)->text(1), QString("23:59:59"));
     QCOMPARE(rows->topLevelItem(0)->text(2), QString("12"));
-    QCOMPARE(rows->topLevelItem(1)->text(0), QString("2026-12-24"));
-    QCOMPARE(rows->topLevelItem(2)->text(0), QString("2026-12-23"));
+    QCOMPARE(rows->topLevelItem(1)->text(0), day24);
+    QCOMPARE(rows->topLevelItem(2)->text(0), day23);
     QCOMPARE(rows->topLevelItem(3)->text(2), gw::toQt(table.text(gw::Text::BackupUnreadable)));
 
     QDir().mkpath(QDir::homePath() + "/renders");
