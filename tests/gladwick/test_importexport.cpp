@@ -227,7 +227,7 @@ private Q_SLOTS:
                  QByteArray("taken"));
         QCOMPARE(run.desktop.messages.value(0).text,
                  QString("4 birthdays imported, 0 left out.\n"
-                         "1 pictures could not be read; those entries have none."));
+                         "1 picture could not be read; that entry has none."));
     }
 
     void badFiles_data()
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(run.desktop.messages.value(0).text,
                  "2 Geburtstage nach " + path +
                      " exportiert.\n"
-                     "1 Einträge ausgelassen: ihr Datum ist kein echtes Datum.");
+                     "1 Eintrag ausgelassen: sein Datum ist kein echtes Datum.");
 
         run.desktop.saveAnswers.enqueue(dir.filePath("missing-folder/x.ics"));
         run.action("exportCalendarAction")->trigger();
