@@ -37,6 +37,8 @@ packages=(
   # test: a real CardDAV server, a real secret store, certificates; the
   # scripted broken and hostile servers (tests/sync/servers) run on python3
   radicale gnome-keyring dbus-daemon openssl python3
+  # test: a second real CardDAV server, strict about sync tokens
+  xandikos
   # fuzzing (scripts/fuzz.sh): clang recommends its runtime libraries only, and
   # libFuzzer lives there
   clang-14 libclang-rt-14-dev

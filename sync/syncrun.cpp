@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QUuid>
 
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -181,6 +182,36 @@ checkWritten(DavClient &client, const QUrl &book,
     return result;
 }
 
+// The token read before the pushes lies before Gladwick's own writes, and a
+// server may leave out of later reports what was made and removed after it:
+// a card deleted elsewhere would never be told. After the pushes, a token that
+// covers them is taken, but only when all that changed since is Gladwick's own
+// doing; else the old token stays and the next sync reads those changes.
+std::optional<std::string> tokenAfterPushes(DavClient &client, const QUrl &book, const SyncState &state,
+                                            const std::set<std::string> &putHere,
+                                            const std::set<std::string> &deletedHere)
+{
+    auto delta = client.syncCollection(book, QString::fromStdString(state.syncToken));
+    if (!delta.ok() || delta.value.token.isEmpty())
+        return std::nullopt;
+    std::unordered_map<std::string, std::string> etags;
+    for (const SyncRecord &r : state.records)
+        etags.emplace(r.href, r.etag);
+    for (const CardRef &changed : delta.value.changed) {
+        const std::string href = text(changed.href);
+        if (!putHere.count(href))
+            return std::nullopt;
+        const auto it = etags.find(href);
+        // A card put here and changed again since, or one whose ETag is not known.
+        if (it != etags.end() && (it->second.empty() || it->second != text(changed.etag)))
+            return std::nullopt;
+    }
+    for (const QString &gone : delta.value.removed)
+        if (!deletedHere.count(text(gone)))
+            return std::nullopt;
+    return text(delta.value.token);
+}
+
 void addCounts(SyncCounts &total, const SyncCounts &round)
 {
     total.pulledNew += round.pulledNew;
@@ -265,6 +296,7 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
         next.syncToken = server.value.token;
         int repull = 0;
         std::vector<std::pair<const PushAction *, QString>> written; // cards put, with their ETags
+        std::set<std::string> putHere, deletedHere;
         for (const PushAction &push : plan.pushes) {
             DavError failure;
             QString etag;
@@ -280,6 +312,7 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
             }
             if (!failure) {
                 applyPush(next, push, text(etag));
+                (push.kind == PushKind::Delete ? deletedHere : putHere).insert(push.href);
                 if (push.kind == PushKind::Create || push.kind == PushKind::Update)
                     written.emplace_back(&push, etag);
                 switch (push.kind) {
@@ -315,6 +348,11 @@ SyncOutcome runSync(DavClient &client, const QUrl &book, const BirthdayList &lis
             for (const PushAction *push : lost.value)
                 --(push->kind == PushKind::Create ? outcome.pushedNew : outcome.pushedChanged);
             outcome.notPushed += static_cast<int>(lost.value.size());
+        }
+        if (!outcome.error && !next.syncToken.empty() && (!putHere.empty() || !deletedHere.empty())) {
+            allow(1);
+            if (auto token = tokenAfterPushes(client, book, next, putHere, deletedHere))
+                next.syncToken = std::move(*token);
         }
         // The last round's 412s are pushes that did not happen.
         if (repull > 0 && round == maxRounds - 1)

@@ -49,6 +49,38 @@ Answer request(const QUrl &url, const QString &user, const QString &password, co
     return answer;
 }
 
+// Waits until the started process listens on the port; false when it ended.
+bool listening(QProcess &process, int port)
+{
+    if (!process.waitForStarted(10000))
+        return false;
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (process.state() != QProcess::Running)
+            return false;
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        if (socket.waitForConnected(200))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void end(std::unique_ptr<QProcess> &process)
+{
+    if (!process)
+        return;
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(5000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    process.reset();
+}
+
 } // namespace
 
 RadicaleServer::RadicaleServer() = default;
@@ -151,18 +183,8 @@ bool RadicaleServer::startOnce()
     if (maxContentLength_ > 0)
         all << "--server-max-content-length" << QString::number(maxContentLength_);
     process_->start(QStringLiteral(RADICALE_PROGRAM), all);
-    if (!process_->waitForStarted(10000))
-        return false;
-    const QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        if (process_->state() != QProcess::Running)
-            return false;
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
-        if (socket.waitForConnected(200))
-            return true;
-        QThread::msleep(50);
-    }
+    if (listening(*process_, port_))
+        return true;
     stop();
     return false;
 }
@@ -182,16 +204,7 @@ void RadicaleServer::thaw()
 void RadicaleServer::stop()
 {
     thaw(); // a stopped process would not see the request to end
-    if (!process_)
-        return;
-    if (process_->state() != QProcess::NotRunning) {
-        process_->terminate();
-        if (!process_->waitForFinished(5000)) {
-            process_->kill();
-            process_->waitForFinished(5000);
-        }
-    }
-    process_.reset();
+    end(process_);
 }
 
 bool RadicaleServer::makeBook(const QString &user, const QString &password, const QString &segment,
@@ -223,4 +236,62 @@ QByteArray RadicaleServer::getCard(const QString &user, const QString &password,
     if (status)
         *status = answer.status;
     return answer.body;
+}
+
+XandikosServer::~XandikosServer()
+{
+    stop();
+}
+
+bool XandikosServer::start()
+{
+    if (!folder_.isValid())
+        return false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = freePort();
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessChannelMode(QProcess::MergedChannels);
+        process_->setStandardOutputFile(folder_.filePath(QStringLiteral("xandikos.log")), QIODevice::Append);
+        process_->start(QStringLiteral(XANDIKOS_PROGRAM),
+                        {"--defaults", "-d", folder_.filePath(QStringLiteral("storage")), "-l", "127.0.0.1",
+                         "-p", QString::number(port_)});
+        if (listening(*process_, port_))
+            return true;
+        stop();
+    }
+    return false;
+}
+
+void XandikosServer::stop()
+{
+    end(process_);
+}
+
+QUrl XandikosServer::url() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port_));
+}
+
+QUrl XandikosServer::book() const
+{
+    return url().resolved(QUrl(QStringLiteral("/user/contacts/addressbook/")));
+}
+
+QString XandikosServer::log() const
+{
+    QFile file(folder_.filePath(QStringLiteral("xandikos.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QByteArray XandikosServer::getCard(const QString &path, int *status)
+{
+    const Answer answer = request(url().resolved(QUrl(path)), QString(), QString(), "GET", {}, {});
+    if (status)
+        *status = answer.status;
+    return answer.body;
+}
+
+bool XandikosServer::deleteCard(const QString &path)
+{
+    return request(url().resolved(QUrl(path)), QString(), QString(), "DELETE", {}, {}).status / 100 == 2;
 }

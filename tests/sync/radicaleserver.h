@@ -55,3 +55,28 @@ private:
     bool tls_ = false;
     int maxContentLength_ = 0;
 };
+
+// A real Xandikos CardDAV server for one test, the same way: 127.0.0.1 on a
+// free port, a temporary folder, its default book /user/contacts/addressbook/.
+// Xandikos has no log-in of its own: it takes any user and password.
+class XandikosServer {
+public:
+    XandikosServer() = default;
+    ~XandikosServer();
+    XandikosServer(const XandikosServer &) = delete;
+    XandikosServer &operator=(const XandikosServer &) = delete;
+
+    bool start();
+    void stop();
+    QUrl url() const; // http://127.0.0.1:PORT/
+    QUrl book() const;
+    QString log() const;
+    // As another client: the card's bytes, and its removal (true when done).
+    QByteArray getCard(const QString &path, int *status = nullptr);
+    bool deleteCard(const QString &path);
+
+private:
+    QTemporaryDir folder_;
+    std::unique_ptr<QProcess> process_;
+    int port_ = 0;
+};

@@ -369,6 +369,32 @@ private Q_SLOTS:
         }
     }
 
+    // Xandikos rightly leaves out of a report what was made and removed after
+    // the token: a card of Gladwick's deleted by another client must still
+    // leave the list of the computer that made it, and of the other one.
+    void cardDeletedElsewhereLeavesEveryList()
+    {
+        XandikosServer xandikos;
+        QVERIFY2(xandikos.start(), qPrintable(xandikos.log()));
+        Profile laptop(xandikos.url(), xandikos.book()), desktop(xandikos.url(), xandikos.book());
+        laptop.setList({{entry("Anna"), entry("Bert"), entry("Carl"), entry("Dora"), entry("Emil")}});
+        verifyDone(laptop.sync());
+        verifyDone(desktop.sync());
+        QCOMPARE(desktop.list().entryCount(), 5);
+        const SyncState state = laptop.state();
+        const auto anna = std::find_if(state.records.begin(), state.records.end(),
+                                       [](const SyncRecord &r) { return r.key.name == "Anna"; });
+        QVERIFY(anna != state.records.end());
+        QVERIFY(xandikos.deleteCard(QString::fromStdString(anna->href)));
+        for (const Profile *p : {&laptop, &desktop}) {
+            const auto out = p->sync();
+            verifyDone(out);
+            QCOMPARE(out.counts.removedHere, 1);
+            QCOMPARE(p->list().entryCount(), 4);
+            QVERIFY(!findEntryByName(p->list(), "Anna"));
+        }
+    }
+
     void entryMissingLocallyComesBack()
     {
         Profile laptop(server.url(), book);
