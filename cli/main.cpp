@@ -13,16 +13,6 @@
 
 namespace {
 
-std::string ownFolder()
-{
-    std::string path(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= path.size())
-        return {};
-    path.resize(static_cast<std::size_t>(n));
-    return path.substr(0, path.rfind('/'));
-}
-
 int failWith(const std::string &line)
 {
     std::fprintf(stderr, "gladwick: %s\n", line.c_str());
@@ -57,7 +47,7 @@ int main(int argc, char **argv)
     case gw::cli::Action::Upcoming: {
         gw::cli::UpcomingRun run;
         run.env = gw::processEnvironment();
-        run.programFolder = ownFolder();
+        run.programFolder = gw::ownProgramFolder();
         run.today = gw::today();
         run.days = request.days;
         run.tsv = request.tsv;
@@ -72,7 +62,7 @@ int main(int argc, char **argv)
     case gw::cli::Action::StartWindow:
         break;
     }
-    const std::string folder = ownFolder();
+    const std::string folder = gw::ownProgramFolder();
     if (folder.empty())
         return failWith("cannot find its own folder");
     return startWindow(folder, argc, argv);

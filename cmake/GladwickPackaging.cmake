@@ -13,7 +13,7 @@ set(program_dir "${CMAKE_INSTALL_LIBDIR}/gladwick")
 # The programs as targets, so that packaging strips them; the rest of the
 # staged folder as it stands.
 install(TARGETS Gladwick gladwick_command RUNTIME DESTINATION "${program_dir}")
-install(TARGETS Reminder RUNTIME DESTINATION "${program_dir}/data")
+install(TARGETS Reminder reminder-windows RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS gladwick-sync RUNTIME DESTINATION "${program_dir}/data")
 install(TARGETS revscout RUNTIME DESTINATION "${program_dir}/data/revscout")
 # The modules the programs open from their folder: picture codecs, sound
@@ -24,6 +24,7 @@ install(DIRECTORY "${GLADWICK_STAGE_DIR}/" DESTINATION "${program_dir}"
         PATTERN "Gladwick" EXCLUDE
         PATTERN "gladwick" EXCLUDE
         PATTERN "Reminder" EXCLUDE
+        PATTERN "reminder-windows" EXCLUDE
         PATTERN "gladwick-sync" EXCLUDE
         PATTERN "Corv Revscout" EXCLUDE
         PATTERN "*.so" EXCLUDE)
@@ -88,8 +89,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal birthday calendar with reminders
 # One string: set() would join several with ";", which then starts the lines.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Gladwick keeps the birthdays of up to 500 people with their ages, the days\n"
-    "left, pictures, contacts and gift ideas. Its Reminder starts at logon and\n"
-    "shows every birthday that is due with a sound.")
+    "left, pictures, contacts and gift ideas. Its Reminder runs at logon and\n"
+    "once a day and shows every birthday that is due with a sound.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

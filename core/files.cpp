@@ -428,4 +428,14 @@ std::string joinPath(std::string_view folder, std::string_view name)
     return out;
 }
 
+std::string ownProgramFolder()
+{
+    std::string path(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= path.size())
+        return {};
+    path.resize(static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/'));
+}
+
 } // namespace gw

@@ -158,4 +158,8 @@ int removeStaleTemporariesIn(const std::string &folder);
 // Joins folder and name with exactly one "/" between them.
 std::string joinPath(std::string_view folder, std::string_view name);
 
+// The folder of this process's program file (/proc/self/exe), without a
+// trailing "/"; empty when the system cannot name it.
+std::string ownProgramFolder();
+
 } // namespace gw

@@ -83,4 +83,27 @@ bool registerAutostartEntry(const QString &reminderPath)
     return writeFileAtomically(pathBytes(path), autostartEntryText(reminderPath).toStdString());
 }
 
+void refreshAutostartEntry(const QString &reminderPath)
+{
+    const QString path = autostartEntryPath();
+    const Loaded<std::string> bytes = readFileBytes(pathBytes(path), textFileLimit);
+    if (!bytes)
+        return;
+    const QString tryExec = QStringLiteral("TryExec=") + stringValue(reminderPath);
+    const QString exec = QStringLiteral("Exec=") + quotedExec(reminderPath);
+    QStringList lines = QString::fromStdString(*bytes).split(u'\n');
+    bool changed = false;
+    for (QString &line : lines) {
+        const QString &wanted = line.startsWith(QLatin1String("TryExec=")) ? tryExec
+                                : line.startsWith(QLatin1String("Exec="))  ? exec
+                                                                           : line;
+        if (line != wanted) {
+            line = wanted;
+            changed = true;
+        }
+    }
+    if (changed)
+        writeFileAtomically(pathBytes(path), lines.join(u'\n').toStdString());
+}
+
 } // namespace gw

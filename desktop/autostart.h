@@ -12,5 +12,9 @@ QString autostartEntryPath();
 QString autostartEntryText(const QString &reminderPath);
 // Writes the entry atomically; false when it cannot be written.
 bool registerAutostartEntry(const QString &reminderPath);
+// A later start: an entry that starts another installation's Reminder gets
+// this one's, its other lines (a desktop's switch that turns it off) kept.
+// A removed entry stays removed.
+void refreshAutostartEntry(const QString &reminderPath);
 
 } // namespace gw

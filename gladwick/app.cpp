@@ -16,6 +16,7 @@
 #include "desktop/buildsettings.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
+#include "desktop/dailyrun.h"
 #include "desktop/desktopservices.h"
 #include "desktop/endsignals.h"
 #include "desktop/fonts.h"
@@ -377,6 +378,12 @@ bool GladwickApp::autostartAndVersionCheck()
         registerAutostart();
         if (ended_)
             return false;
+    } else {
+        // A move of the installation takes the logon entry and the daily run with it.
+        const QString reminder =
+            pathText(DataLayout::ofProgramFolder(options_.programFolder).reminderProgram());
+        refreshAutostartEntry(reminder);
+        refreshDailyRun(reminder, *options_.desktop);
     }
     if (readNumber(settings_[Settings::UpdateCheckMode]) == 0) {
         completeFirstStart(
@@ -1203,8 +1210,9 @@ void GladwickApp::undo()
 
 void GladwickApp::registerAutostart()
 {
-    if (!registerAutostartEntry(
-            pathText(DataLayout::ofProgramFolder(options_.programFolder).reminderProgram()))) {
+    // At logon, and once a day for sessions that are never logged out.
+    const QString reminder = pathText(DataLayout::ofProgramFolder(options_.programFolder).reminderProgram());
+    if (!registerAutostartEntry(reminder) || !registerDailyRun(reminder, *options_.desktop)) {
         options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::AutostartFailed));
         return;
     }

@@ -9,16 +9,22 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <linux/close_range.h>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
+    // Reminder's lock came with the start: it stays held here, but no
+    // program started from a window (the browser) may keep it.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     gw::failWritesPastFileSizeLimit();
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     // Started at logon without a desktop there is nothing to show: say so and end as a run ends.
     const gw::platform::DisplayChoice display =
-        gw::platform::chooseDisplay(std::vector<std::string>(argv + 1, argv + argc), gw::processEnvironment(),
-                                    gw::platform::systemDisplayProbes());
+        gw::platform::chooseDisplay(arguments, gw::processEnvironment(), gw::platform::systemDisplayProbes());
     if (!display.usable) {
         std::fprintf(stderr, "%s\n", gw::platform::noDisplayLine("Reminder", display).c_str());
         return 0;
@@ -32,6 +38,8 @@ int main(int argc, char *argv[])
     gw::QtDesktopServices desktop;
     gw::ReminderSetup setup;
     setup.desktop = &desktop;
+    // Started by Reminder, which waited at logon already, or by a user who asked for the reminders now.
+    setup.logonWait = std::find(arguments.begin(), arguments.end(), "--now") == arguments.end();
     // Without a documents folder the list folder is relative to the current one.
     const gw::ProfileLayout profile = gw::resolveProfile({});
     setup.settingsPath = profile.settingsFile();

@@ -1,12 +1,10 @@
 #include "reminder/reminderprogram.h"
 
 #include "core/duerule.h"
-#include "core/entryidentity.h"
 #include "core/entrypicture.h"
 #include "core/files.h"
 #include "core/languagecodes.h"
 #include "core/profile.h"
-#include "desktop/appconfig.h"
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
 #include "desktop/desktopservices.h"
@@ -25,18 +23,6 @@ namespace {
 constexpr int pictureSize = 117;
 
 } // namespace
-
-void applyArmedChanges(BirthdayList &onDisk, const BirthdayList &atStart,
-                       const std::vector<ArmedChange> &changes)
-{
-    const std::vector<std::optional<int>> onDiskIndex = matchEntries(atStart, onDisk);
-    for (const ArmedChange &change : changes) {
-        if (change.index < 0 || change.index >= atStart.entryCount())
-            continue;
-        if (const std::optional<int> j = onDiskIndex[static_cast<std::size_t>(change.index)])
-            onDisk.entries[static_cast<std::size_t>(*j)].remindArmed = change.value;
-    }
-}
 
 ReminderProgram::ReminderProgram(ReminderSetup setup)
     : setup_(std::move(setup)), hover_(insideReminderGiftArea, QColor(50, 140, 50), QColor(120, 40, 40))
@@ -73,7 +59,8 @@ void ReminderProgram::failWithText(Text message)
 
 bool ReminderProgram::start()
 {
-    setup_.pacing.pause(5000);
+    if (setup_.logonWait)
+        setup_.pacing.pause(5000);
     // Temporaries of writers that died go before anything is written.
     removeStaleTemporaries(setup_.settingsPath);
     removeStaleTemporaries(setup_.listPath);
@@ -142,12 +129,8 @@ bool ReminderProgram::start()
 
     leadTime_ = leadTimeDays(settings_[Settings::LeadTimeIndex]);
     today_ = setup_.clock();
-    if (!setup_.appConfigPath.empty()) {
-        const AppConfig config(pathText(setup_.appConfigPath));
-        const QDate lastRun = config.reminderLastRun();
-        if (config.belatedReminders() && lastRun.isValid())
-            lastRun_ = CalendarDate{lastRun.day(), lastRun.month(), lastRun.year()};
-    }
+    if (!setup_.appConfigPath.empty())
+        lastRun_ = belatedSince(readReminderConfig(setup_.appConfigPath));
 
     setup_.pacing.pause(20);
     hover_.start();
@@ -289,33 +272,17 @@ void ReminderProgram::showReminderWindow(int i, int daysLeft, std::optional<int>
 void ReminderProgram::finish()
 {
     inPass_ = false;
-    // Gladwick may have saved while the windows were open: write into the
-    // files as they are now, changing only what this run decided.
-    BirthdayList listOut = list_;
-    Loaded<BirthdayList> onDisk = loadList(setup_.listPath);
-    if (onDisk) {
-        listOut = std::move(*onDisk);
-        applyArmedChanges(listOut, list_, changes_);
-    }
-    if (!saveList(setup_.listPath, listOut))
+    std::optional<WindowPosition> position;
+    // Where the platform cannot tell where a window is, the stored position stays.
+    if (window_ && platform::windowPositionsKnown())
+        position = WindowPosition{window_->pos().x(), window_->pos().y()};
+    const FinishOutcome outcome =
+        finishReminderRun({setup_.settingsPath, setup_.listPath, setup_.appConfigPath}, list_, changes_,
+                          settings_, position, today_);
+    if (!outcome.listWritten)
         failWithText(Text::ListNotWritten);
-
-    Settings settingsOut = settings_;
-    if (std::optional<Settings> now = loadSettings(setup_.settingsPath))
-        settingsOut = std::move(*now);
-    if (window_ && platform::windowPositionsKnown()) {
-        const QPoint position = window_->pos();
-        settingsOut[Settings::ReminderWindowX] = storedPosition(position.x());
-        settingsOut[Settings::ReminderWindowY] = storedPosition(position.y());
-    }
-    if (!saveSettingsReminder(setup_.settingsPath, settingsOut))
+    if (!outcome.settingsWritten)
         failWithText(Text::SettingsNotWritten);
-
-    // The day of this run, from which the next one counts missed birthdays. A
-    // failed write is not told: it only repeats a belated reminder.
-    if (!setup_.appConfigPath.empty())
-        AppConfig(pathText(setup_.appConfigPath))
-            .setReminderLastRun(QDate(today_.year, today_.month, today_.day));
 }
 
 } // namespace gw

@@ -10,6 +10,7 @@
 #include "core/calendar.h"
 #include "core/duerule.h"
 #include "core/language.h"
+#include "core/reminderrun.h"
 #include "core/settings.h"
 #include "desktop/hoverhighlight.h"
 #include "desktop/pacing.h"
@@ -36,6 +37,7 @@ struct ReminderSetup {
     DesktopServices *desktop = nullptr;
     Clock clock = systemClock();
     Pacing pacing;
+    bool logonWait = true; // the first pause, left out when the user asked for the run
     std::string settingsPath;
     std::string listPath;
     std::string appConfigPath; // gladwick.conf: the last run and the belated-reminder switch
@@ -48,17 +50,6 @@ struct ReminderSetup {
     // is shown instead: the window appears on time whatever the picture.
     std::chrono::milliseconds pictureDeadline = pictureDisplayDeadline;
 };
-
-// A change Reminder makes to one entry's remindArmed.
-struct ArmedChange {
-    int index = 0; // in the list as read at start
-    std::string value;
-};
-
-// Applies the changes to the list as it is on disk now. An entry is found
-// again by its identity (core/entryidentity.h); one that is gone stays unchanged.
-void applyArmedChanges(BirthdayList &onDisk, const BirthdayList &atStart,
-                       const std::vector<ArmedChange> &changes);
 
 class ReminderProgram {
 public:

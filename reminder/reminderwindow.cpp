@@ -212,20 +212,11 @@ ContactWindow::ContactWindow(const ReminderLook &look, const BirthdayEntry &entr
     }
 }
 
-void ContactWindow::freeze()
-{
-    if (frozen_)
-        return;
-    frozen_ = true;
-    freezeInput(this);
-}
-
 void ContactWindow::closeEvent(QCloseEvent *event)
 {
     // Closing is the reminder window's business (its toggle button).
     event->ignore();
-    if (!frozen_)
-        Q_EMIT closeRequested();
+    Q_EMIT closeRequested();
 }
 
 ReminderWindow::ReminderWindow(const ReminderLook &look, const BirthdayEntry &entry, int daysLeft,
@@ -342,9 +333,10 @@ void ReminderWindow::dismiss()
         return;
     dismissed_ = true;
     ticked_ = dismissBox_->isChecked();
+    // The contact details belong to this person: they go with the reminder,
+    // so that they are never read beside the next person's window.
+    contactButton_->setChecked(false);
     freezeInput(this);
-    if (ContactWindow *contact = contactWindow())
-        contact->freeze();
     if (loop_)
         loop_->quit();
 }

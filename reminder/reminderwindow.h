@@ -3,7 +3,8 @@
 //
 // A dismissed window stays on screen but no longer reacts, until the next
 // reminder window takes its place; so the windows are never closed, and the
-// wait for the user runs in a local event loop.
+// wait for the user runs in a local event loop. Its contact window closes
+// when it is dismissed.
 
 #include "core/birthdaylist.h"
 #include "core/language.h"
@@ -73,10 +74,6 @@ class ContactWindow : public QWidget {
 public:
     ContactWindow(const ReminderLook &look, const BirthdayEntry &entry);
 
-    // Ends all reaction to the user: the window stays as it is.
-    void freeze();
-    bool isFrozen() const { return frozen_; }
-
     QLabel *header() const { return header_; }
     QPlainTextEdit *contactLines() const { return contactLines_; }
     QLineEdit *contactField1() const { return contactField1_; }
@@ -92,7 +89,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool frozen_ = false;
     QLabel *header_ = nullptr;
     QPlainTextEdit *contactLines_ = nullptr;
     QLineEdit *contactField1_ = nullptr;

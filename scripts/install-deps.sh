@@ -42,6 +42,8 @@ packages=(
   # fuzzing (scripts/fuzz.sh): clang recommends its runtime libraries only, and
   # libFuzzer lives there
   clang-14 libclang-rt-14-dev
+  # test: systemd-analyze checks the daily run's user units offline
+  systemd
   # packaging checks
   desktop-file-utils appstream lintian dpkg-dev file
   # benchmark: Debian's birthday(1) beside gladwick --upcoming

@@ -78,6 +78,7 @@ void XTestInstall::layout()
         "lib/gladwick/modules/gladwick-sound.so",
         "lib/gladwick/modules/gladwick-calendar.so",
         "lib/gladwick/data/Reminder",
+        "lib/gladwick/data/reminder-windows",
         "lib/gladwick/data/revscout/Corv Revscout",
         "lib/gladwick/data/config.txt",
         "lib/gladwick/data/list.txt",
@@ -100,8 +101,9 @@ void XTestInstall::layout()
     };
     for (const QString &file : expected)
         QVERIFY2(QFileInfo::exists(prefix_ + "/" + file), qPrintable(file));
-    for (const char *program : {"bin/gladwick", "lib/gladwick/Gladwick", "lib/gladwick/data/Reminder",
-                                "lib/gladwick/data/revscout/Corv Revscout"})
+    for (const char *program :
+         {"bin/gladwick", "lib/gladwick/Gladwick", "lib/gladwick/data/Reminder",
+          "lib/gladwick/data/reminder-windows", "lib/gladwick/data/revscout/Corv Revscout"})
         QVERIFY2(QFileInfo(prefix_ + "/" + program).isExecutable(), program);
 }
 
@@ -161,6 +163,16 @@ void XTestInstall::installedCommandRuns()
         QByteArray("\nTryExec=" + program.toUtf8() + "/data/Reminder\n")));
     const Result entry = run("desktop-file-validate", {autostart});
     QVERIFY2(entry.exitCode == 0 && entry.output.isEmpty(), entry.output.constData());
+    // So does the daily run, and systemd takes its units as they are.
+    const QString units = home.path() + "/.config/systemd/user/";
+    QVERIFY(testsupport::readBytes(units + "gladwick-reminder.service")
+                .contains(QByteArray("\nExecStart=\"" + program.toUtf8() + "/data/Reminder\" --now\n")));
+    QVERIFY(QFileInfo(units + "timers.target.wants/gladwick-reminder.timer").isSymLink());
+    const Result verified =
+        run("systemd-analyze",
+            {"verify", "--user", units + "gladwick-reminder.service", units + "gladwick-reminder.timer"},
+            60000, env);
+    QVERIFY2(verified.exitCode == 0, verified.output.constData());
     const QList<QByteArray> settings =
         testsupport::readBytes(home.path() + "/.config/Corvane/Gladwick/v.1.3/config.txt").split('\n');
     QCOMPARE(settings.size(), 14);
@@ -190,6 +202,13 @@ void XTestInstall::debianPackage()
     QVERIFY2(extract.exitCode == 0, extract.output.constData());
     QVERIFY(QFileInfo(unpacked + "/usr/bin/gladwick").isExecutable());
     QVERIFY(QFileInfo(unpacked + "/usr/lib/gladwick/data/Reminder").isExecutable());
+    QVERIFY(QFileInfo(unpacked + "/usr/lib/gladwick/data/reminder-windows").isExecutable());
+    // The logon entry and the daily run are each user's, written by Gladwick: the package has neither.
+    const Result contents = run("dpkg-deb", {"-c", deb});
+    QVERIFY(contents.output.contains("usr/lib/gladwick/data/Reminder"));
+    QVERIFY2(!contents.output.contains("systemd") && !contents.output.contains("autostart") &&
+                 !contents.output.contains("./etc/"),
+             contents.output.constData());
     QVERIFY(QFileInfo::exists(unpacked + "/usr/lib/gladwick/modules/gladwick-picturecodecs.so"));
     QVERIFY(QFileInfo::exists(unpacked + "/usr/lib/gladwick/modules/gladwick-sound.so"));
     QVERIFY(QFileInfo::exists(unpacked + "/usr/lib/gladwick/modules/gladwick-calendar.so"));
@@ -203,8 +222,8 @@ void XTestInstall::debianPackage()
     QCOMPARE(QString::fromUtf8(description.output),
              QStringLiteral("personal birthday calendar with reminders at logon\n"
                             " Gladwick keeps the birthdays of up to 500 people with their ages, the days\n"
-                            " left, pictures, contacts and gift ideas. Its Reminder starts at logon and\n"
-                            " shows every birthday that is due with a sound.\n"));
+                            " left, pictures, contacts and gift ideas. Its Reminder runs at logon and\n"
+                            " once a day and shows every birthday that is due with a sound.\n"));
 
     const Result depends = run("dpkg-deb", {"-f", deb, "Depends"});
     QVERIFY2(depends.output.contains("libqt6widgets6"), depends.output.constData());

@@ -144,7 +144,10 @@ struct Run {
     gw::FontFactory makeFont;
     gw::ReminderSoundFactory makeSound; // the recording sound when empty
 
-    QDate day = today;                      // the clock's date
+    QDate day = today; // the clock's date
+    // What the front program decided from the files before the run, and the list then.
+    std::optional<gw::ReminderPlan> plan;
+    gw::BirthdayList listBefore;
     QStringList shownNames;                 // the name line of every window shown
     QStringList shownAgeLines;              // and its age line ("no line" when hidden)
     QStringList shownDaysLines;             // and its days line
@@ -197,6 +200,15 @@ struct Run {
 
     int run()
     {
+        const std::optional<gw::Settings> settingsNow = gw::loadSettings(settingsPath().toStdString());
+        gw::Loaded<gw::BirthdayList> listNow = gw::loadList(listPath().toStdString());
+        if (settingsNow && listNow) {
+            listBefore = *listNow;
+            plan = gw::planReminderPass(
+                listBefore, gw::leadTimeDays((*settingsNow)[gw::Settings::LeadTimeIndex]),
+                gw::belatedSince(gw::readReminderConfig(appConfigPath().toStdString())),
+                {day.day(), day.month(), day.year()});
+        }
         gw::ReminderSetup setup;
         setup.desktop = &desktop;
         setup.clock = [d = day] { return gw::CalendarDate{d.day(), d.month(), d.year()}; };
@@ -229,6 +241,18 @@ struct Run {
     }
 
     gw::BirthdayList listAfter() const { return *gw::loadList(listPath().toStdString()); }
+    // The front program's plan came to what the run did: a window exactly when
+    // one showed, and without one the same list written.
+    bool planAgrees() const
+    {
+        if (!plan || plan->showsWindow != !shownNames.isEmpty())
+            return false;
+        if (plan->showsWindow)
+            return true;
+        gw::BirthdayList expected = listBefore;
+        gw::applyArmedChanges(expected, listBefore, plan->rearmed);
+        return expected == listAfter();
+    }
     gw::Settings settingsAfter() const { return *gw::loadSettings(settingsPath().toStdString()); }
 };
 

@@ -86,6 +86,7 @@ void TestReminderPass::leadTime()
     QCOMPARE(run.shownNames, due ? QStringList{"Ada"} : QStringList{});
     QCOMPARE(run.listAfter().entries.at(0).remindArmed, "1");
     QVERIFY(run.desktop.messages.isEmpty());
+    QVERIFY(run.planAgrees());
 }
 
 void TestReminderPass::dueRule_data()
@@ -120,6 +121,7 @@ void TestReminderPass::dueRule()
     run.run();
 
     QCOMPARE(run.shownNames.size(), shown ? 1 : 0);
+    QVERIFY(run.planAgrees());
     // Ticked when shown; otherwise a due entry is left exactly as it was.
     QCOMPARE(run.listAfter().entries.at(0).remindArmed, shown ? "0" : armed.toStdString());
 }
@@ -242,6 +244,7 @@ void TestReminderPass::belated()
     QCOMPARE(run.shownNames, shown);
     QCOMPARE(run.shownDaysLines, daysLines);
     QCOMPARE(run.shownAgeLines, ageLines);
+    QVERIFY(run.planAgrees());
     QCOMPARE(gw::AppConfig(run.appConfigPath()).reminderLastRun(), reminderfixture::today);
 }
 

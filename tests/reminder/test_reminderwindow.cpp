@@ -326,31 +326,35 @@ void TestReminderWindow::dismissedWindowStaysInert()
     QVERIFY(first->isDismissed());
     first->waitForDismissal(); // returns at once
 
+    // The contact window went with the reminder, the toggle released.
+    QVERIFY(firstContact);
+    QVERIFY(!firstContact->isVisible());
+    QVERIFY(!first->contactWindow());
+    QVERIFY(!reminderfixture::named<QPushButton>(*first, "contactButton")->isChecked());
+    QCOMPARE(reminderfixture::named<QPushButton>(*first, "contactButton")->text(), "S98 >>");
+
     // Nothing reacts any more, and nothing closes.
     QTest::mouseClick(reminderfixture::named<QPushButton>(*first, "contactButton"), Qt::LeftButton);
     reminderfixture::tickBox(*first);
     clickAt(*first, QPoint(164, 207));
     first->close();
-    firstContact->close();
-    QTest::mouseClick(reminderfixture::linkButton(*firstContact, 0), Qt::LeftButton);
     QVERIFY(first->isVisible());
-    QVERIFY(reminderfixture::named<QPushButton>(*first, "contactButton")->isChecked());
+    QVERIFY(!reminderfixture::named<QPushButton>(*first, "contactButton")->isChecked());
+    QVERIFY(!first->contactWindow());
     QVERIFY(!reminderfixture::named<QCheckBox>(*first, "dismissBox")->isChecked());
     QVERIFY(!first->dismissedForThisBirthday());
-    QVERIFY(firstContact->isVisible());
     QVERIFY(desktop.openedAddresses.isEmpty());
 
-    // The next window takes the first one's place; the first contact
-    // window stays until the next one opens its own.
+    // The next window starts released and opens its own contact window.
     gw::BirthdayEntry other = sample();
     other.name = "Bert";
     first = std::make_unique<gw::ReminderWindow>(look, other, 1, 40, QImage(), desktop, contact);
     first->show();
-    QVERIFY(firstContact);
     QVERIFY(!reminderfixture::named<QPushButton>(*first, "contactButton")->isChecked());
     reminderfixture::named<QPushButton>(*first, "contactButton")->click();
     QVERIFY(!firstContact);
     QVERIFY(first->contactWindow());
+    QCOMPARE(first->contactWindow()->contactField1()->text(), "0117 496 0000");
 }
 
 void TestReminderWindow::render_data()

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <optional>
+
 namespace {
 
 QString run(const QString &program, const QStringList &arguments)
@@ -55,18 +57,6 @@ QRect frameOf(const QString &window)
                            extents[1].trimmed().toInt(), extents[3].trimmed().toInt());
 }
 
-// Debian keeps it in the multiarch folder, e.g. /usr/lib/<triplet>/faketime.
-QString libfaketime()
-{
-    const QStringList folders = QDir("/usr/lib").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &folder : QStringList{"."} + folders) {
-        const QString path = "/usr/lib/" + folder + "/faketime/libfaketime.so.1";
-        if (QFile::exists(path))
-            return QDir::cleanPath(path);
-    }
-    return {};
-}
-
 gw::BirthdayEntry person(const char *name, const char *day, const char *month, const char *remindOn = "1")
 {
     gw::BirthdayEntry e;
@@ -80,12 +70,86 @@ gw::BirthdayEntry person(const char *name, const char *day, const char *month, c
     return e;
 }
 
+QString settingsPath()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Corvane/Gladwick/v.1.3/config.txt";
+}
+QString listPath()
+{
+    return QDir::homePath() + "/Documents/Corvane/Gladwick/v.1.3/list.txt";
+}
+QString appConfigPath()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Corvane/Gladwick/v.1.3/gladwick.conf";
+}
+
+gw::Settings profileSettings()
+{
+    const QString stageData = testsupport::stageDir() + "/data";
+    gw::Settings settings;
+    settings.slots = {"0",       "0",    "1",     "100",     "50", "900",   "660",
+                      "2004735", "NONE", "99999", "English", "1",  "99999", stageData.toStdString(),
+                      ""};
+    return settings;
+}
+
+// The settings above and the list; the list's bytes.
+QByteArray writeProfile(const gw::BirthdayList &list)
+{
+    testsupport::writeBytes(settingsPath(),
+                            QByteArray::fromStdString(gw::formatSettingsReminder(profileSettings())));
+    const QByteArray bytes = QByteArray::fromStdString(gw::formatList(list));
+    testsupport::writeBytes(listPath(), bytes);
+    QFile::remove(appConfigPath());
+    return bytes;
+}
+
+// The staged Reminder on 15 June 2024 with the test's display, or with
+// `display` in DISPLAY ("" for none).
+void startReminder(QProcess &program, const QStringList &arguments,
+                   const std::optional<QString> &display = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!testsupport::addFakeTime(env, "@2024-06-15 10:00:00"))
+        qFatal("libfaketime is missing (package faketime)");
+    if (display) {
+        env.remove("WAYLAND_DISPLAY");
+        if (display->isEmpty())
+            env.remove("DISPLAY");
+        else
+            env.insert("DISPLAY", *display);
+    }
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(QDir::homePath());
+    program.start(testsupport::stageDir() + "/data/Reminder", arguments);
+}
+
+struct EndIt {
+    QProcess &p;
+    ~EndIt()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+};
+
+int visibleWindows(const QString &title)
+{
+    const QString ids = run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    return ids.isEmpty() ? 0 : int(ids.split(u'\n').size());
+}
+
 } // namespace
 
 class XTestReminder : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void tickAndOk();
+    void twoStartedTogetherShowOneWindow();
+    void runWithoutADisplay_data();
+    void runWithoutADisplay();
 };
 
 void XTestReminder::tickAndOk()
@@ -113,30 +177,16 @@ void XTestReminder::tickAndOk()
     const QByteArray before = QByteArray::fromStdString(gw::formatList(list));
     QVERIFY(testsupport::writeBytes(listPath, before));
 
-    const QString faketime = libfaketime();
-    QVERIFY2(!faketime.isEmpty(), "libfaketime is missing (package faketime)");
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LD_PRELOAD", faketime);
-    env.insert("FAKETIME", "@2024-06-15 10:00:00");
-    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-    // libfaketime comes before the sanitizer runtime in the load order.
-    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    QVERIFY2(testsupport::addFakeTime(env, "@2024-06-15 10:00:00"),
+             "libfaketime is missing (package faketime)");
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.setWorkingDirectory(QDir::homePath());
     program.start(reminder, {});
     QVERIFY(program.waitForStarted());
-    struct EndIt {
-        QProcess &p;
-        ~EndIt()
-        {
-            if (p.state() != QProcess::NotRunning) {
-                p.kill();
-                p.waitForFinished(5000);
-            }
-        }
-    } endIt{program};
+    EndIt endIt{program};
 
     // Reminder waits five seconds before it reads anything.
     const QString window = testsupport::waitForWindow("^Gladwick Reminder$", 60000);
@@ -180,6 +230,95 @@ void XTestReminder::tickAndOk()
     }
     QVERIFY(after[gw::Settings::ReminderWindowX] != "99999");
     QVERIFY(after[gw::Settings::ReminderWindowY] != "99999");
+}
+
+void XTestReminder::twoStartedTogetherShowOneWindow()
+{
+    // Logon entry and timer at once: one window for Zoë's birthday.
+    gw::BirthdayEntry zoe = person("Zo\xc3\xab", "15", "6");
+    zoe.contactField1 = "0117 496 0000";
+    gw::BirthdayList list;
+    list.entries = {zoe};
+    writeProfile(list);
+    QProcess first;
+    QProcess second;
+    first.setProcessChannelMode(QProcess::ForwardedChannels);
+    startReminder(first, {"--now"});
+    startReminder(second, {"--now"});
+    EndIt endFirst{first};
+    EndIt endSecond{second};
+    QVERIFY(first.waitForStarted() && second.waitForStarted());
+
+    const QString window = testsupport::waitForWindow("^Gladwick Reminder$", 60000);
+    QVERIFY2(!window.isEmpty(), "no reminder window");
+    // One of the two ended at once, with nothing written.
+    QElapsedTimer clock;
+    clock.start();
+    while (first.state() != QProcess::NotRunning && second.state() != QProcess::NotRunning &&
+           clock.elapsed() < 20000)
+        QTest::qWait(100);
+    QProcess &ended = first.state() == QProcess::NotRunning ? first : second;
+    QProcess &showing = &ended == &first ? second : first;
+    QCOMPARE(ended.state(), QProcess::NotRunning);
+    QCOMPARE(ended.exitCode(), 0);
+    QCOMPARE(showing.state(), QProcess::Running);
+    QThread::msleep(1000);
+    QCOMPARE(visibleWindows("Gladwick Reminder"), 1);
+
+    // The contact window goes with its reminder.
+    clickInWindow(window, QPoint(379, 215));
+    QVERIFY2(!testsupport::waitForWindow("^CONTACT$", 10000).isEmpty(), "no contact window");
+    testsupport::saveScreen("reminder-with-contact");
+    clickInWindow(window, QPoint(368, 248)); // OK
+    QVERIFY2(showing.waitForFinished(30000), "Reminder did not end");
+    QCOMPARE(showing.exitCode(), 0);
+    QCOMPARE(visibleWindows("CONTACT"), 0);
+
+    // The lock went with the run: the next Reminder runs.
+    QProcess third;
+    startReminder(third, {"--now"});
+    EndIt endThird{third};
+    QVERIFY(!testsupport::waitForWindow("^Gladwick Reminder$", 60000).isEmpty());
+}
+
+void XTestReminder::runWithoutADisplay_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<bool>("due");
+    QTest::addColumn<bool>("written");
+    // A display that cannot be opened matters only when a window must show.
+    QTest::newRow("a display that does not open, nothing due") << ":4242" << false << true;
+    QTest::newRow("a display that does not open, one due") << ":4242" << true << false;
+    QTest::newRow("no display named, nothing due") << "" << false << false;
+}
+
+void XTestReminder::runWithoutADisplay()
+{
+    QFETCH(QString, display);
+    QFETCH(bool, due);
+    QFETCH(bool, written);
+    // Ann's birthday passed last week and was dismissed: a run arms it again.
+    gw::BirthdayList list;
+    list.entries = {person("Ann", "8", "6")};
+    list.entries[0].remindArmed = "0";
+    if (due)
+        list.entries.push_back(person("Zo\xc3\xab", "15", "6"));
+    const QByteArray before = writeProfile(list);
+
+    QProcess program;
+    startReminder(program, {"--now"}, display);
+    EndIt endIt{program};
+    QVERIFY2(program.waitForFinished(30000), "Reminder did not end");
+    QCOMPARE(program.exitCode(), 0);
+    if (!written) {
+        QCOMPARE(testsupport::readBytes(listPath()), before);
+        QVERIFY(!QFile::exists(appConfigPath()));
+        QVERIFY(QString::fromUtf8(program.readAllStandardError()).contains("needs a graphical desktop"));
+        return;
+    }
+    list.entries[0].remindArmed = "1";
+    QCOMPARE(testsupport::readBytes(listPath()), QByteArray::fromStdString(gw::formatList(list)));
+    QCOMPARE(testsupport::readBytes(appConfigPath()), QByteArray("[reminder]\nlastRun=2024-06-15\n"));
 }
 
 QTEST_GUILESS_MAIN(XTestReminder)

@@ -114,6 +114,28 @@ QProcessEnvironment homeEnvironment(const QString &home)
     return env;
 }
 
+bool addFakeTime(QProcessEnvironment &env, const QString &start)
+{
+    // Debian keeps it in the multiarch folder, e.g. /usr/lib/<triplet>/faketime.
+    QString library;
+    const QStringList folders = QDir("/usr/lib").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &folder : QStringList{"."} + folders) {
+        const QString path = "/usr/lib/" + folder + "/faketime/libfaketime.so.1";
+        if (QFile::exists(path)) {
+            library = QDir::cleanPath(path);
+            break;
+        }
+    }
+    if (library.isEmpty())
+        return false;
+    env.insert("LD_PRELOAD", library);
+    env.insert("FAKETIME", start);
+    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    // libfaketime comes before the sanitizer runtime in the load order.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    return true;
+}
+
 void startGladwick(QProcess &gladwick, const QString &home)
 {
     gladwick.setProcessEnvironment(homeEnvironment(home));

@@ -39,6 +39,10 @@ bool writeKnownUserProfile(const QString &home);
 // This process's environment for a program of the stage living in home
 // (HOME, XDG_CONFIG_HOME) on the test's own display.
 QProcessEnvironment homeEnvironment(const QString &home);
+// env with libfaketime preloaded (package faketime), the clock starting at
+// FAKETIME's value (e.g. "@2024-06-15 10:00:00") and running on; the
+// monotonic clock stays real. False when libfaketime is missing.
+bool addFakeTime(QProcessEnvironment &env, const QString &start);
 // The staged Gladwick started in home, its output on the test's.
 void startGladwick(QProcess &gladwick, const QString &home);
 
