@@ -245,6 +245,9 @@ enum class Text : int {
     // Lines 260 to 279: birthdays without a year.
     YearUnknownCheckBox = 260 - 1, // the editor's box beside the year
     // Lines 280 to 299: Reminder's daily run and the day's turn.
+    ShowRemindersAction = 280 - 1, // first menu: Reminder now, without its logon wait
+    NoRemindersNow = 281 - 1,      // that item when no window would show
+    ReminderNotStarted = 282 - 1,
     // Lines 300 to 319: data safety: restore preview, field limits, rescue file.
     ExportNotAFile = 300 - 1,
     BackupNotWrittenQuestion = 301 - 1,

@@ -137,6 +137,9 @@ constexpr NewText compiledTexts[] = {
     // birthdays without a year
     {Text::YearUnknownCheckBox, "Year unknown"},
     // Reminder's daily run and the day's turn
+    {Text::ShowRemindersAction, "Show today's reminders"},
+    {Text::NoRemindersNow, "There are no reminders to show now."},
+    {Text::ReminderNotStarted, "Gladwick Reminder could not be started."},
     // data safety
     {Text::ExportNotAFile,
      "Only a file can take the calendar, and %1 is none (a folder, a pipe or a device)."},

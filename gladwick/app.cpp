@@ -10,6 +10,7 @@
 #include "core/languagecodes.h"
 #include "core/languagefiles.h"
 #include "core/migration.h"
+#include "core/reminderrun.h"
 #include "core/textrules.h"
 #include "desktop/appconfig.h"
 #include "desktop/autostart.h"
@@ -17,6 +18,7 @@
 #include "desktop/builtinpictures.h"
 #include "desktop/colours.h"
 #include "desktop/dailyrun.h"
+#include "desktop/dayturn.h"
 #include "desktop/desktopservices.h"
 #include "desktop/endsignals.h"
 #include "desktop/fonts.h"
@@ -46,6 +48,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -185,8 +189,23 @@ bool GladwickApp::startUp()
     takeInRescuedList();
     if (ended_)
         return false;
+    watchTheDay();
     sync_->startAtStart();
     return true;
+}
+
+void GladwickApp::watchTheDay()
+{
+    // A window left open over midnight shows the new day.
+    dayTurn_ = std::make_unique<DayTurnWatch>();
+    connect(dayTurn_.get(), &DayTurnWatch::dayMayHaveTurned, this, &GladwickApp::turnDay);
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+            if (dayTurnPending_)
+                QTimer::singleShot(0, this, &GladwickApp::turnDay);
+        });
+    if (options_.watchSystemBus)
+        QTimer::singleShot(0, this, [this] { dayTurn_->watchSystemBus(); });
 }
 
 bool GladwickApp::prepareProfile()
@@ -754,6 +773,9 @@ void GladwickApp::dispatch(MainWindow::Command command)
     case MainWindow::Command::ToggleBelatedReminders:
         toggleBelatedReminders();
         break;
+    case MainWindow::Command::ShowTodaysReminders:
+        showTodaysReminders();
+        break;
     case MainWindow::Command::Undo:
         undo();
         break;
@@ -1160,6 +1182,36 @@ void GladwickApp::toggleBelatedReminders()
         return;
     }
     action->setChecked(on);
+}
+
+void GladwickApp::turnDay()
+{
+    if (!window_ || ended_)
+        return;
+    // An editor or a message keeps its window as it is; the lists turn when
+    // it has closed and the main window has the focus again.
+    dayTurnPending_ = otherWindowOpen();
+    if (!dayTurnPending_)
+        window_->turnDay();
+}
+
+void GladwickApp::showTodaysReminders()
+{
+    // Reminder reads the list as written after the last change; a run that
+    // would show nothing would look like a menu item that does nothing.
+    const ReminderPlan plan =
+        planReminderPass(list_, leadTimeDays(settings_[Settings::LeadTimeIndex]),
+                         belatedSince(readReminderConfig(profile_.appConfigFile())), options_.clock());
+    if (!plan.showsWindow) {
+        options_.desktop->message(window_.get(), text(Text::ShowRemindersAction), text(Text::NoRemindersNow));
+        return;
+    }
+    const DataLayout data = DataLayout::ofProgramFolder(options_.programFolder);
+    if (!options_.desktop->startProgram(pathText(data.reminderProgram()), {QStringLiteral("--now")},
+                                        pathText(data.folder))) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::ReminderNotStarted));
+    }
 }
 
 void GladwickApp::pushUndo(UndoStep step)

@@ -24,6 +24,7 @@
 
 namespace gw {
 
+class DayTurnWatch;
 class DesktopServices;
 class HoverHighlight;
 class SingleInstance;
@@ -34,6 +35,7 @@ struct GladwickOptions {
     Clock clock = systemClock();
     Pacing pacing;
     SingleInstance *instance = nullptr; // this session's lock and command socket, when held
+    bool watchSystemBus = false;        // resumes and zone changes from logind and timedated
 };
 
 class GladwickApp : public QObject {
@@ -83,6 +85,10 @@ public:
     void restoreBackup();
     void toggleBelatedReminders();
     void undo();
+    void showTodaysReminders();
+    // The lists show the new day's ages, days left and colour; while another
+    // window is open, once it has closed.
+    void turnDay();
     // The close box: the list, then the settings, then the end.
     void closePath();
     // A termination signal in the main loop, or the session manager's quit:
@@ -191,6 +197,9 @@ private:
     bool ended_ = false;
     bool inMainLoop_ = false;
     bool endingBySignal_ = false; // no questions: the close path keeps the list as it can
+    void watchTheDay();
+    std::unique_ptr<DayTurnWatch> dayTurn_;
+    bool dayTurnPending_ = false;
 };
 
 } // namespace gw

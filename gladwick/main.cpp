@@ -142,6 +142,7 @@ int main(int argc, char *argv[])
     options.programFolder = gw::pathBytes(folder) + "/";
     options.desktop = &desktop;
     options.instance = instance.holdsLock() ? &instance : nullptr;
+    options.watchSystemBus = true;
     gw::GladwickApp app(std::move(options));
     QObject::connect(&endSignals, &gw::EndSignals::received, &app, &gw::GladwickApp::endBySignal);
     return app.run();

@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTabWidget>
@@ -243,6 +244,7 @@ struct MainWindow::Impl {
     std::array<QWidget *, listCount> pages{};
     std::array<ClickableList *, listCount> lists{}; // one a tab, made on demand
     std::array<ListSortState, listCount> sortStates;
+    std::array<std::optional<CalendarDate>, listCount> filledOn; // the day of each list's last fill
     bool tabChangeFromCode = false;
     DetailsPanel details;
 
@@ -585,6 +587,8 @@ void MainWindow::buildMenus()
     d->mainMenu->addSeparator();
     addCommand(d->mainMenu, d->text(Text::BelatedRemindersAction), "belatedRemindersAction",
                Command::ToggleBelatedReminders, true);
+    addCommand(d->mainMenu, d->text(Text::ShowRemindersAction), "showRemindersAction",
+               Command::ShowTodaysReminders);
     d->sound->setChecked(d->settings.number(Settings::SoundOn) != 0);
 
     d->helpMenu = menuBar()->addMenu(QStringLiteral("?"));
@@ -723,6 +727,22 @@ void MainWindow::updateLeadTimeChecks()
 
 namespace {
 
+constexpr int ageColumn = 4;
+constexpr int daysLeftColumn = 5;
+
+// The cells that change with the day: the age, the days left and today's colour.
+void showDays(QTreeWidgetItem *row, const BirthdayStatus &status)
+{
+    row->setText(ageColumn, status.age ? QString::number(*status.age) : QString());
+    row->setText(daysLeftColumn, QString::number(status.daysLeft));
+    for (int column = 0; column < columnCount; ++column) {
+        if (status.daysLeft == 0)
+            row->setBackground(column, todayColour);
+        else if (row->data(column, Qt::BackgroundRole).isValid())
+            row->setData(column, Qt::BackgroundRole, QVariant());
+    }
+}
+
 // Adds the rows of the entries that pass the filter, in table order.
 void fillList(QTreeWidget *view, const BirthdayList &list, const CalendarDate &today,
               const std::function<bool(const BirthdayEntry &)> &listed)
@@ -735,16 +755,12 @@ void fillList(QTreeWidget *view, const BirthdayList &list, const CalendarDate &t
             continue;
         const BirthdayStatus status =
             birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, today);
-        auto *row = new QTreeWidgetItem(QStringList{
-            toQt(entry.name), toQt(entry.birthDay), toQt(entry.birthMonth),
-            status.age ? toQt(entry.birthYear) : QString(),
-            status.age ? QString::number(*status.age) : QString(), QString::number(status.daysLeft),
-            readInt32(entry.remindOn) != 0 ? QStringLiteral("X") : QString()});
+        auto *row = new QTreeWidgetItem(
+            QStringList{toQt(entry.name), toQt(entry.birthDay), toQt(entry.birthMonth),
+                        status.age ? toQt(entry.birthYear) : QString(), QString(), QString(),
+                        readInt32(entry.remindOn) != 0 ? QStringLiteral("X") : QString()});
         markRow(row, list, index);
-        if (status.daysLeft == 0) {
-            for (int column = 0; column < columnCount; ++column)
-                row->setBackground(column, todayColour);
-        }
+        showDays(row, status);
         rows.append(row);
     }
     view->addTopLevelItems(rows);
@@ -755,7 +771,8 @@ void fillList(QTreeWidget *view, const BirthdayList &list, const CalendarDate &t
 void MainWindow::fillAllList()
 {
     ensureList(0);
-    fillList(d->lists[0], d->list, d->clock(), [](const BirthdayEntry &) { return true; });
+    d->filledOn[0] = d->clock();
+    fillList(d->lists[0], d->list, *d->filledOn[0], [](const BirthdayEntry &) { return true; });
 }
 
 void MainWindow::fillMonthList(int month)
@@ -763,8 +780,38 @@ void MainWindow::fillMonthList(int month)
     if (month < 1 || month > 12)
         return;
     ensureList(month);
-    fillList(d->lists[static_cast<std::size_t>(month)], d->list, d->clock(),
+    std::optional<CalendarDate> &day = d->filledOn[static_cast<std::size_t>(month)];
+    day = d->clock();
+    fillList(d->lists[static_cast<std::size_t>(month)], d->list, *day,
              [month](const BirthdayEntry &entry) { return readInt32(entry.birthMonth) == month; });
+}
+
+bool MainWindow::turnDay()
+{
+    const CalendarDate today = d->clock();
+    bool turned = false;
+    for (std::size_t at = 0; at < d->lists.size(); ++at) {
+        ClickableList *view = d->lists[at];
+        if (!view || !d->filledOn[at] || *d->filledOn[at] == today)
+            continue;
+        turned = true;
+        d->filledOn[at] = today;
+        // The rows stay, with their order, selection and scroll position: only
+        // the day's cells change, and a sorted list is sorted again as it was.
+        const int scroll = view->verticalScrollBar()->value();
+        for (int r = 0; r < view->topLevelItemCount(); ++r) {
+            QTreeWidgetItem *row = view->topLevelItem(r);
+            if (const std::optional<int> i = gw::entryOfRow(row, d->list)) {
+                const BirthdayEntry &entry = d->list.entries[static_cast<std::size_t>(*i)];
+                showDays(row, birthdayStatus(entry.birthDay, entry.birthMonth, entry.birthYear, today));
+            }
+        }
+        const ListSortState &sorted = d->sortStates[at];
+        if (sorted.column >= 0)
+            sortListRows(view, sorted.column, sorted.ascending);
+        view->verticalScrollBar()->setValue(scroll);
+    }
+    return turned;
 }
 
 void MainWindow::refillVisibleList()

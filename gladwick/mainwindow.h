@@ -45,6 +45,7 @@ public:
         AddressBookSync,        // first menu
         RestoreBackup,          // first menu
         ToggleBelatedReminders, // first menu, ticked item
+        ShowTodaysReminders,    // first menu
         Undo,                   // pop-up menu and Ctrl+Z
     };
     Q_ENUM(Command)
@@ -74,6 +75,10 @@ public:
     void fillAllList();
     void fillMonthList(int month);
     void refillVisibleList();
+    // The lists filled on another day than today show today's ages, days
+    // left and colour; false when none was. Call it only while the list
+    // shown is the list the rows were filled from (no editor open).
+    bool turnDay();
 
     int currentTab() const;
     void setCurrentTab(int tab); // without running a refill

@@ -396,6 +396,7 @@ void TestMainWindow::menuItemsAndButtonsAskForCommands_data()
     QTest::newRow("sync item") << "syncAction" << Command::AddressBookSync;
     QTest::newRow("restore item") << "restoreBackupAction" << Command::RestoreBackup;
     QTest::newRow("belated item") << "belatedRemindersAction" << Command::ToggleBelatedReminders;
+    QTest::newRow("reminders now") << "showRemindersAction" << Command::ShowTodaysReminders;
     QTest::newRow("pop-up undo") << "undoAction" << Command::Undo;
 }
 
@@ -438,7 +439,8 @@ void TestMainWindow::menusInTheirOrder()
     QCOMPARE(names(f.child<QMenu>("mainMenu")),
              (QStringList{"languageMenu", "updateCheckAction", "-", "soundAction", "soundFileAction",
                           "colourAction", "leadTimeMenu", "-", "importContactsAction", "exportCalendarAction",
-                          "syncAction", "restoreBackupAction", "-", "belatedRemindersAction"}));
+                          "syncAction", "restoreBackupAction", "-", "belatedRemindersAction",
+                          "showRemindersAction"}));
     QCOMPARE(names(f.child<QMenu>("helpMenu")),
              (QStringList{"aboutAction", "helpAction", "versionCheckAction"}));
     QCOMPARE(names(window.popupMenu()), (QStringList{"newEntryAction", "editEntryAction", "deleteEntryAction",
@@ -450,6 +452,7 @@ void TestMainWindow::menusInTheirOrder()
         {Command::AddressBookSync, "Address book sync…"},
         {Command::RestoreBackup, "Restore a backup…"},
         {Command::ToggleBelatedReminders, "Remind me of birthdays I missed"},
+        {Command::ShowTodaysReminders, "Show today's reminders"},
         {Command::Undo, "Undo"},
     };
     for (const auto &[command, text] : texts)
@@ -613,11 +616,11 @@ void TestMainWindow::textsAndColours()
     QStringList first;
     for (const QAction *action : menus[0]->menu()->actions())
         first << (action->isSeparator() ? QString("-") : action->text());
-    QCOMPARE(first,
-             (QStringList{"Language", "Look for new versions at every start", "-", "Play the reminder sound",
-                          "Choose the reminder sound…", "Colour", "Remind days in advance", "-",
-                          "Import contacts (vCard)…", "Export calendar (iCalendar)…", "Address book sync…",
-                          "Restore a backup…", "-", "Remind me of birthdays I missed"}));
+    QCOMPARE(first, (QStringList{"Language", "Look for new versions at every start", "-",
+                                 "Play the reminder sound", "Choose the reminder sound…", "Colour",
+                                 "Remind days in advance", "-", "Import contacts (vCard)…",
+                                 "Export calendar (iCalendar)…", "Address book sync…", "Restore a backup…",
+                                 "-", "Remind me of birthdays I missed", "Show today's reminders"}));
     QStringList help;
     for (const QAction *action : menus[1]->menu()->actions())
         help << action->text();
