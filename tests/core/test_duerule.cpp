@@ -2,6 +2,7 @@
 // (the lead-time table is tested with the settings).
 #include "core/birthdaylist.h"
 #include "core/duerule.h"
+#include "entrybuilder.h"
 
 #include <QTest>
 
@@ -17,19 +18,9 @@ Q_DECLARE_METATYPE(std::optional<gw::CalendarDate>)
 Q_DECLARE_METATYPE(std::optional<gw::BelatedBirthday>)
 Q_DECLARE_METATYPE(std::optional<qlonglong>)
 
-namespace {
+using testsupport::entry;
 
-gw::BirthdayEntry born(int day, int month, int year, const char *remindOn = "1", const char *armed = "1")
-{
-    gw::BirthdayEntry e;
-    e.name = "Ada";
-    e.birthDay = std::to_string(day);
-    e.birthMonth = std::to_string(month);
-    e.birthYear = std::to_string(year);
-    e.remindOn = remindOn;
-    e.remindArmed = armed;
-    return e;
-}
+namespace {
 
 gw::BirthdayEntry withoutYear(gw::BirthdayEntry e)
 {
@@ -124,37 +115,38 @@ void TestDueRule::belated_data()
     // Today is 15 June 2024 in every row.
     const std::optional<BelatedBirthday> none;
     QTest::newRow("last run 3 days ago, birthday 2 days ago")
-        << born(13, 6, 1990) << std::optional(CalendarDate{12, 6, 2024})
+        << entry("Ada", 13, 6, 1990) << std::optional(CalendarDate{12, 6, 2024})
         << std::optional(BelatedBirthday{2, 34});
-    QTest::newRow("yesterday") << born(14, 6, 1990) << std::optional(CalendarDate{12, 6, 2024})
+    QTest::newRow("yesterday") << entry("Ada", 14, 6, 1990) << std::optional(CalendarDate{12, 6, 2024})
                                << std::optional(BelatedBirthday{1, 34});
     QTest::newRow("on the day of the last run")
-        << born(12, 6, 1990) << std::optional(CalendarDate{12, 6, 2024}) << none;
+        << entry("Ada", 12, 6, 1990) << std::optional(CalendarDate{12, 6, 2024}) << none;
     QTest::newRow("last run yesterday")
-        << born(14, 6, 1990) << std::optional(CalendarDate{14, 6, 2024}) << none;
+        << entry("Ada", 14, 6, 1990) << std::optional(CalendarDate{14, 6, 2024}) << none;
     QTest::newRow("ran today already")
-        << born(14, 6, 1990) << std::optional(CalendarDate{15, 6, 2024}) << none;
+        << entry("Ada", 14, 6, 1990) << std::optional(CalendarDate{15, 6, 2024}) << none;
     QTest::newRow("birthday today is due, not belated")
-        << born(15, 6, 1990) << std::optional(CalendarDate{10, 6, 2024}) << none;
+        << entry("Ada", 15, 6, 1990) << std::optional(CalendarDate{10, 6, 2024}) << none;
     QTest::newRow("20 days off: 14 days ago counts")
-        << born(1, 6, 1990) << std::optional(CalendarDate{26, 5, 2024})
+        << entry("Ada", 1, 6, 1990) << std::optional(CalendarDate{26, 5, 2024})
         << std::optional(BelatedBirthday{14, 34});
     QTest::newRow("20 days off: 15 days ago does not")
-        << born(31, 5, 1990) << std::optional(CalendarDate{26, 5, 2024}) << none;
+        << entry("Ada", 31, 5, 1990) << std::optional(CalendarDate{26, 5, 2024}) << none;
     QTest::newRow("no year: the day, no age")
-        << withoutYear(born(13, 6, 1990)) << std::optional(CalendarDate{12, 6, 2024})
+        << withoutYear(entry("Ada", 13, 6, 1990)) << std::optional(CalendarDate{12, 6, 2024})
         << std::optional(BelatedBirthday{2, std::nullopt});
     QTest::newRow("no year, 14 days ago")
-        << withoutYear(born(1, 6, 1990)) << std::optional(CalendarDate{26, 5, 2024})
+        << withoutYear(entry("Ada", 1, 6, 1990)) << std::optional(CalendarDate{26, 5, 2024})
         << std::optional(BelatedBirthday{14, std::nullopt});
-    QTest::newRow("first run") << born(13, 6, 1990) << std::optional<CalendarDate>() << none;
-    QTest::newRow("dismissed") << born(13, 6, 1990, "1", "0") << std::optional(CalendarDate{12, 6, 2024})
-                               << none;
-    QTest::newRow("switched off") << born(13, 6, 1990, "0", "1") << std::optional(CalendarDate{12, 6, 2024})
-                                  << none;
-    QTest::newRow("clock set back") << born(13, 6, 1990) << std::optional(CalendarDate{20, 6, 2024}) << none;
+    QTest::newRow("first run") << entry("Ada", 13, 6, 1990) << std::optional<CalendarDate>() << none;
+    QTest::newRow("dismissed") << entry("Ada", 13, 6, 1990, {}, "1", "0")
+                               << std::optional(CalendarDate{12, 6, 2024}) << none;
+    QTest::newRow("switched off") << entry("Ada", 13, 6, 1990, {}, "0", "1")
+                                  << std::optional(CalendarDate{12, 6, 2024}) << none;
+    QTest::newRow("clock set back") << entry("Ada", 13, 6, 1990) << std::optional(CalendarDate{20, 6, 2024})
+                                    << none;
     QTest::newRow("beyond the limit, long off")
-        << born(30, 12, 1990) << std::optional(CalendarDate{28, 12, 2023}) << none;
+        << entry("Ada", 30, 12, 1990) << std::optional(CalendarDate{28, 12, 2023}) << none;
 }
 
 void TestDueRule::belated()
@@ -168,12 +160,15 @@ void TestDueRule::belated()
 void TestDueRule::belatedAcrossTheYearEnd()
 {
     // Born 29 February: counted on 28 February 2023, the age reached then.
-    QCOMPARE(gw::belatedBirthday(born(29, 2, 2000), CalendarDate{20, 2, 2023}, CalendarDate{3, 3, 2023}),
-             (BelatedBirthday{3, 23}));
-    QCOMPARE(gw::belatedBirthday(born(30, 12, 1990), CalendarDate{28, 12, 2023}, CalendarDate{2, 1, 2024}),
-             (BelatedBirthday{3, 33}));
-    QCOMPARE(gw::belatedBirthday(born(1, 1, 1990), CalendarDate{30, 12, 2023}, CalendarDate{2, 1, 2024}),
-             (BelatedBirthday{1, 34}));
+    QCOMPARE(
+        gw::belatedBirthday(entry("Ada", 29, 2, 2000), CalendarDate{20, 2, 2023}, CalendarDate{3, 3, 2023}),
+        (BelatedBirthday{3, 23}));
+    QCOMPARE(
+        gw::belatedBirthday(entry("Ada", 30, 12, 1990), CalendarDate{28, 12, 2023}, CalendarDate{2, 1, 2024}),
+        (BelatedBirthday{3, 33}));
+    QCOMPARE(
+        gw::belatedBirthday(entry("Ada", 1, 1, 1990), CalendarDate{30, 12, 2023}, CalendarDate{2, 1, 2024}),
+        (BelatedBirthday{1, 34}));
 }
 
 void TestDueRule::dayNumbers()

@@ -1,5 +1,6 @@
 // The one field-merge rule, with either side as the winner.
 #include "core/fieldmerge.h"
+#include "entrybuilder.h"
 
 #include <QTest>
 
@@ -9,13 +10,8 @@ namespace {
 
 gw::BirthdayEntry withGifts(const QString &gifts)
 {
-    gw::BirthdayEntry e;
-    e.name = "Ada";
-    e.birthDay = "10";
-    e.birthMonth = "12";
-    e.birthYear = "1815";
-    e.giftIdeas = gifts.toStdString();
-    return e;
+    // No reminder fields: a test of them sets them itself.
+    return testsupport::entry("Ada", "10", "12", "1815", gifts.toStdString(), "", "");
 }
 
 } // namespace

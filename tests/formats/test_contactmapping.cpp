@@ -1,6 +1,7 @@
 #include "formats/contactmapping.h"
 #include "formats/textconvert.h"
 
+#include "entrybuilder.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -11,6 +12,8 @@ using namespace gw::vcard;
 
 Q_DECLARE_METATYPE(gw::BirthdayEntry)
 
+using testsupport::entry;
+
 namespace {
 
 const CalendarDate fixedToday{24, 12, 2026};
@@ -18,18 +21,6 @@ const CalendarDate fixedToday{24, 12, 2026};
 std::string fixture(const char *name)
 {
     return testsupport::readBytes(testsupport::sourceDir() + "/tests/formats/fixtures/" + name).toStdString();
-}
-
-BirthdayEntry entry(std::string name, std::string d, std::string m, std::string y)
-{
-    BirthdayEntry e;
-    e.name = std::move(name);
-    e.birthDay = std::move(d);
-    e.birthMonth = std::move(m);
-    e.birthYear = std::move(y);
-    e.remindOn = "1";
-    e.remindArmed = "1";
-    return e;
 }
 
 std::string card(const std::string &name, const std::string &bday)

@@ -1,5 +1,6 @@
 #include "formats/icalexport.h"
 
+#include "entrybuilder.h"
 #include "testsupport.h"
 
 #include <QJsonDocument>
@@ -9,17 +10,9 @@
 
 using namespace gw;
 
-namespace {
+using testsupport::entry;
 
-BirthdayEntry entry(std::string name, std::string d, std::string m, std::string y)
-{
-    BirthdayEntry e;
-    e.name = std::move(name);
-    e.birthDay = std::move(d);
-    e.birthMonth = std::move(m);
-    e.birthYear = std::move(y);
-    return e;
-}
+namespace {
 
 // The events as the independent parser reads them.
 QList<QJsonObject> readBack(const std::string &calendar)

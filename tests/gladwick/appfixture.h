@@ -5,6 +5,7 @@
 #include "core/profile.h"
 #include "core/settings.h"
 #include "desktop/userfolders.h"
+#include "entrybuilder.h"
 #include "fakedesktopservices.h"
 #include "gladwick/app.h"
 #include "gladwick/contactimport.h"
@@ -132,18 +133,6 @@ struct RunningApp {
     }
 };
 
-inline gw::BirthdayEntry person(const std::string &name, int day, int month, int year,
-                                const std::string &giftIdeas = {})
-{
-    gw::BirthdayEntry e;
-    e.name = name;
-    e.birthDay = std::to_string(day);
-    e.birthMonth = std::to_string(month);
-    e.birthYear = std::to_string(year);
-    e.remindOn = "1";
-    e.remindArmed = "1";
-    e.giftIdeas = giftIdeas;
-    return e;
-}
+using testsupport::entry;
 
 } // namespace appfixture

@@ -7,6 +7,7 @@
 #include "core/language.h"
 #include "core/settings.h"
 #include "desktop/fonts.h"
+#include "entrybuilder.h"
 #include "gladwick/mainwindow.h"
 #include "testsupport.h"
 
@@ -61,24 +62,13 @@ inline gw::Clock fixedClock()
     return [] { return fixedToday; };
 }
 
-inline gw::BirthdayEntry entry(const std::string &name, const std::string &day = "1",
-                               const std::string &month = "1", const std::string &year = "1980")
-{
-    gw::BirthdayEntry e;
-    e.name = name;
-    e.birthDay = day;
-    e.birthMonth = month;
-    e.birthYear = year;
-    e.remindOn = "1";
-    e.remindArmed = "1";
-    return e;
-}
+using testsupport::entry;
 
 inline gw::BirthdayList listOf(const std::vector<std::string> &names)
 {
     gw::BirthdayList list;
     for (const std::string &n : names)
-        list.entries.push_back(entry(n));
+        list.entries.push_back(entry(n, "1", "1", "1980"));
     return list;
 }
 

@@ -53,7 +53,7 @@ gw::BirthdayList listOf(const QList<std::pair<QString, int>> &nameAndMonth)
 {
     gw::BirthdayList list;
     for (const auto &[name, month] : nameAndMonth)
-        list.entries.push_back(person(name.toStdString(), 10, month, 1980));
+        list.entries.push_back(entry(name.toStdString(), 10, month, 1980));
     return list;
 }
 
@@ -171,8 +171,8 @@ void TestCommands::namesAlikeOnScreen()
     QFETCH(int, sortColumn);
     QFETCH(bool, ascending);
     gw::BirthdayList list;
-    list.entries = {person("J\xfcrgen", 1, 2, 1950), person("Anna", 5, 6, 1970),
-                    person("J\xf6rgen", 3, 4, 1960)};
+    list.entries = {entry("J\xfcrgen", 1, 2, 1950), entry("Anna", 5, 6, 1970),
+                    entry("J\xf6rgen", 3, 4, 1960)};
     Running run(list);
     QTreeWidget *view = entryfixture::visibleListOf(run.window());
     QCOMPARE(view->topLevelItem(0)->text(0), view->topLevelItem(2)->text(0));
@@ -204,7 +204,7 @@ void TestCommands::newEntryAtCapacity()
 {
     gw::BirthdayList full;
     for (int i = 0; i < 500; ++i)
-        full.entries.push_back(person("P" + std::to_string(i), 1, 1, 1990));
+        full.entries.push_back(entry("P" + std::to_string(i), 1, 1, 1990));
     Running run(full);
     run.app->newEntry();
     QCOMPARE(run.desktop.messages.size(), 1);
@@ -354,10 +354,10 @@ void TestCommands::giftSearch()
     gw::BirthdayList list;
     for (const QString &idea : ideas)
         list.entries.push_back(
-            person("P" + std::to_string(list.entries.size()), 1, 1, 1990, idea.toStdString()));
+            entry("P" + std::to_string(list.entries.size()), 1, 1, 1990, idea.toStdString()));
     // The panel shows an entry whose gift ideas are `shown` (none shown for an empty text).
     if (!shown.isEmpty())
-        list.entries.push_back(person("Shown", 1, 1, 1990, gw::toStored(shown)));
+        list.entries.push_back(entry("Shown", 1, 1, 1990, gw::toStored(shown)));
     Running run(list);
     if (!shown.isEmpty())
         run.window().showEntry(list.entryCount() - 1);
@@ -373,10 +373,10 @@ void TestCommands::giftSearch()
 void TestCommands::profileLinks()
 {
     gw::BirthdayList list;
-    list.entries.push_back(person("Anna", 1, 1, 1990, ""));
+    list.entries.push_back(entry("Anna", 1, 1, 1990, ""));
     list.entries[0].facebookLink = "https://social.example/anna";
     list.entries[0].twitterLink = "https://birds.example/anna";
-    gw::BirthdayEntry unsafe = person("Eve", 2, 2, 1990);
+    gw::BirthdayEntry unsafe = entry("Eve", 2, 2, 1990);
     unsafe.facebookLink = "file:///etc/passwd";
     unsafe.googlePlusLink = "/usr/bin/xterm";
     unsafe.twitterLink = "javascript:alert(1)";
@@ -430,7 +430,7 @@ void TestCommands::helpOpensTheInstalledGuide()
 void TestCommands::addressNotOpenedIsShown()
 {
     gw::BirthdayList list;
-    list.entries.push_back(person("Anna", 1, 1, 1990));
+    list.entries.push_back(entry("Anna", 1, 1, 1990));
     list.entries[0].facebookLink = "https://social.example/anna";
     Running run(list);
     run.window().showEntry(0);
@@ -454,7 +454,7 @@ void TestCommands::switchLanguage()
 {
     QFETCH(bool, yes);
     Running run(listOf({{"Anna", 3}}));
-    run.app->list().entries.push_back(person("Ben", 2, 2, 2002)); // not yet on disk
+    run.app->list().entries.push_back(entry("Ben", 2, 2, 2002)); // not yet on disk
     run.desktop.yesNoAnswers.enqueue(yes);
     Q_EMIT run.window().languageChosen("Deutsch");
 

@@ -66,7 +66,7 @@ private Q_SLOTS:
 
     void importWithYes()
     {
-        Command c(Command::listOf({person("Ada", 1, 1, 1990)}));
+        Command c(Command::listOf({entry("Ada", 1, 1, 1990)}));
         QCOMPARE(gw::runImportCommand(c.make(fixture("google-3.0.vcf"), true)), 0);
         QCOMPARE(QString::fromStdString(c.out.str()),
                  QString("[x] Anna Schmidt    10 Mar 1970  new\n"
@@ -166,7 +166,7 @@ private Q_SLOTS:
 
     void export_()
     {
-        Command c(Command::listOf({person("Ada", 29, 2, 1992), person("Bad", 31, 4, 1990)}), "Deutsch");
+        Command c(Command::listOf({entry("Ada", 29, 2, 1992), entry("Bad", 31, 4, 1990)}), "Deutsch");
         QTemporaryDir dir;
         const QString path = dir.filePath("b.ics");
         QCOMPARE(gw::runExportCommand(c.make(path, false)), 0);
@@ -206,7 +206,7 @@ private Q_SLOTS:
     // holds for root too): nothing is imported unless the user says so.
     void importWithoutBackup()
     {
-        Command c(Command::listOf({person("Zoe", 1, 1, 1990)}));
+        Command c(Command::listOf({entry("Zoe", 1, 1, 1990)}));
         QVERIFY(testsupport::writeBytes(c.profile.listFileFolder() + "/backups", "not a folder"));
         const QByteArray before = testsupport::readBytes(c.profile.list());
         QCOMPARE(gw::runImportCommand(c.make(fixture("google-3.0.vcf"), true)), 1);
@@ -228,7 +228,7 @@ private Q_SLOTS:
         std::vector<gw::BirthdayEntry> many;
         for (int i = 0; i < 300; ++i)
             many.push_back(
-                person("P" + std::to_string(i), 1 + i % 28, 1 + i % 12, 1960, std::string(1000, 'g')));
+                entry("P" + std::to_string(i), 1 + i % 28, 1 + i % 12, 1960, std::string(1000, 'g')));
         Command c(Command::listOf(many));
         const QByteArray before = testsupport::readBytes(c.profile.list());
         gw::ContactCommand command = c.make(fixture("apple-3.0.vcf"), true);
@@ -265,7 +265,7 @@ private Q_SLOTS:
     void exportOnlyToAFile()
     {
         QFETCH(QString, kind);
-        Command c(Command::listOf({person("Ada", 10, 3, 1992)}));
+        Command c(Command::listOf({entry("Ada", 10, 3, 1992)}));
         QTemporaryDir dir;
         const QString path = dir.filePath("b.ics");
         const QByteArray name = QFile::encodeName(path);
@@ -305,7 +305,7 @@ private Q_SLOTS:
     void exportWithoutTheModule()
     {
         QFETCH(QString, module);
-        Command c(Command::listOf({person("Ada", 10, 3, 1992)}), "Deutsch");
+        Command c(Command::listOf({entry("Ada", 10, 3, 1992)}), "Deutsch");
         QTemporaryDir folder;
         gw::setCalendarModule(testsupport::unusableModule(folder.path(), module));
         const auto restore = qScopeGuard([] { gw::setCalendarModule(stagedCalendarModule()); });

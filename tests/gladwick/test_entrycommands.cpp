@@ -134,7 +134,7 @@ void TestEntryCommands::openingRules()
     QFETCH(int, messageSlot);
     list_.entries.clear();
     for (int i = 0; i < entries; ++i)
-        list_.entries.push_back(entry("P" + std::to_string(i)));
+        list_.entries.push_back(entry("P" + std::to_string(i), "1", "1", "1980"));
     window_->fillAllList();
 
     QCOMPARE(run(adding, [](EntryEditor &) {}), opens);

@@ -48,7 +48,7 @@ BirthdayList wordsList(const QString &words)
             gifts = rest.mid(plus + 1).toStdString();
             rest.truncate(plus);
         }
-        BirthdayEntry e = entry(rest.toStdString());
+        BirthdayEntry e = entry(rest.toStdString(), "1", "1", "1980");
         e.giftIdeas = gifts;
         e.contactField1 = phone;
         list.entries.push_back(e);
@@ -551,7 +551,7 @@ void TestEntryEditor::changeKeepsUntouchedBytes()
     QCOMPARE(saved.birthDay, "5");
     QCOMPARE(saved.giftIdeas, "Schal");
     QCOMPARE(saved.name, "Carla");
-    QCOMPARE(list_.entries[0], entry("Anna"));
+    QCOMPARE(list_.entries[0], entry("Anna", "1", "1", "1980"));
     QCOMPARE(savedRows_, QList<int>{2});
 }
 

@@ -113,7 +113,7 @@ private Q_SLOTS:
     void previewThenImport()
     {
         gw::BirthdayList list;
-        list.entries.push_back(person("Eva Lind", 1, 1, 1950));
+        list.entries.push_back(entry("Eva Lind", 1, 1, 1950));
         Running run(list);
         const QByteArray before = testsupport::readBytes(run.profile.list());
         QList<PreviewRow> shown;
@@ -269,7 +269,7 @@ private Q_SLOTS:
     void exportThroughTheMenu()
     {
         gw::BirthdayList list;
-        list.entries = {person("Anna", 10, 3, 1970), person("Bad", 31, 4, 1970), person("Leap", 29, 2, 1992)};
+        list.entries = {entry("Anna", 10, 3, 1970), entry("Bad", 31, 4, 1970), entry("Leap", 29, 2, 1992)};
         Running run(list, "Deutsch");
         QTemporaryDir dir;
         const QString path = dir.filePath("Geburtstage.ics");

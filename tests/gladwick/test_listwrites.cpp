@@ -48,7 +48,7 @@ struct Running : RunningApp {
 gw::BirthdayList threePeople()
 {
     gw::BirthdayList list;
-    list.entries = {person("Ada", 1, 2, 1980), person("Ben", 3, 4, 1981), person("Cleo", 5, 6, 1982)};
+    list.entries = {entry("Ada", 1, 2, 1980), entry("Ben", 3, 4, 1981), entry("Cleo", 5, 6, 1982)};
     return list;
 }
 
@@ -86,7 +86,7 @@ void TestListWrites::otherWritersKept()
     // Meanwhile Reminder dismissed Cleo, and another writer added Dora.
     gw::BirthdayList disk = threePeople();
     disk.entries[2].remindArmed = "0";
-    disk.entries.push_back(person("Dora", 7, 8, 1983));
+    disk.entries.push_back(entry("Dora", 7, 8, 1983));
     run.writeDisk(disk);
 
     run.selectName("Ada");

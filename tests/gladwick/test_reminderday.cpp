@@ -121,9 +121,9 @@ void TestReminderDay::listsTurnInPlace()
 {
     // 15 June: Ann's birthday is today, Ben's tomorrow; enough people to scroll.
     gw::BirthdayList list;
-    list.entries = {person("Ann", 15, 6, 1980), person("Ben", 16, 6, 1990)};
+    list.entries = {entry("Ann", 15, 6, 1980), entry("Ben", 16, 6, 1990)};
     for (int i = 0; i < 40; ++i)
-        list.entries.push_back(person("Person " + std::to_string(i), 1 + i % 28, 1 + (i + 7) % 12, 1970));
+        list.entries.push_back(entry("Person " + std::to_string(i), 1 + i % 28, 1 + (i + 7) % 12, 1970));
     OpenApp open(list, {15, 6, 2024});
     QTreeWidget *all = allList(*open.app);
     QCOMPARE(rowsOf(all).mid(0, 2), (QStringList{"Ann 0*", "Ben 1"}));
@@ -162,7 +162,7 @@ void TestReminderDay::listsTurnInPlace()
 void TestReminderDay::turnWaitsForTheEditor()
 {
     gw::BirthdayList list;
-    list.entries = {person("Ann", 15, 6, 1980), person("Ben", 16, 6, 1990)};
+    list.entries = {entry("Ann", 15, 6, 1980), entry("Ben", 16, 6, 1990)};
     OpenApp open(list, {15, 6, 2024});
     QTreeWidget *all = allList(*open.app);
     QDialog editor(open.app->mainWindow());
@@ -206,7 +206,7 @@ void TestReminderDay::remindersNow()
 
     const QDate today(2024, 6, 15);
     const QDate birthday = today.addDays(daysLeft);
-    gw::BirthdayEntry entry = person("Ann", birthday.day(), birthday.month(), 1980);
+    gw::BirthdayEntry entry = testsupport::entry("Ann", birthday.day(), birthday.month(), 1980);
     entry.remindArmed = armed.toStdString();
     gw::BirthdayList list;
     list.entries = {entry};

@@ -32,7 +32,7 @@ gw::BirthdayList people(int count, const std::string &prefix = "P")
 {
     gw::BirthdayList list;
     for (int i = 0; i < count; ++i)
-        list.entries.push_back(person(prefix + std::to_string(i), 1 + i % 28, 1 + i % 12, 1970 + i));
+        list.entries.push_back(entry(prefix + std::to_string(i), 1 + i % 28, 1 + i % 12, 1970 + i));
     return list;
 }
 
@@ -161,15 +161,15 @@ void TestRestoreWindow::previewOfTheChosenBackup_data()
 
     // The list now: Ada, Ben, Cleo.
     gw::BirthdayList mixed;
-    mixed.entries = {person("Ada", 1, 2, 1980), person("Ben", 3, 4, 1981, "a kite"),
-                     person("Dora", 7, 8, 1990), person("Emil", 9, 10, 1991)};
+    mixed.entries = {entry("Ada", 1, 2, 1980), entry("Ben", 3, 4, 1981, "a kite"), entry("Dora", 7, 8, 1990),
+                     entry("Emil", 9, 10, 1991)};
     QTest::newRow("more, fewer, changed") << mixed << "4" << QStringList{"Ada", "Ben", "Dora", "Emil"}
                                           << "Compared with the list now: 2 more, 1 fewer, 1 changed.";
     QTest::newRow("empty") << gw::BirthdayList{} << "empty" << QStringList{"This backup holds nobody."}
                            << "Compared with the list now: 0 more, 3 fewer, 0 changed.";
     // Names in a single-byte code page, alike once decoded: told apart by their bytes.
     gw::BirthdayList bytes;
-    bytes.entries = {person("Ada", 1, 2, 1980), person("Ben", 3, 4, 1981), person("J\xfcrgen", 5, 6, 1982)};
+    bytes.entries = {entry("Ada", 1, 2, 1980), entry("Ben", 3, 4, 1981), entry("J\xfcrgen", 5, 6, 1982)};
     QTest::newRow("names differing in one byte")
         << bytes << "3" << QStringList{"Ada", "Ben", gw::toQt(std::string("J\xfcrgen"))}
         << "Compared with the list now: 1 more, 1 fewer, 0 changed.";
@@ -191,9 +191,9 @@ void TestRestoreWindow::previewOfTheChosenBackup()
              gw::BackupStatus::Made);
     gw::BirthdayList current;
     current.entries = {
-        person("Ada", 1, 2, 1980), person("Ben", 3, 4, 1981),
-        person(QTest::currentDataTag() == QByteArray("names differing in one byte") ? "J\xf6rgen" : "Cleo", 5,
-               6, 1982)};
+        entry("Ada", 1, 2, 1980), entry("Ben", 3, 4, 1981),
+        entry(QTest::currentDataTag() == QByteArray("names differing in one byte") ? "J\xf6rgen" : "Cleo", 5,
+              6, 1982)};
     const gw::LanguageTable table = shippedLanguage("English");
     gw::RestoreWindow window(table, gw::listBackups(list), &current);
     window.show();
@@ -334,7 +334,7 @@ void TestRestoreWindow::fullDiskAtCloseKeepsARescue()
         FakeDesktopServices desktop;
         gw::GladwickApp app(optionsFor(program, desktop));
         QVERIFY(app.startUp());
-        app.list().entries.push_back(person("Dora", 7, 8, 1990)); // added this run
+        app.list().entries.push_back(entry("Dora", 7, 8, 1990)); // added this run
         // The list's place takes no file any more.
         QVERIFY(QFile::remove(profile.list()));
         QVERIFY(QDir().mkdir(profile.list()));

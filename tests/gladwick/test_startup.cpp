@@ -377,7 +377,7 @@ void TestStartup::byteOrderMarksKeepTheList()
     Profile profile;
     ProgramFolder program;
     gw::BirthdayList list;
-    list.entries = {person("Anna", 3, 4, 1990), person("Ben", 5, 6, 1985)};
+    list.entries = {entry("Anna", 3, 4, 1990), entry("Ben", 5, 6, 1985)};
     prepareProfile(profile, program, list);
     QVERIFY(testsupport::writeBytes(profile.list(), mark + testsupport::readBytes(profile.list())));
     QVERIFY(testsupport::writeBytes(profile.config(), mark + testsupport::readBytes(profile.config())));

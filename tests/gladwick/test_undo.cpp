@@ -39,7 +39,7 @@ gw::BirthdayList numbered(int count)
 {
     gw::BirthdayList list;
     for (int i = 0; i < count; ++i) {
-        gw::BirthdayEntry e = person("P" + std::to_string(i), 1 + i % 28, 1 + i % 12, 1950 + i % 60);
+        gw::BirthdayEntry e = entry("P" + std::to_string(i), 1 + i % 28, 1 + i % 12, 1950 + i % 60);
         e.giftIdeas = "idea " + std::to_string(i) + " \xe9\xff";
         e.remindArmed = i % 3 ? "1" : "0";
         e.contactLine2 = std::string(static_cast<std::size_t>(i % 5), 'x');
@@ -198,7 +198,7 @@ void TestUndo::refusedPastCapacity()
     Running run(numbered(500));
     run.app->deleteSelectedEntry();
     // Meanwhile the list has filled up again.
-    run.app->list().entries.push_back(person("Late", 1, 1, 1990));
+    run.app->list().entries.push_back(entry("Late", 1, 1, 1990));
     const qsizetype messagesBefore = run.desktop.messages.size();
 
     run.app->undo();

@@ -5,6 +5,7 @@
 #include "core/birthdaylist.h"
 #include "core/files.h"
 #include "core/settings.h"
+#include "entrybuilder.h"
 #include "testsupport.h"
 
 #include <QDateTime>
@@ -22,6 +23,8 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using testsupport::entry;
 
 namespace {
 
@@ -67,19 +70,6 @@ void keys(const QStringList &names)
         run("xdotool", {"key", k});
         QThread::msleep(80);
     }
-}
-
-gw::BirthdayEntry person(const std::string &name, int day, int month, const std::string &gift = "kites")
-{
-    gw::BirthdayEntry e;
-    e.name = name;
-    e.birthDay = std::to_string(day);
-    e.birthMonth = std::to_string(month);
-    e.birthYear = "1988";
-    e.remindOn = "1";
-    e.remindArmed = "1";
-    e.giftIdeas = gift;
-    return e;
 }
 
 // A user profile of its own, past its first start, and the staged programs.
@@ -217,7 +207,7 @@ private Q_SLOTS:
 void XTestEditSafe::secondStartRaisesFirst()
 {
     Session s;
-    s.prepare(gw::BirthdayList{{person("Ann", 2, 3)}});
+    s.prepare(gw::BirthdayList{{entry("Ann", 2, 3, 1988, "kites")}});
     QProcess &first = s.startGladwick();
     const QString window = findWindow(mainTitle);
     QVERIFY2(!window.isEmpty(), "the main window did not appear");
@@ -256,8 +246,8 @@ void XTestEditSafe::reminderDismissalSurvives()
 {
     Session s;
     const QDate today = QDate::currentDate();
-    gw::BirthdayList list{
-        {person("Ann", 2, today.month() == 3 ? 4 : 3), person("Due", today.day(), today.month())}};
+    gw::BirthdayList list{{entry("Ann", 2, today.month() == 3 ? 4 : 3, 1988, "kites"),
+                           entry("Due", today.day(), today.month(), 1988, "kites")}};
     s.prepare(list);
 
     QProcess &gladwick = s.startGladwick();
@@ -297,7 +287,7 @@ void XTestEditSafe::terminationSaves()
 {
     QFETCH(int, signalNumber);
     Session s;
-    s.prepare(gw::BirthdayList{{person("Ann", 2, 3)}});
+    s.prepare(gw::BirthdayList{{entry("Ann", 2, 3, 1988, "kites")}});
     QProcess &gladwick = s.startGladwick();
     const QString window = findWindow(mainTitle);
     QVERIFY2(!window.isEmpty(), "the main window did not appear");
@@ -327,8 +317,10 @@ void XTestEditSafe::killsMidSave()
     gw::BirthdayList a;
     gw::BirthdayList b;
     for (int i = 0; i < 500; ++i) {
-        a.entries.push_back(person("A" + std::to_string(i), 1 + i % 28, 1 + i % 12, std::string(300, 'a')));
-        b.entries.push_back(person("B" + std::to_string(i), 1 + i % 28, 1 + i % 12, std::string(200, 'b')));
+        a.entries.push_back(
+            entry("A" + std::to_string(i), 1 + i % 28, 1 + i % 12, 1988, std::string(300, 'a')));
+        b.entries.push_back(
+            entry("B" + std::to_string(i), 1 + i % 28, 1 + i % 12, 1988, std::string(200, 'b')));
     }
     s.prepare(a);
     const std::string bytesA = gw::formatList(a);
@@ -370,7 +362,7 @@ void XTestEditSafe::linkedListStaysLinked()
     const QString synced = s.home.path() + "/Synced";
     QVERIFY(QDir().mkpath(synced));
     QVERIFY(QDir().mkpath(s.listFolder()));
-    gw::BirthdayList list{{person("Ann", 2, 3), person("Bo", 4, 5)}};
+    gw::BirthdayList list{{entry("Ann", 2, 3, 1988, "kites"), entry("Bo", 4, 5, 1988, "kites")}};
     QVERIFY(
         testsupport::writeBytes(synced + "/birthdays.txt", QByteArray::fromStdString(gw::formatList(list))));
     QVERIFY(QFile::link("../../../../Synced/birthdays.txt", s.listPath()));
@@ -400,7 +392,7 @@ void XTestEditSafe::linkedListStaysLinked()
 void XTestEditSafe::longFieldKept()
 {
     Session s;
-    gw::BirthdayList list{{person("Ann", 5, 3, std::string(40000, 'g') + "!")}};
+    gw::BirthdayList list{{entry("Ann", 5, 3, 1988, std::string(40000, 'g') + "!")}};
     s.prepare(list);
     QProcess &gladwick = s.startGladwick();
     const QString window = findWindow(mainTitle);
@@ -426,8 +418,8 @@ void XTestEditSafe::reminderEndedBySignal()
     Session s;
     const QDate today = QDate::currentDate();
     const QDate later = today.addDays(40);
-    gw::BirthdayList list{
-        {person("Later", later.day(), later.month()), person("Due", today.day(), today.month())}};
+    gw::BirthdayList list{{entry("Later", later.day(), later.month(), 1988, "kites"),
+                           entry("Due", today.day(), today.month(), 1988, "kites")}};
     list.entries[0].remindArmed = "0";
     s.prepare(list);
     const QByteArray before = testsupport::readBytes(s.listPath());
@@ -460,7 +452,7 @@ void XTestEditSafe::deleteAllUndone()
     gw::BirthdayList list;
     // Enough people that the rows fill the list where the pointer clicks.
     for (int i = 0; i < 30; ++i)
-        list.entries.push_back(person("Person " + std::to_string(i), 1 + i % 28, 1 + i % 12));
+        list.entries.push_back(entry("Person " + std::to_string(i), 1 + i % 28, 1 + i % 12, 1988, "kites"));
     s.prepare(list);
     const QByteArray before = testsupport::readBytes(s.listPath());
     QProcess &gladwick = s.startGladwick();

@@ -6,6 +6,7 @@
 
 #include "core/birthdaylist.h"
 #include "core/settings.h"
+#include "entrybuilder.h"
 #include "fakedesktopservices.h"
 #include "reminder/reminderprogram.h"
 #include "testsupport.h"
@@ -28,15 +29,7 @@ inline gw::BirthdayEntry person(const std::string &name, int daysLeft, const std
                                 const std::string &remindOn = "1")
 {
     const QDate birthday = today.addDays(daysLeft);
-    gw::BirthdayEntry e;
-    e.name = name;
-    e.birthDay = std::to_string(birthday.day());
-    e.birthMonth = std::to_string(birthday.month());
-    e.birthYear = "1990";
-    e.remindOn = remindOn;
-    e.remindArmed = armed;
-    e.giftIdeas = "books";
-    return e;
+    return testsupport::entry(name, birthday.day(), birthday.month(), 1990, "books", remindOn, armed);
 }
 
 inline gw::BirthdayList listOf(std::initializer_list<gw::BirthdayEntry> entries)

@@ -38,7 +38,7 @@
 #include <unistd.h>
 
 using namespace gw;
-using appfixture::person;
+using appfixture::entry;
 
 namespace {
 
@@ -323,11 +323,11 @@ private Q_SLOTS:
     void syncAtStartRunsBehindTheShownWindow()
     {
         SyncProfile other = phone();
-        QVERIFY(other.setList({{person("Carla", 3, 3, 1975)}}));
+        QVERIFY(other.setList({{entry("Carla", 3, 3, 1975)}}));
         QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
 
         gate->setOpen(false);
-        SyncedApp run({{person("Anna", 1, 1, 1980)}}, gate->url(), book, true);
+        SyncedApp run({{entry("Anna", 1, 1, 1980)}}, gate->url(), book, true);
         QVERIFY(run.start());
         MainWindow *window = run.app->mainWindow();
         QVERIFY(window->isVisible());
@@ -357,8 +357,8 @@ private Q_SLOTS:
     {
         // Synced once: five people, five cards; another client adds a sixth
         // and gives Dora an e-mail address.
-        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970), person("Carla", 3, 3, 1975),
-                        person("Dora", 4, 4, 1990), person("Emil", 5, 5, 1985)}},
+        SyncedApp run({{entry("Anna", 1, 1, 1980), entry("Bert", 2, 2, 1970), entry("Carla", 3, 3, 1975),
+                        entry("Dora", 4, 4, 1990), entry("Emil", 5, 5, 1985)}},
                       gate->url(), book, false);
         QVERIFY(run.start());
         QVERIFY(run.app->startSync());
@@ -368,7 +368,7 @@ private Q_SLOTS:
         QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
         QVERIFY(other.setList([&] {
             BirthdayList l = other.list();
-            l.entries.push_back(person("Fritz", 6, 6, 1966));
+            l.entries.push_back(entry("Fritz", 6, 6, 1966));
             return l;
         }()));
         const auto doraThere = findEntryByName(other.list(), "Dora");
@@ -430,7 +430,7 @@ private Q_SLOTS:
 
     void renameWhileTheSyncPullsThatPersonIsOneEntry()
     {
-        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        SyncedApp run({{entry("Anna", 1, 1, 1980), entry("Bert", 2, 2, 1970)}}, gate->url(), book, false);
         QVERIFY(run.startAndSync());
         // Elsewhere Bert gets a phone number; here he is renamed while the sync that pulls it is held.
         SyncProfile other = phone();
@@ -470,7 +470,7 @@ private Q_SLOTS:
     void pullWaitsForTheOpenWindow()
     {
         QFETCH(bool, editor);
-        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        SyncedApp run({{entry("Anna", 1, 1, 1980), entry("Bert", 2, 2, 1970)}}, gate->url(), book, false);
         QVERIFY(run.startAndSync());
         // Another client renames Anna and adds Carla at the top of the list's order.
         SyncProfile other = phone();
@@ -481,7 +481,7 @@ private Q_SLOTS:
         anne.name = "Anne";
         QVERIFY(other.edit(*anna, anne));
         BirthdayList theirs = other.list();
-        theirs.entries.insert(theirs.entries.begin(), person("Carla", 3, 3, 1975));
+        theirs.entries.insert(theirs.entries.begin(), entry("Carla", 3, 3, 1975));
         QVERIFY(other.setList(theirs));
         QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
 
@@ -527,7 +527,7 @@ private Q_SLOTS:
         // The sync at start finds the book gone: the title says the list is not
         // synced until the sync window, opened later, shows why.
         const QUrl gone = gate->url().resolved(QUrl(QStringLiteral("/%1/gone/").arg(user)));
-        SyncedApp run({{person("Anna", 1, 1, 1980)}}, gate->url(), gone, true);
+        SyncedApp run({{entry("Anna", 1, 1, 1980)}}, gate->url(), gone, true);
         QVERIFY(run.start());
         MainWindow *window = run.app->mainWindow();
         const QString title = window->windowTitle();
@@ -553,9 +553,9 @@ private Q_SLOTS:
     {
         // The sync window holds nothing of the list: "Sync now" fills the lists behind it at once.
         SyncProfile other = phone();
-        QVERIFY(other.setList({{person("Carla", 3, 3, 1975)}}));
+        QVERIFY(other.setList({{entry("Carla", 3, 3, 1975)}}));
         QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
-        SyncedApp run({{person("Anna", 1, 1, 1980)}}, gate->url(), book, false);
+        SyncedApp run({{entry("Anna", 1, 1, 1980)}}, gate->url(), book, false);
         QVERIFY(run.start());
         bool filled = false;
         whenModalOpens([&](QWidget *window) {
@@ -576,7 +576,7 @@ private Q_SLOTS:
 
     void closeWritesTheListThenPushes()
     {
-        SyncedApp run({{person("Anna", 1, 1, 1980)}}, gate->url(), book, true);
+        SyncedApp run({{entry("Anna", 1, 1, 1980)}}, gate->url(), book, true);
         QVERIFY(run.start());
         QTRY_VERIFY(run.app->syncRunning());
         QVERIFY(run.waitForSync());
@@ -590,7 +590,7 @@ private Q_SLOTS:
 
     void closeStopsWaitingForAServerThatDoesNotAnswer()
     {
-        SyncedApp run({{person("Anna", 1, 1, 1980)}}, gate->url(), book, true);
+        SyncedApp run({{entry("Anna", 1, 1, 1980)}}, gate->url(), book, true);
         QVERIFY(run.start());
         QTRY_VERIFY(run.app->syncRunning());
         QVERIFY(run.waitForSync());
@@ -621,8 +621,8 @@ private Q_SLOTS:
     void commandLineSyncKeepsWhatWasWrittenMeanwhile()
     {
         // No window runs: `gladwick --sync` syncs by itself (a timer, a script).
-        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970), person("Carla", 3, 3, 1975),
-                        person("Dora", 4, 4, 1990), person("Emil", 5, 5, 1985)}},
+        SyncedApp run({{entry("Anna", 1, 1, 1980), entry("Bert", 2, 2, 1970), entry("Carla", 3, 3, 1975),
+                        entry("Dora", 4, 4, 1990), entry("Emil", 5, 5, 1985)}},
                       gate->url(), book, false);
         const std::string listFile = run.profile.layout().listFile();
         const std::string conflictsFile = listFile.substr(0, listFile.rfind('/') + 1) + "conflicts.txt";
@@ -649,7 +649,7 @@ private Q_SLOTS:
             QVERIFY(other.edit(*at, changed));
         }
         BirthdayList theirs = other.list();
-        theirs.entries.push_back(person("Fritz", 6, 6, 1966));
+        theirs.entries.push_back(entry("Fritz", 6, 6, 1966));
         QVERIFY(other.setList(theirs));
         QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
 
@@ -716,7 +716,7 @@ private Q_SLOTS:
 
     void twoCommandLineSyncsRunOneAfterTheOther()
     {
-        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        SyncedApp run({{entry("Anna", 1, 1, 1980), entry("Bert", 2, 2, 1970)}}, gate->url(), book, false);
         // The first is held at the server; the second, started meanwhile,
         // waits for it instead of pushing the same people again.
         gate->setOpen(false);
@@ -756,7 +756,7 @@ private Q_SLOTS:
     void deletionWhileACommandLineSyncRunsIsKept()
     {
         QFETCH(bool, closing);
-        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        SyncedApp run({{entry("Anna", 1, 1, 1980), entry("Bert", 2, 2, 1970)}}, gate->url(), book, false);
         QVERIFY(run.startAndSync());
         QCOMPARE(cardsOnServer(), 2);
         // A timer's `gladwick --sync` (not asking this window) is held while
@@ -812,7 +812,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, to);
-        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        SyncedApp run({{entry("Anna", 1, 1, 1980), entry("Bert", 2, 2, 1970)}}, gate->url(), book, false);
         QVERIFY(run.startAndSync());
         QCOMPARE(cardsOnServer(), 2);
         QByteArray bytes = testsupport::readBytes(run.statePath());
@@ -839,7 +839,7 @@ private Q_SLOTS:
     // sync window starts over from a copy.
     void unreadableStateStopsTheSyncUntilStartedOver()
     {
-        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        SyncedApp run({{entry("Anna", 1, 1, 1980), entry("Bert", 2, 2, 1970)}}, gate->url(), book, false);
         QVERIFY(run.startAndSync());
         const QByteArray damaged = testsupport::readBytes(run.statePath()).replace("record\t", "record\t\\q");
         QVERIFY(testsupport::writeBytes(run.statePath(), damaged));
@@ -884,7 +884,7 @@ private Q_SLOTS:
     // A pipe in the state's place freezes nothing and stays a pipe.
     void pipeInPlaceOfTheStateIsLeftAlone()
     {
-        SyncedApp run({{person("Anna", 1, 1, 1980), person("Bert", 2, 2, 1970)}}, gate->url(), book, false);
+        SyncedApp run({{entry("Anna", 1, 1, 1980), entry("Bert", 2, 2, 1970)}}, gate->url(), book, false);
         QVERIFY(run.startAndSync());
         const QByteArray path = QFile::encodeName(run.statePath());
         QVERIFY(QFile::remove(run.statePath()));
@@ -909,12 +909,12 @@ private Q_SLOTS:
     void commandLineSyncAsksTheRunningWindow()
     {
         SyncProfile other = phone();
-        QVERIFY(other.setList({{person("Carla", 3, 3, 1975)}}));
+        QVERIFY(other.setList({{entry("Carla", 3, 3, 1975)}}));
         QVERIFY(other.sync().status == sync::SyncOutcome::Status::Done);
 
         SingleInstance instance;
         QCOMPARE(instance.claim(), SingleInstance::Claim::Ours);
-        SyncedApp run({{person("Anna", 1, 1, 1980)}}, gate->url(), book, false);
+        SyncedApp run({{entry("Anna", 1, 1, 1980)}}, gate->url(), book, false);
         QVERIFY(run.start(&instance));
 
         const auto command = [](QProcess &process) {

@@ -1,6 +1,7 @@
 // The staged gladwick-sync program as a script would run it: setup, a sync
 // per profile (each its own HOME), the password file rules, the guards.
 
+#include "entrybuilder.h"
 #include "radicaleserver.h"
 #include "scriptserver.h"
 #include "sync/syncstate.h"
@@ -19,6 +20,8 @@
 
 using namespace gw;
 
+using testsupport::entry;
+
 namespace {
 
 struct Run {
@@ -26,18 +29,6 @@ struct Run {
     QString out;
     QString err;
 };
-
-BirthdayEntry entry(const std::string &name)
-{
-    BirthdayEntry e;
-    e.name = name;
-    e.birthDay = "10";
-    e.birthMonth = "3";
-    e.birthYear = "1970";
-    e.remindOn = "1";
-    e.remindArmed = "1";
-    return e;
-}
 
 class Home {
 public:
@@ -114,7 +105,7 @@ class TestSyncCommand : public QObject {
         return home.run({"--sync", "--setup", server.url().toString(), "anna", "--password-file",
                          passwordFile})
                        .exitCode == 0 &&
-               saveList(home.listPath(), {{entry("Anna")}});
+               saveList(home.listPath(), {{entry("Anna", "10", "3", "1970")}});
     }
 
 private Q_SLOTS:
@@ -270,7 +261,8 @@ private Q_SLOTS:
             QVERIFY(!conf.contains("other")); // the password is never in a file of ours
         }
 
-        QVERIFY(saveList(laptop.listPath(), {{entry("Anna"), entry("Bert")}}));
+        QVERIFY(saveList(laptop.listPath(),
+                         {{entry("Anna", "10", "3", "1970"), entry("Bert", "10", "3", "1970")}}));
         QVERIFY(saveList(desktop.listPath(), {}));
         const QStringList sync{"--sync", "--password-file", laptop.passwordFile("other")};
         Run run = laptop.run(sync);
@@ -322,7 +314,8 @@ private Q_SLOTS:
         const QString state = QString::fromStdString(home.statePath());
         const QByteArray damaged = testsupport::readBytes(state).replace("record\t", "record\t\\q");
         QVERIFY(testsupport::writeBytes(state, damaged));
-        QVERIFY(saveList(home.listPath(), {{entry("Anna"), entry("Bert")}}));
+        QVERIFY(saveList(home.listPath(),
+                         {{entry("Anna", "10", "3", "1970"), entry("Bert", "10", "3", "1970")}}));
         const QByteArray list = testsupport::readBytes(QString::fromStdString(home.listPath()));
 
         verifyOneErrorLine(home.run(sync),

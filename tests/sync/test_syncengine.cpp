@@ -5,6 +5,7 @@
 #include "sync/syncengine.h"
 #include "sync/syncstate.h"
 
+#include "entrybuilder.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -22,23 +23,12 @@
 using namespace gw;
 using namespace gw::sync;
 
+using testsupport::entry;
+
 namespace {
 
 const CalendarDate today{24, 12, 2026};
 const std::string bookPath = "/anna/family/";
-
-BirthdayEntry entry(const std::string &name, const std::string &day = "10", const std::string &month = "3",
-                    const std::string &year = "1970")
-{
-    BirthdayEntry e;
-    e.name = name;
-    e.birthDay = day;
-    e.birthMonth = month;
-    e.birthYear = year;
-    e.remindOn = "1";
-    e.remindArmed = "1";
-    return e;
-}
 
 vcard::Card parseCard(const std::string &lines)
 {
@@ -100,12 +90,12 @@ private Q_SLOTS:
         SyncState state;
         state.book = "https://dav.example.org/anna/family/";
         state.syncToken = "tok\t1";
-        BirthdayEntry odd = entry("Tab\there \\ and\nline");
+        BirthdayEntry odd = entry("Tab\there \\ and\nline", "10", "3", "1970");
         odd.giftIdeas = std::string("bytes \xff\xfe", 8);
         state.records.push_back(record("a.vcf", "\"e1\"", odd));
         state.records.back().createdHere = true;
         state.records.back().written = {"00ff00ff00ff00ff", "0123456789abcdef"};
-        state.deletions.push_back(record("b.vcf", "\"e2\"", entry("Bert")));
+        state.deletions.push_back(record("b.vcf", "\"e2\"", entry("Bert", "10", "3", "1970")));
         state.deletions.back().written = {"fedcba9876543210"};
         const auto back = parseSyncState(formatSyncState(state));
         QVERIFY(back);
@@ -133,8 +123,8 @@ private Q_SLOTS:
         SyncState state;
         state.book = "https://dav.example.org/anna/family/";
         state.syncToken = "t1";
-        state.records.push_back(record("a.vcf", "\"e1\"", entry("Anna")));
-        state.deletions.push_back(record("b.vcf", "\"e2\"", entry("Bert")));
+        state.records.push_back(record("a.vcf", "\"e1\"", entry("Anna", "10", "3", "1970")));
+        state.deletions.push_back(record("b.vcf", "\"e2\"", entry("Bert", "10", "3", "1970")));
         QByteArray bytes = QByteArray::fromStdString(formatSyncState(state));
         const bool later = !laterLine.isNull();
         if (later)
@@ -247,11 +237,13 @@ private Q_SLOTS:
     void editsCarryTheirRecordAndDeletionsAreRemembered()
     {
         // Two equal Annas: the second one's record must move, not the first's.
-        const BirthdayList list = listOf({entry("Anna"), entry("Bert"), entry("Anna")});
+        const BirthdayList list = listOf({entry("Anna", "10", "3", "1970"), entry("Bert", "10", "3", "1970"),
+                                          entry("Anna", "10", "3", "1970")});
         SyncState state;
-        state.records = {record("1.vcf", "e1", entry("Anna")), record("2.vcf", "e2", entry("Bert")),
-                         record("3.vcf", "e3", entry("Anna"))};
-        recordEdit(state, list, 2, entry("Anna Maria"));
+        state.records = {record("1.vcf", "e1", entry("Anna", "10", "3", "1970")),
+                         record("2.vcf", "e2", entry("Bert", "10", "3", "1970")),
+                         record("3.vcf", "e3", entry("Anna", "10", "3", "1970"))};
+        recordEdit(state, list, 2, entry("Anna Maria", "10", "3", "1970"));
         QCOMPARE(state.records[2].key.name, std::string("Anna Maria"));
         QCOMPARE(state.records[0].key.name, std::string("Anna"));
 
@@ -261,14 +253,14 @@ private Q_SLOTS:
         QCOMPARE(state.deletions[0].href, bookPath + "2.vcf");
 
         // Undone: Bert's card is his again, nothing to push as a deletion.
-        recordRestore(state, entry("Bert"));
+        recordRestore(state, entry("Bert", "10", "3", "1970"));
         QVERIFY(state.deletions.empty());
         QCOMPARE(state.records.back().href, bookPath + "2.vcf");
     }
 
     void firstSyncPairsEqualNamesAndDates()
     {
-        BirthdayEntry mine = entry("Anna");
+        BirthdayEntry mine = entry("Anna", "10", "3", "1970");
         mine.contactField2 = "anna@example.org";
         const auto plan =
             planSync(listOf({mine}), {}, {serverCard("a.vcf", "e1", annaLines("TEL:123\r\n"))}, inputs());
@@ -295,7 +287,7 @@ private Q_SLOTS:
     void firstSyncPairsOnlyEqualDates()
     {
         QFETCH(QString, bday);
-        BirthdayEntry mine = entry("Anna");
+        BirthdayEntry mine = entry("Anna", "10", "3", "1970");
         mine.contactField1 = "111";
         const std::string lines =
             "UID:a\r\nFN:Anna\r\nN:;Anna;;;\r\nBDAY:" + bday.toStdString() + "\r\nTEL:222\r\n";
@@ -417,7 +409,7 @@ private Q_SLOTS:
         QFETCH(int, conflicts);
         QFETCH(bool, push);
 
-        BirthdayEntry base = entry("Anna");
+        BirthdayEntry base = entry("Anna", "10", "3", "1970");
         base.contactField1 = "1";
         base.contactField2 = "a@x";
         BirthdayEntry mine = base;
@@ -471,7 +463,7 @@ private Q_SLOTS:
         QFETCH(bool, changedHere);
         QFETCH(int, entries);
         QFETCH(int, pushes);
-        BirthdayEntry mine = entry("Anna");
+        BirthdayEntry mine = entry("Anna", "10", "3", "1970");
         SyncState state;
         state.records = {record("a.vcf", "e1", mine)};
         if (changedHere)
@@ -496,7 +488,7 @@ private Q_SLOTS:
     void unreadableCardIsSkippedAndCounted()
     {
         QFETCH(bool, known);
-        BirthdayEntry mine = entry("Anna");
+        BirthdayEntry mine = entry("Anna", "10", "3", "1970");
         SyncState state;
         if (known)
             state.records = {record("a.vcf", "e1", mine)};
@@ -516,7 +508,7 @@ private Q_SLOTS:
     void entryMissingFromTheListIsPulledAgain()
     {
         SyncState state;
-        state.records = {record("a.vcf", "e1", entry("Anna"))};
+        state.records = {record("a.vcf", "e1", entry("Anna", "10", "3", "1970"))};
         const auto plan = planSync({}, state, {serverCard("a.vcf", "e1", annaLines())}, inputs());
         QCOMPARE(plan.list.entryCount(), 1);
         QVERIFY(plan.pushes.empty()); // never pushed as a deletion
@@ -563,7 +555,7 @@ private Q_SLOTS:
         QFETCH(int, kind);
         const std::string gift = "X-GLADWICK-GIFT-IDEAS:Scarf\r\n";
         SyncState state;
-        state.deletions = {record("a.vcf", "e1", entry("Anna"))};
+        state.deletions = {record("a.vcf", "e1", entry("Anna", "10", "3", "1970"))};
         if (recorded)
             state.deletions[0].written =
                 lineFingerprints(parseCard(annaLines("PRODID:" + std::string(productId) + "\r\n") + gift));
@@ -596,7 +588,7 @@ private Q_SLOTS:
         const std::string lf = "BEGIN:VCARD\nVERSION:3.0\nUID:a\nFN:Anna\nN:;Anna;;;\nBDAY:1970-03-10\n" +
                                note + "\nTEL;type=cell:+49 30 1234\nEND:VCARD\n";
         const ServerCard sc{bookPath + "a.vcf", "e2", vcard::parse(lf).cards.at(0).card, false};
-        BirthdayEntry anna = entry("Anna");
+        BirthdayEntry anna = entry("Anna", "10", "3", "1970");
         SyncState state;
         state.records = {record("a.vcf", "e2", anna)};
         if (deleted) {
@@ -618,7 +610,7 @@ private Q_SLOTS:
     // What Gladwick records as written is what a server hands back of its pushes.
     void writtenLinesFollowThePushes()
     {
-        BirthdayEntry anna = entry("Anna");
+        BirthdayEntry anna = entry("Anna", "10", "3", "1970");
         anna.giftIdeas = "Scarf; a book, \"Sea\"";
         const auto plan = planSync(listOf({anna}), {}, {}, inputs());
         const PushAction &create = plan.pushes.at(0);
@@ -670,7 +662,7 @@ private Q_SLOTS:
         std::vector<ServerCard> server;
         for (int i = 0; i < book; ++i) {
             const std::string name = "P" + std::to_string(i);
-            const BirthdayEntry e = entry(name);
+            const BirthdayEntry e = entry(name, "10", "3", "1970");
             if (book - i <= deletedHere) {
                 state.deletions.push_back(record(name + ".vcf", "e", e));
                 server.push_back(serverCard(name + ".vcf", "e", "FN:" + name + "\r\nBDAY:1970-03-10\r\n"));
@@ -694,7 +686,7 @@ private Q_SLOTS:
         BirthdayList list;
         SyncState state;
         for (int i = 0; i < 498; ++i) {
-            list.entries.push_back(entry("L" + std::to_string(i)));
+            list.entries.push_back(entry("L" + std::to_string(i), "10", "3", "1970"));
             state.records.push_back(record("l" + std::to_string(i) + ".vcf", "e", list.entries.back()));
         }
         std::vector<ServerCard> server;
@@ -712,12 +704,12 @@ private Q_SLOTS:
     void pushDoneUpdatesTheState()
     {
         SyncState state;
-        const auto plan = planSync(listOf({entry("Anna")}), {}, {}, inputs());
+        const auto plan = planSync(listOf({entry("Anna", "10", "3", "1970")}), {}, {}, inputs());
         applyPush(state, plan.pushes.at(0), "\"new\"");
         QCOMPARE(state.records.size(), std::size_t(1));
         QCOMPARE(state.records[0].etag, std::string("\"new\""));
         // The next plan finds nothing to do.
-        const auto again = planSync(listOf({entry("Anna")}), state,
+        const auto again = planSync(listOf({entry("Anna", "10", "3", "1970")}), state,
                                     {{state.records[0].href, "\"new\"", std::nullopt, false}}, inputs());
         QVERIFY(again.pushes.empty());
         QCOMPARE(again.list.entryCount(), 1);

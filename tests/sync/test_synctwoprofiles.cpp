@@ -1,6 +1,7 @@
 // Two profiles (two computers, each with its own list and sync state) syncing
 // with one address book on a real Radicale, and the faults on the way.
 
+#include "entrybuilder.h"
 #include "radicaleserver.h"
 #include "syncprofile.h"
 
@@ -14,23 +15,12 @@
 using namespace gw;
 using namespace gw::sync;
 
+using testsupport::entry;
+
 namespace {
 
 const QString user = QStringLiteral("anna");
 const QString password = QStringLiteral("secret");
-
-BirthdayEntry entry(const std::string &name, const std::string &day = "10", const std::string &month = "3",
-                    const std::string &year = "1970")
-{
-    BirthdayEntry e;
-    e.name = name;
-    e.birthDay = day;
-    e.birthMonth = month;
-    e.birthYear = year;
-    e.remindOn = "1";
-    e.remindArmed = "1";
-    return e;
-}
 
 // The shared profile, its failures reported to the running test.
 class Profile : public SyncProfile {
@@ -130,7 +120,7 @@ private Q_SLOTS:
     void addedOnOneAppearsOnTheOther()
     {
         Profile laptop(server.url(), book), desktop(server.url(), book);
-        BirthdayEntry anna = entry("Anna");
+        BirthdayEntry anna = entry("Anna", "10", "3", "1970");
         anna.giftIdeas = "Scarf";
         anna.contactField1 = "+49 30 123";
         laptop.setList({{anna, entry("Bert", "1", "12", "1960")}});
@@ -159,8 +149,8 @@ private Q_SLOTS:
     void firstSyncPairsRatherThanDuplicates()
     {
         Profile laptop(server.url(), book), desktop(server.url(), book);
-        laptop.setList({{entry("Anna")}});
-        desktop.setList({{entry("Anna")}});
+        laptop.setList({{entry("Anna", "10", "3", "1970")}});
+        desktop.setList({{entry("Anna", "10", "3", "1970")}});
         verifyDone(laptop.sync());
         verifyDone(desktop.sync());
         QCOMPARE(desktop.list().entryCount(), 1);
@@ -170,7 +160,7 @@ private Q_SLOTS:
     void changesOfDifferentFieldsMerge()
     {
         Profile laptop(server.url(), book), desktop(server.url(), book);
-        laptop.setList({{entry("Anna")}});
+        laptop.setList({{entry("Anna", "10", "3", "1970")}});
         verifyDone(laptop.sync());
         verifyDone(desktop.sync());
 
@@ -197,7 +187,7 @@ private Q_SLOTS:
     void sameFieldTakesTheServersValueAndNotesTheOther()
     {
         Profile laptop(server.url(), book), desktop(server.url(), book);
-        laptop.setList({{entry("Anna")}});
+        laptop.setList({{entry("Anna", "10", "3", "1970")}});
         verifyDone(laptop.sync());
         verifyDone(desktop.sync());
 
@@ -223,9 +213,9 @@ private Q_SLOTS:
     {
         Profile laptop(server.url(), book), desktop(server.url(), book);
         // Nine birthdays, so that two removals stay below a quarter of the book.
-        BirthdayList nine{{entry("Anna"), entry("Bert")}};
+        BirthdayList nine{{entry("Anna", "10", "3", "1970"), entry("Bert", "10", "3", "1970")}};
         for (const char *name : {"Carl", "Dora", "Emil", "Fritz", "Gerd", "Hans", "Ida"})
-            nine.entries.push_back(entry(name));
+            nine.entries.push_back(entry(name, "10", "3", "1970"));
         laptop.setList(nine);
         verifyDone(laptop.sync());
         verifyDone(desktop.sync());
@@ -377,7 +367,9 @@ private Q_SLOTS:
         XandikosServer xandikos;
         QVERIFY2(xandikos.start(), qPrintable(xandikos.log()));
         Profile laptop(xandikos.url(), xandikos.book()), desktop(xandikos.url(), xandikos.book());
-        laptop.setList({{entry("Anna"), entry("Bert"), entry("Carl"), entry("Dora"), entry("Emil")}});
+        laptop.setList({{entry("Anna", "10", "3", "1970"), entry("Bert", "10", "3", "1970"),
+                         entry("Carl", "10", "3", "1970"), entry("Dora", "10", "3", "1970"),
+                         entry("Emil", "10", "3", "1970")}});
         verifyDone(laptop.sync());
         verifyDone(desktop.sync());
         QCOMPARE(desktop.list().entryCount(), 5);
@@ -398,9 +390,9 @@ private Q_SLOTS:
     void entryMissingLocallyComesBack()
     {
         Profile laptop(server.url(), book);
-        laptop.setList({{entry("Anna"), entry("Bert")}});
+        laptop.setList({{entry("Anna", "10", "3", "1970"), entry("Bert", "10", "3", "1970")}});
         verifyDone(laptop.sync());
-        laptop.setList({{entry("Bert")}}); // a hand edit, not a deletion in Gladwick
+        laptop.setList({{entry("Bert", "10", "3", "1970")}}); // a hand edit, not a deletion in Gladwick
         verifyDone(laptop.sync());
         QCOMPARE(laptop.list().entryCount(), 2);
         QCOMPARE(cardCount(server, bookFolder), 2);
@@ -414,7 +406,7 @@ private Q_SLOTS:
         Profile desktop(server.url(), book);
         BirthdayList six;
         for (const char *name : {"Anna", "Bert", "Carl", "Dora", "Emil", "Frida"})
-            six.entries.push_back(entry(name));
+            six.entries.push_back(entry(name, "10", "3", "1970"));
         laptop.setList(six);
         verifyDone(laptop.sync());
         verifyDone(desktop.sync());
@@ -449,9 +441,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, fault);
         Profile laptop(server.url(), book), desktop(server.url(), book);
-        laptop.setList({{entry("Anna")}});
+        laptop.setList({{entry("Anna", "10", "3", "1970")}});
         verifyDone(laptop.sync());
-        desktop.setList({{entry("Bert")}});
+        desktop.setList({{entry("Bert", "10", "3", "1970")}});
         const QByteArray listBefore = QByteArray::fromStdString(formatList(desktop.list()));
 
         SyncOutcome out;
@@ -489,9 +481,9 @@ private Q_SLOTS:
     void serverGoneDuringThePushKeepsTheWholePull()
     {
         Profile laptop(server.url(), book), desktop(server.url(), book);
-        laptop.setList({{entry("Anna"), entry("Bert")}});
+        laptop.setList({{entry("Anna", "10", "3", "1970"), entry("Bert", "10", "3", "1970")}});
         verifyDone(laptop.sync());
-        desktop.setList({{entry("Carl"), entry("Dora")}});
+        desktop.setList({{entry("Carl", "10", "3", "1970"), entry("Dora", "10", "3", "1970")}});
         int puts = 0;
         const auto out = desktop.sync(false, password, [&](const QByteArray &method, const QUrl &) {
             if (method == "PUT" && ++puts == 2)
@@ -539,9 +531,9 @@ private Q_SLOTS:
         QVERIFY(small.makeBook(user, password, "book", "Book"));
         const QUrl smallBook = small.url().resolved(QUrl("/anna/book/"));
         Profile laptop(small.url(), smallBook);
-        BirthdayEntry big = entry("Bert");
+        BirthdayEntry big = entry("Bert", "10", "3", "1970");
         big.giftIdeas = std::string(6000, 'x');
-        laptop.setList({{entry("Anna"), big, entry("Carl")}});
+        laptop.setList({{entry("Anna", "10", "3", "1970"), big, entry("Carl", "10", "3", "1970")}});
         const QByteArray listBefore = QByteArray::fromStdString(formatList(laptop.list()));
 
         const auto out = laptop.sync();
@@ -561,7 +553,7 @@ private Q_SLOTS:
     void concurrentWriterGetsMergedNotOverwritten()
     {
         Profile laptop(server.url(), book);
-        laptop.setList({{entry("Anna")}});
+        laptop.setList({{entry("Anna", "10", "3", "1970")}});
         verifyDone(laptop.sync());
         BirthdayEntry a = laptop.list().entries[0];
         a.contactField1 = "111";
@@ -589,7 +581,7 @@ private Q_SLOTS:
     void expiredTokenMeansAFullResync()
     {
         Profile laptop(server.url(), book);
-        laptop.setList({{entry("Anna")}});
+        laptop.setList({{entry("Anna", "10", "3", "1970")}});
         verifyDone(laptop.sync());
         SyncState s = laptop.state();
         QVERIFY(!s.syncToken.empty());
