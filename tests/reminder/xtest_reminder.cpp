@@ -3,6 +3,7 @@
 // list differs from before in that entry's remindArmed alone.
 #include "core/birthdaylist.h"
 #include "core/settings.h"
+#include "entrybuilder.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -55,19 +56,6 @@ QRect frameOf(const QString &window)
         return {};
     return client.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(),
                            extents[1].trimmed().toInt(), extents[3].trimmed().toInt());
-}
-
-gw::BirthdayEntry person(const char *name, const char *day, const char *month, const char *remindOn = "1")
-{
-    gw::BirthdayEntry e;
-    e.name = name;
-    e.birthDay = day;
-    e.birthMonth = month;
-    e.birthYear = "1988";
-    e.remindOn = remindOn;
-    e.remindArmed = "1";
-    e.giftIdeas = "kites";
-    return e;
 }
 
 QString settingsPath()
@@ -172,8 +160,10 @@ void XTestReminder::tickAndOk()
     // Today is 15 June 2024: only Zoë is due. Ben is due too but has his
     // reminders off; the others are outside the lead time and already armed.
     gw::BirthdayList list;
-    list.entries = {person("Ben", "15", "6", "0"), person("Ann", "2", "3"), person("Zo\xc3\xab", "15", "6"),
-                    person("Carl", "16", "6")};
+    list.entries = {testsupport::entry("Ben", "15", "6", "1988", "kites", "0"),
+                    testsupport::entry("Ann", "2", "3", "1988", "kites"),
+                    testsupport::entry("Zo\xc3\xab", "15", "6", "1988", "kites"),
+                    testsupport::entry("Carl", "16", "6", "1988", "kites")};
     const QByteArray before = QByteArray::fromStdString(gw::formatList(list));
     QVERIFY(testsupport::writeBytes(listPath, before));
 
@@ -235,7 +225,7 @@ void XTestReminder::tickAndOk()
 void XTestReminder::twoStartedTogetherShowOneWindow()
 {
     // Logon entry and timer at once: one window for Zoë's birthday.
-    gw::BirthdayEntry zoe = person("Zo\xc3\xab", "15", "6");
+    gw::BirthdayEntry zoe = testsupport::entry("Zo\xc3\xab", "15", "6", "1988", "kites");
     zoe.contactField1 = "0117 496 0000";
     gw::BirthdayList list;
     list.entries = {zoe};
@@ -299,10 +289,10 @@ void XTestReminder::runWithoutADisplay()
     QFETCH(bool, written);
     // Ann's birthday passed last week and was dismissed: a run arms it again.
     gw::BirthdayList list;
-    list.entries = {person("Ann", "8", "6")};
+    list.entries = {testsupport::entry("Ann", "8", "6", "1988", "kites")};
     list.entries[0].remindArmed = "0";
     if (due)
-        list.entries.push_back(person("Zo\xc3\xab", "15", "6"));
+        list.entries.push_back(testsupport::entry("Zo\xc3\xab", "15", "6", "1988", "kites"));
     const QByteArray before = writeProfile(list);
 
     QProcess program;
