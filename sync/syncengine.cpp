@@ -1,5 +1,7 @@
 #include "sync/syncengine.h"
 
+#include "core/calendar.h"
+#include "core/textrules.h"
 #include "formats/contactmapping.h"
 
 #include <algorithm>
@@ -23,9 +25,34 @@ std::string upper(std::string text)
     return text;
 }
 
-bool hasFullBirthday(const BirthdayEntry &entry)
+// A day and a month; the year may be unknown.
+bool hasBirthday(const BirthdayEntry &entry)
 {
-    return !entry.birthDay.empty() && !entry.birthMonth.empty() && !entry.birthYear.empty();
+    return !entry.birthDay.empty() && !entry.birthMonth.empty();
+}
+
+// Does the card hide the year of a birthday known with one (the same day and
+// month, the year hidden or missing), as phones do? Then the year is hidden
+// from view only: the entry keeps it, and the card is not given it back.
+bool hidesYearOf(const BirthdayEntry &card, const BirthdayEntry &known)
+{
+    return !yearKnown(card.birthYear) && yearKnown(known.birthYear) &&
+           readNumber(card.birthDay) == readNumber(known.birthDay) &&
+           readNumber(card.birthMonth) == readNumber(known.birthMonth);
+}
+
+// What the card says about an entry known as `known`: its own fields, with
+// the known year where it hides it.
+struct CardSide {
+    BirthdayEntry theirs;
+    bool yearHidden = false;
+};
+CardSide cardSide(BirthdayEntry onCard, const BirthdayEntry &known)
+{
+    const bool hidden = hidesYearOf(onCard, known);
+    if (hidden)
+        onCard.birthYear = known.birthYear;
+    return {std::move(onCard), hidden};
 }
 
 std::string cardUid(const vcard::Card &card)
@@ -68,12 +95,16 @@ std::vector<std::string> writtenAfterUpdate(const vcard::Card &fetched, const vc
     return result;
 }
 
-// The card as fetched with only what Gladwick keeps changed to `entry`.
+// The card as fetched with only what Gladwick keeps changed to `entry`; a
+// card that hides the year keeps it hidden.
 PushAction cardUpdate(const ServerCard &sc, const std::string &href, const BirthdayEntry &entry,
-                      SyncRecord record)
+                      SyncRecord record, bool yearHidden)
 {
     vcard::Card card = *sc.card;
-    vcard::updateCardFromEntry(card, entry);
+    BirthdayEntry onCard = entry;
+    if (yearHidden)
+        onCard.birthYear.clear();
+    vcard::updateCardFromEntry(card, onCard);
     record.synced = entry;
     record.written = writtenAfterUpdate(*sc.card, card, record.written);
     return {PushKind::Update, href, sc.etag, cardBytes(std::move(card)), std::move(record)};
@@ -275,14 +306,16 @@ void SyncPlanner::pullKnownCard(const SyncRecord &r, std::optional<std::size_t> 
         plan_.state.records.push_back(r);
         return;
     }
-    BirthdayEntry theirs = vcard::entryFromCard(*sc.card, inputs_.today);
-    cutToFieldLimits(theirs);
+    BirthdayEntry onCard = vcard::entryFromCard(*sc.card, inputs_.today);
+    cutToFieldLimits(onCard);
+    // Measured against what was synced last: a year the phone hid since stays.
+    const auto [theirs, yearHidden] = cardSide(std::move(onCard), r.synced);
     SyncRecord next = r;
     next.etag = sc.etag;
 
     if (!e) {
         // Missing from the list (restored, edited by hand): pulled again, never pushed as gone.
-        if (!hasFullBirthday(theirs))
+        if (!hasBirthday(theirs))
             return;
         if (room() <= 0) {
             ++plan_.counts.leftOutFull;
@@ -295,7 +328,7 @@ void SyncPlanner::pullKnownCard(const SyncRecord &r, std::optional<std::size_t> 
     }
 
     BirthdayEntry &mine = entries_[*e];
-    if (!hasFullBirthday(theirs)) {
+    if (!hasBirthday(theirs)) {
         // The birthday was removed elsewhere.
         if (!localChanged) {
             removed_[*e] = true;
@@ -305,7 +338,7 @@ void SyncPlanner::pullKnownCard(const SyncRecord &r, std::optional<std::size_t> 
         next.synced = theirs;
         next.key = EntryIdentity::of(mine);
         plan_.state.records.push_back(next);
-        plan_.pushes.push_back(cardUpdate(sc, r.href, mine, next));
+        plan_.pushes.push_back(cardUpdate(sc, r.href, mine, next, false));
         return;
     }
 
@@ -318,7 +351,7 @@ void SyncPlanner::pullKnownCard(const SyncRecord &r, std::optional<std::size_t> 
     next.key = EntryIdentity::of(merged);
     plan_.state.records.push_back(next);
     if (!sameContactFields(merged, theirs))
-        plan_.pushes.push_back(cardUpdate(sc, r.href, merged, next));
+        plan_.pushes.push_back(cardUpdate(sc, r.href, merged, next, yearHidden));
 }
 
 void SyncPlanner::removeDeletedBirthdays()
@@ -361,25 +394,30 @@ void SyncPlanner::pairNewCards()
                 ++plan_.counts.unreadable;
             continue;
         }
-        BirthdayEntry theirs = vcard::entryFromCard(*sc.card, inputs_.today);
-        cutToFieldLimits(theirs);
-        if (!hasFullBirthday(theirs))
-            continue; // no birthday, or none with a year: left alone
-        const auto theirDate = vcard::entryDate(theirs);
+        BirthdayEntry onCard = vcard::entryFromCard(*sc.card, inputs_.today);
+        cutToFieldLimits(onCard);
+        if (!hasBirthday(onCard))
+            continue; // no birthday: left alone
+        // The same name and date; a card that hides the year pairs by day and month.
+        const auto cardDate = vcard::entryDate(onCard);
         std::optional<std::size_t> pair;
         for (std::size_t i = 0; i < entries_.size() && !pair; ++i) {
-            if (!taken_[i] && !removed_[i] && entries_[i].name == theirs.name &&
-                vcard::entryDate(entries_[i]) && vcard::entryDate(entries_[i]) == theirDate)
+            if (taken_[i] || removed_[i] || entries_[i].name != onCard.name)
+                continue;
+            const auto date = vcard::entryDate(entries_[i]);
+            if (date && (date == cardDate || hidesYearOf(onCard, entries_[i])))
                 pair = i;
         }
         SyncRecord next;
         next.href = sc.href;
         next.uid = cardUid(*sc.card);
         next.etag = sc.etag;
-        next.synced = theirs;
+        next.synced = onCard;
         if (pair) {
             taken_[*pair] = true;
             BirthdayEntry &mine = entries_[*pair];
+            const auto [theirs, yearHidden] = cardSide(onCard, mine);
+            next.synced = theirs;
             // No common past: a field empty on one side takes the other's text.
             const BirthdayEntry merged = mergeWithServer(BirthdayEntry{}, mine, theirs, plan_.conflicts);
             if (!sameContactFields(merged, mine))
@@ -388,14 +426,14 @@ void SyncPlanner::pairNewCards()
             next.key = EntryIdentity::of(merged);
             plan_.state.records.push_back(next);
             if (!sameContactFields(merged, theirs))
-                plan_.pushes.push_back(cardUpdate(sc, sc.href, merged, next));
+                plan_.pushes.push_back(cardUpdate(sc, sc.href, merged, next, yearHidden));
             continue;
         }
         if (room() <= 0) {
             ++plan_.counts.leftOutFull;
             continue;
         }
-        pullAsNew(theirs, std::move(next));
+        pullAsNew(onCard, std::move(next));
     }
 }
 

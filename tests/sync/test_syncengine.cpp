@@ -30,9 +30,9 @@ namespace {
 const CalendarDate today{24, 12, 2026};
 const std::string bookPath = "/anna/family/";
 
-vcard::Card parseCard(const std::string &lines)
+vcard::Card parseCard(const std::string &lines, const std::string &version = "3.0")
 {
-    const std::string text = "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n";
+    const std::string text = "BEGIN:VCARD\r\nVERSION:" + version + "\r\n" + lines + "END:VCARD\r\n";
     auto parsed = vcard::parse(text);
     return *parsed.cards.at(0).card;
 }
@@ -320,28 +320,154 @@ private Q_SLOTS:
         QVERIFY(push.record.createdHere);
     }
 
-    void newCardsArePulledWhenTheyHaveAYear_data()
+    void newCardsArePulledWhenTheyHaveADay_data()
     {
         QTest::addColumn<QString>("lines");
         QTest::addColumn<bool>("pulled");
-        QTest::newRow("full birthday") << "FN:Dora\r\nBDAY:19800101\r\n" << true;
-        QTest::newRow("no birthday") << "FN:Dora\r\nTEL:1\r\n" << false;
-        QTest::newRow("no year") << "FN:Dora\r\nBDAY:--0101\r\n" << false;
-        QTest::newRow("year in the future") << "FN:Dora\r\nBDAY:2030-01-01\r\n" << false;
-        QTest::newRow("text birthday") << "FN:Dora\r\nBDAY;VALUE=text:early May\r\n" << false;
+        QTest::addColumn<QString>("year");
+        QTest::newRow("full birthday") << "FN:Dora\r\nBDAY:19800101\r\n" << true << "1980";
+        QTest::newRow("no birthday") << "FN:Dora\r\nTEL:1\r\n" << false << "";
+        QTest::newRow("no year") << "FN:Dora\r\nBDAY:--0101\r\n" << true << "";
+        QTest::newRow("Apple's hidden year") << "FN:Dora\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-01-01\r\n"
+                                             << true << "";
+        QTest::newRow("year in the future: without it") << "FN:Dora\r\nBDAY:2030-01-01\r\n" << true << "";
+        QTest::newRow("text birthday") << "FN:Dora\r\nBDAY;VALUE=text:early May\r\n" << false << "";
     }
-    void newCardsArePulledWhenTheyHaveAYear()
+    void newCardsArePulledWhenTheyHaveADay()
     {
         QFETCH(QString, lines);
         QFETCH(bool, pulled);
+        QFETCH(QString, year);
         const auto plan = planSync({}, {}, {serverCard("d.vcf", "e", lines.toStdString())}, inputs());
         QCOMPARE(plan.list.entryCount(), pulled ? 1 : 0);
         QCOMPARE(plan.counts.pulledNew, pulled ? 1 : 0);
         QVERIFY(plan.pushes.empty());
         if (pulled) {
+            QCOMPARE(QString::fromStdString(plan.list.entries[0].birthYear), year);
             QCOMPARE(plan.list.entries[0].remindOn, std::string("1"));
             QCOMPARE(plan.state.records.at(0).href, bookPath + "d.vcf");
         }
+    }
+
+    void yearHiddenOnThePhone_data()
+    {
+        // Anna 10.3. as last synced, as in the list now, and her card's BDAY line now.
+        QTest::addColumn<QString>("synced"); // day.month.year
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("bday");
+        QTest::addColumn<QString>("result"); // the entry's date after the sync
+        QTest::addColumn<QString>("pushed"); // the pushed card's BDAY line; empty: no push
+
+        QTest::newRow("hidden, 3.0 form") << "10.3.1970"
+                                          << "10.3.1970"
+                                          << "3.0"
+                                          << "BDAY:--03-10"
+                                          << "10.3.1970" << QString();
+        QTest::newRow("hidden, Apple's form") << "10.3.1970"
+                                              << "10.3.1970"
+                                              << "3.0"
+                                              << "BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-10"
+                                              << "10.3.1970" << QString();
+        QTest::newRow("hidden, 4.0 form") << "10.3.1970"
+                                          << "10.3.1970"
+                                          << "4.0"
+                                          << "BDAY:--0310"
+                                          << "10.3.1970" << QString();
+        QTest::newRow("hidden as Google's text") << "10.3.1970"
+                                                 << "10.3.1970"
+                                                 << "3.0"
+                                                 << "BDAY;VALUE=text:--0310"
+                                                 << "10.3.1970" << QString();
+        QTest::newRow("hidden, and the day changed: taken") << "10.3.1970"
+                                                            << "10.3.1970"
+                                                            << "3.0"
+                                                            << "BDAY:--03-11"
+                                                            << "11.3." << QString();
+        QTest::newRow("shown again with another year: taken") << "10.3.1970"
+                                                              << "10.3.1970"
+                                                              << "3.0"
+                                                              << "BDAY:1971-03-10"
+                                                              << "10.3.1971" << QString();
+        QTest::newRow("hidden, the day changed here: Apple's form kept")
+            << "10.3.1970"
+            << "12.3.1970"
+            << "3.0"
+            << "BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-10"
+            << "12.3.1970"
+            << "BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-12";
+        QTest::newRow("hidden, the day changed here: 4.0 form kept") << "10.3.1970"
+                                                                     << "12.3.1970"
+                                                                     << "4.0"
+                                                                     << "BDAY:--0310"
+                                                                     << "12.3.1970"
+                                                                     << "BDAY:--0312";
+        QTest::newRow("no year on either side") << "10.3."
+                                                << "10.3."
+                                                << "3.0"
+                                                << "BDAY:--03-10"
+                                                << "10.3." << QString();
+        QTest::newRow("no year, the day changed here") << "10.3."
+                                                       << "11.3."
+                                                       << "4.0"
+                                                       << "BDAY:--0310"
+                                                       << "11.3."
+                                                       << "BDAY:--0311";
+        QTest::newRow("a year never on the card goes up") << "10.3."
+                                                          << "10.3.1970"
+                                                          << "3.0"
+                                                          << "BDAY:--03-10"
+                                                          << "10.3.1970"
+                                                          << "BDAY:1970-03-10";
+    }
+    void yearHiddenOnThePhone()
+    {
+        QFETCH(QString, synced);
+        QFETCH(QString, mine);
+        QFETCH(QString, version);
+        QFETCH(QString, bday);
+        QFETCH(QString, result);
+        QFETCH(QString, pushed);
+        const auto anna = [](const QString &date) {
+            const QStringList parts = date.split(u'.');
+            return entry("Anna", parts[0].toStdString(), parts[1].toStdString(), parts[2].toStdString());
+        };
+        SyncState state;
+        state.records = {record("a.vcf", "e1", anna(synced))};
+        state.records[0].key = EntryIdentity::of(anna(mine)); // Gladwick's edit moves the record's key
+        const ServerCard card{
+            bookPath + "a.vcf", "e2",
+            parseCard("UID:a\r\nFN:Anna\r\n" + bday.toStdString() + "\r\n", version.toStdString()), false};
+        const auto plan = planSync(listOf({anna(mine)}), state, {card}, inputs());
+        QCOMPARE(plan.list.entryCount(), 1);
+        const BirthdayEntry &e = plan.list.entries[0];
+        QCOMPARE(QString::fromStdString(e.birthDay + "." + e.birthMonth + "." + e.birthYear), result);
+        QCOMPARE(plan.pushes.size(), std::size_t(pushed.isEmpty() ? 0 : 1));
+        if (!pushed.isEmpty())
+            QVERIFY2(plan.pushes[0].vcard.find("\r\n" + pushed.toStdString() + "\r\n") != std::string::npos,
+                     plan.pushes[0].vcard.c_str());
+
+        // The next sync, with the card as it is then, changes nothing more.
+        SyncState after = plan.state;
+        ServerCard now = card;
+        if (!plan.pushes.empty()) {
+            applyPush(after, plan.pushes[0], "e3");
+            now = {bookPath + "a.vcf", "e3", *vcard::parse(plan.pushes[0].vcard).cards.at(0).card, false};
+        }
+        const auto again = planSync(plan.list, after, {now}, inputs());
+        QVERIFY(again.pushes.empty());
+        QCOMPARE(again.list, plan.list);
+    }
+
+    void firstSyncPairsACardThatHidesTheYear()
+    {
+        const auto plan =
+            planSync(listOf({entry("Anna", "10", "3", "1970")}), {},
+                     {serverCard("a.vcf", "e1", "UID:a\r\nFN:Anna\r\nBDAY:--03-10\r\n")}, inputs());
+        QCOMPARE(plan.list.entryCount(), 1);
+        QCOMPARE(plan.list.entries[0].birthYear, std::string("1970"));
+        QCOMPARE(plan.counts.pulledNew, 0);
+        QVERIFY(plan.pushes.empty());
     }
 
     void threeWayMerge_data()

@@ -245,6 +245,112 @@ private Q_SLOTS:
         QCOMPARE(cardCount(server, bookFolder), 8); // Bert's card went; Anna's stays
     }
 
+    // A phone that hides a year and shows one, and birthdays that never had one,
+    // between two profiles: each card keeps its own form.
+    void birthdaysWithoutAYearBothWays()
+    {
+        Profile laptop(server.url(), book), desktop(server.url(), book);
+        laptop.setList({{entry("Anna", "10", "3", "1970"), entry("Bert", "5", "6", "")}});
+        auto out = laptop.sync();
+        verifyDone(out);
+        QCOMPARE(out.pushedNew, 2);
+        const auto hrefOf = [&](const std::string &name) {
+            for (const SyncRecord &r : laptop.state().records)
+                if (r.key.name == name)
+                    return QString::fromStdString(r.href);
+            return QString();
+        };
+        const auto card = [&](const std::string &name) {
+            int status = 0;
+            const QByteArray bytes = server.getCard(user, password, hrefOf(name), &status);
+            return status == 200 ? bytes : QByteArray();
+        };
+        const auto dateOf = [](const Profile &p, const std::string &name) {
+            const BirthdayList list = p.list();
+            const auto at = findEntryByName(list, name);
+            if (!at)
+                return std::string("none");
+            const BirthdayEntry &e = list.entries[static_cast<std::size_t>(*at)];
+            return e.birthDay + "." + e.birthMonth + "." + e.birthYear;
+        };
+        const auto phoneWrites = [&](const std::string &name, const QByteArray &from, const QByteArray &to) {
+            QByteArray bytes = card(name);
+            QVERIFY2(bytes.contains(from), bytes.constData());
+            bytes.replace(from, to);
+            QVERIFY(!server.putCard(user, password, hrefOf(name), bytes).isEmpty());
+        };
+        QCOMPARE(cardValue(card("Bert"), "BDAY"), QByteArray("--06-05"));
+
+        verifyDone(desktop.sync());
+        QCOMPARE(dateOf(desktop, "Bert"), std::string("5.6."));
+        QCOMPARE(dateOf(desktop, "Anna"), std::string("10.3.1970"));
+
+        // The phone hides Anna's year the Apple way: both keep it, and it is not pushed back.
+        phoneWrites("Anna", "BDAY:1970-03-10", "BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-10");
+        for (const Profile *p : {&laptop, &desktop}) {
+            verifyDone(p->sync());
+            QCOMPARE(dateOf(*p, "Anna"), std::string("10.3.1970"));
+        }
+        BirthdayEntry anna = laptop.list().entries[0];
+        anna.giftIdeas = "Tea";
+        laptop.edit(0, anna);
+        verifyDone(laptop.sync());
+        QVERIFY(card("Anna").contains("X-GLADWICK-GIFT-IDEAS:Tea"));
+        QVERIFY2(card("Anna").contains("BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-10"), card("Anna").constData());
+        verifyDone(desktop.sync());
+        QCOMPARE(dateOf(desktop, "Anna"), std::string("10.3.1970"));
+
+        // The phone shows Bert's year: taken by both.
+        phoneWrites("Bert", "BDAY:--06-05", "BDAY:1980-06-05");
+        for (const Profile *p : {&desktop, &laptop}) {
+            verifyDone(p->sync());
+            QCOMPARE(dateOf(*p, "Bert"), std::string("5.6.1980"));
+        }
+
+        // A new day with the year still hidden is taken as usual.
+        phoneWrites("Anna", "1604-03-10", "1604-03-11");
+        for (const Profile *p : {&laptop, &desktop}) {
+            verifyDone(p->sync());
+            QCOMPARE(dateOf(*p, "Anna"), std::string("11.3."));
+        }
+        // A day changed in Gladwick keeps the card's own form.
+        anna = desktop.list().entries.at(static_cast<std::size_t>(*findEntryByName(desktop.list(), "Anna")));
+        anna.birthDay = "12";
+        desktop.edit(*findEntryByName(desktop.list(), "Anna"), anna);
+        verifyDone(desktop.sync());
+        QVERIFY2(card("Anna").contains("BDAY;X-APPLE-OMIT-YEAR=1604:1604-03-12"), card("Anna").constData());
+        verifyDone(laptop.sync());
+        QCOMPARE(dateOf(laptop, "Anna"), std::string("12.3."));
+
+        // A 4.0 card without a year from the phone, changed in Gladwick: still --MMDD.
+        const QString carlHref = hrefOf("Anna").section(u'/', 0, -2) + "/carl.vcf";
+        QVERIFY(!server
+                     .putCard(user, password, carlHref,
+                              "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:carl\r\nFN:Carl\r\nBDAY:--0704\r\n"
+                              "END:VCARD\r\n")
+                     .isEmpty());
+        verifyDone(laptop.sync());
+        QCOMPARE(dateOf(laptop, "Carl"), std::string("4.7."));
+        BirthdayEntry carl =
+            laptop.list().entries.at(static_cast<std::size_t>(*findEntryByName(laptop.list(), "Carl")));
+        carl.birthDay = "5";
+        laptop.edit(*findEntryByName(laptop.list(), "Carl"), carl);
+        verifyDone(laptop.sync());
+        int status = 0;
+        const QByteArray carlCard = server.getCard(user, password, carlHref, &status);
+        QCOMPARE(status, 200);
+        QVERIFY(carlCard.contains("VERSION:4.0"));
+        QCOMPARE(cardValue(carlCard, "BDAY"), QByteArray("--0705"));
+        verifyDone(desktop.sync());
+        QCOMPARE(dateOf(desktop, "Carl"), std::string("5.7."));
+
+        // In the end both agree, and a further sync changes nothing.
+        QCOMPARE(contactsByName(laptop.list()), contactsByName(desktop.list()));
+        out = laptop.sync();
+        verifyDone(out);
+        QCOMPARE(out.pushedNew + out.pushedChanged + out.counts.pulledNew + out.counts.pulledChanged, 0);
+    }
+
     void threeHundredSyncBothWays()
     {
         Profile laptop(server.url(), book), desktop(server.url(), book);
