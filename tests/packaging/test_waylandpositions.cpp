@@ -79,21 +79,13 @@ void TestWaylandPositions::storedPositionsStay()
     QFETCH(int, shownAfterMs);
 
     const QString home = QDir::homePath();
-    QVERIFY(testsupport::writeKnownUserProfile(home));
+    QVERIFY(testsupport::writeDueTodayProfile(home)); // Reminder shows its window
     auto settings = gw::parseSettings(testsupport::readBytes(settingsPath()).toStdString());
     QVERIFY(settings);
-    (*settings)[gw::Settings::DataFolder] = QString(testsupport::stageDir() + "/data").toStdString();
     (*settings)[static_cast<gw::Settings::Slot>(xSlot)] = "123";
     (*settings)[static_cast<gw::Settings::Slot>(ySlot)] = "234";
     QVERIFY(testsupport::writeBytes(settingsPath(),
                                     QByteArray::fromStdString(gw::formatSettingsReminder(*settings))));
-    // One birthday due today, so that Reminder shows a window.
-    const QDate today = QDate::currentDate();
-    gw::BirthdayList list;
-    list.entries.push_back({"Ada Lovelace", std::to_string(today.day()), std::to_string(today.month()),
-                            "1815", "1", "1", "", "", "", "", "", "", "", "", "", ""});
-    QVERIFY(testsupport::writeBytes(home + "/Documents/Corvane/Gladwick/v.1.3/list.txt",
-                                    QByteArray::fromStdString(gw::formatList(list))));
 
     Weston weston;
     QVERIFY2(weston.start(), "weston did not start");

@@ -75,21 +75,8 @@ void XTestIdentity::windowsMatchTheirLaunchers()
     QFETCH(QString, title);
     QFETCH(QString, launcher);
 
-    // A known user whose one entry is due today, so that Reminder shows it.
     const QString home = QDir::homePath();
-    QVERIFY(testsupport::writeKnownUserProfile(home));
-    const QString settingsPath = home + "/.config/Corvane/Gladwick/v.1.3/config.txt";
-    auto settings = gw::parseSettings(testsupport::readBytes(settingsPath).toStdString());
-    QVERIFY(settings);
-    (*settings)[gw::Settings::DataFolder] = QString(testsupport::stageDir() + "/data").toStdString();
-    QVERIFY(testsupport::writeBytes(settingsPath,
-                                    QByteArray::fromStdString(gw::formatSettingsReminder(*settings))));
-    const QDate today = QDate::currentDate();
-    gw::BirthdayList list;
-    list.entries.push_back({"Ada Lovelace", std::to_string(today.day()), std::to_string(today.month()),
-                            "1815", "1", "1", "", "", "", "", "", "", "", "", "", ""});
-    QVERIFY(testsupport::writeBytes(home + "/Documents/Corvane/Gladwick/v.1.3/list.txt",
-                                    QByteArray::fromStdString(gw::formatList(list))));
+    QVERIFY(testsupport::writeDueTodayProfile(home));
 
     Running running;
     running.process.setProcessEnvironment(testsupport::homeEnvironment(home));

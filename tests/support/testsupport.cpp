@@ -1,8 +1,10 @@
 #include "testsupport.h"
+#include "entrybuilder.h"
 
 #include "core/birthdaylist.h"
 #include "core/settings.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -101,6 +103,23 @@ bool writeKnownUserProfile(const QString &home)
         {"Ada Lovelace", "10", "12", "1815", "1", "1", "", "", "", "", "", "", "", "", "", ""});
     return writeBytes(home + "/.config/Corvane/Gladwick/v.1.3/config.txt",
                       QByteArray::fromStdString(gw::formatSettingsReminder(*settings))) &&
+           writeBytes(home + "/Documents/Corvane/Gladwick/v.1.3/list.txt",
+                      QByteArray::fromStdString(gw::formatList(list)));
+}
+
+bool writeDueTodayProfile(const QString &home)
+{
+    if (!writeKnownUserProfile(home))
+        return false;
+    const QString settingsPath = home + "/.config/Corvane/Gladwick/v.1.3/config.txt";
+    auto settings = gw::parseSettings(readBytes(settingsPath).toStdString());
+    if (!settings)
+        return false;
+    (*settings)[gw::Settings::DataFolder] = QString(stageDir() + "/data").toStdString();
+    const QDate today = QDate::currentDate();
+    gw::BirthdayList list;
+    list.entries.push_back(entry("Ada Lovelace", today.day(), today.month(), 1815));
+    return writeBytes(settingsPath, QByteArray::fromStdString(gw::formatSettingsReminder(*settings))) &&
            writeBytes(home + "/Documents/Corvane/Gladwick/v.1.3/list.txt",
                       QByteArray::fromStdString(gw::formatList(list)));
 }

@@ -35,6 +35,9 @@ void chooseFirstMenuItem(const QString &window, int item);
 // settings with no first-start question, no version check, the window at
 // 40,40, and a list of one entry, Ada Lovelace.
 bool writeKnownUserProfile(const QString &home);
+// The same with Ada's birthday today and the stage's data folder in the
+// settings, so that the staged Reminder shows her at once.
+bool writeDueTodayProfile(const QString &home);
 
 // This process's environment for a program of the stage living in home
 // (HOME, XDG_CONFIG_HOME) on the test's own display.
