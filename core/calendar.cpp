@@ -9,8 +9,6 @@
 
 namespace gw {
 
-namespace {
-
 int daysInMonth(int year, int month)
 {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -18,8 +16,6 @@ int daysInMonth(int year, int month)
         return 29;
     return days[month - 1];
 }
-
-} // namespace
 
 bool isLeapYear(int year)
 {

@@ -25,6 +25,7 @@ struct BirthdayStatus {
 
 bool isLeapYear(int year);
 int daysInYear(int year);
+int daysInMonth(int year, int month);        // month 1 to 12
 int dayOfYear(int year, int month, int day); // 0 when the day does not exist
 
 CalendarDate today(); // local wall-clock date

@@ -413,6 +413,15 @@ bool writeFileAtomically(const std::string &linkOrPath, std::string_view bytes)
     return true;
 }
 
+Status writeExportFile(const std::string &path, std::string_view bytes)
+{
+    if (!regularFileOrNewName(path))
+        return {StatusCode::CannotOpen, "not a regular file"};
+    if (!writeFileAtomically(path, bytes))
+        return {StatusCode::Failed, path};
+    return {};
+}
+
 std::string joinPath(std::string_view folder, std::string_view name)
 {
     while (!name.empty() && name.front() == '/')

@@ -288,6 +288,26 @@ enum class Text : int {
     SyncMassRemovalOne = 378 - 1,
     SyncMassRemovalFew = 379 - 1,
     // Lines 380 to 399: printing, and the vCard and CSV exports.
+    PrintAction = 380 - 1,
+    ExportContactsAction = 381 - 1,
+    ExportTableAction = 382 - 1,
+    PrintWindowTitle = 383 - 1,
+    PrintCalendarLayout = 384 - 1,
+    PrintListLayout = 385 - 1,
+    PrintButton = 386 - 1,
+    SavePdfButton = 387 - 1,
+    PdfFileFilter = 388 - 1,
+    PrintPageNumber = 389 - 1, // %1 the page, %2 the pages
+    PrintAgeColumn = 390 - 1,  // %1 this year
+    ExportContactsTitle = 391 - 1,
+    ExportTableTitle = 392 - 1,
+    TableFileFilter = 393 - 1,
+    TableRemindArmedColumn = 394 - 1, // the CSV column of remindArmed
+    PdfWritten = 395 - 1,             // %1 the file
+    ExportEntriesDone = 396 - 1,      // %1 the number, %2 the file
+    ExportNotWritten = 397 - 1,       // %1 the file
+    ExportNotRegularFile = 398 - 1,   // %1 the path
+    PrintFailed = 399 - 1,
     // Lines 400 to 419: the address-book sync in the field. 420 on: free.
     SyncStateUnreadable = 400 - 1, // the sync stopped; the window offers to start over
     SyncStartOver = 401 - 1,       // the sync window's button for it

@@ -334,14 +334,15 @@ void updateCardFromEntry(Card &card, const BirthdayEntry &entry)
     }
 }
 
-Card cardFromEntry(const BirthdayEntry &entry, std::string_view uid, const std::string *pngPhoto)
+Card cardFromEntry(const BirthdayEntry &entry, std::string_view uid, const std::string *photo,
+                   std::string_view photoType)
 {
     Card card = newCard();
     if (!uid.empty())
         card.add("UID", escapeText(uid));
     updateCardFromEntry(card, entry);
-    if (pngPhoto && !pngPhoto->empty())
-        card.add("PHOTO", base64Encode(*pngPhoto), {{"ENCODING", {"b"}}, {"TYPE", {"PNG"}}});
+    if (photo && !photo->empty())
+        card.add("PHOTO", base64Encode(*photo), {{"ENCODING", {"b"}}, {"TYPE", {std::string(photoType)}}});
     return card;
 }
 

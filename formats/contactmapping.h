@@ -30,8 +30,10 @@ BirthdayEntry entryFromCard(const Card &card, const CalendarDate &today);
 // X-GLADWICK-GIFT-IDEAS) in the card's own version; every other line stays as it was.
 void updateCardFromEntry(Card &card, const BirthdayEntry &entry);
 
-// A new vCard 3.0 card for an entry; the photo, when given, is PNG bytes.
-Card cardFromEntry(const BirthdayEntry &entry, std::string_view uid, const std::string *pngPhoto = nullptr);
+// A new vCard 3.0 card for an entry (no UID line for an empty uid); the
+// photo, when given, is picture bytes of photoType ("PNG", "JPEG").
+Card cardFromEntry(const BirthdayEntry &entry, std::string_view uid, const std::string *photo = nullptr,
+                   std::string_view photoType = "PNG");
 
 // The entry's date when its fields hold a real date (number-reading rule);
 // without a known year (core's rule) a day and month that some year has.

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config git
+  # (qt6-base-dev brings Qt Print Support and its CUPS plugin: the print dialog)
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libpng-dev zlib1g-dev libjpeg-dev libtiff-dev libopenjp2-7-dev libstb-dev
   libpcre2-dev libsndfile1-dev libvorbis-dev libflac-dev libsdl2-dev
@@ -34,6 +35,9 @@ packages=(
   weston
   # test: an independent iCalendar parser for the exported calendars
   python3-icalendar python3-dateutil
+  # test: an independent vCard parser for the exported contacts, and the
+  # printed calendar's PDF rendered and its text read (pdftoppm, pdftotext, pdffonts)
+  python3-vobject poppler-utils
   # test: a real CardDAV server, a real secret store, certificates; the
   # scripted broken and hostile servers (tests/sync/servers) run on python3
   radicale gnome-keyring dbus-daemon openssl python3
