@@ -37,6 +37,15 @@ inline constexpr OptionRow optionTable[] = {
      "with --import-vcard: import even when no backup of the list can be written first"},
     {"--export-ics", "FILE", false, Handler::Window,
      "write the birthdays to FILE as an iCalendar calendar of yearly events"},
+    {"--export-vcard", "FILE", false, Handler::Window,
+     "write everyone to FILE as vCard 3.0 contacts, with their photos, for a phone or an address book"},
+    {"--export-csv", "FILE", false, Handler::Window,
+     "write the list to FILE as a CSV table (UTF-8), one row per person with every field"},
+    {"--print-pdf", "FILE", false, Handler::Window,
+     "write the printable birthday calendar to FILE as a PDF document"},
+    {"--layout", "calendar|list", false, Handler::Window,
+     "with --print-pdf: one page per month (calendar, the default) or everyone by date with their age "
+     "(list)"},
     {"--sync", "", false, Handler::Window,
      "sync the list once with the address book set up in Gladwick (the running window does it, if one is "
      "open)"},

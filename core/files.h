@@ -140,8 +140,7 @@ bool regularFileOrNewName(const std::string &path);
 // An export's file: written atomically over a regular file (a link is
 // followed to it) or under a new name. A folder, pipe, device or socket is
 // refused (CannotOpen, detail "not a regular file", as regularFileOrNewName
-// says) and left untouched;
-// Failed when the write fails.
+// says) and left untouched; Failed when the write fails.
 Status writeExportFile(const std::string &path, std::string_view bytes);
 
 // The file a path names after following its symbolic links: the path itself

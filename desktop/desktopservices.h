@@ -8,9 +8,22 @@
 #include <functional>
 #include <optional>
 
+class QPageSize;
+class QPagedPaintDevice;
 class QWidget;
 
 namespace gw {
+
+enum class PrintOutcome { Printed, Cancelled, Failed };
+
+struct PrintRequest {
+    QString title; // the print dialog's and the print job's
+    // Sets the pages up for a printer whose own paper is printersPaper
+    // (invalid when there is no printer); the dialog may change them after.
+    std::function<void(QPagedPaintDevice &printer, const QPageSize &printersPaper)> setUp;
+    // Paints every page on the chosen printer; false when it could not.
+    std::function<bool(QPagedPaintDevice &printer)> paint;
+};
 
 class DesktopServices {
 public:
@@ -36,6 +49,8 @@ public:
     // Starts a program detached, with an argument list; false when it cannot start.
     virtual bool startProgram(const QString &program, const QStringList &arguments,
                               const QString &workingFolder) = 0;
+    // Qt's print dialog; on OK the pages go to the printer chosen there.
+    virtual PrintOutcome print(QWidget *parent, const PrintRequest &request) = 0;
 
     // Set by a program once its texts are loaded; may run after the call that
     // opened the address has returned.

@@ -1,5 +1,6 @@
 #include "desktop/qtdesktopservices.h"
 
+#include "desktop/programmodule.h"
 #include "desktop/userfolders.h"
 
 #include <QApplication>
@@ -129,6 +130,27 @@ bool QtDesktopServices::startProgram(const QString &program, const QStringList &
                                      const QString &workingFolder)
 {
     return QProcess::startDetached(program, arguments, workingFolder);
+}
+
+namespace {
+
+ModuleFunction &printModule()
+{
+    static ModuleFunction module(printModuleName, printFunctionName, "Nothing can be printed");
+    return module;
+}
+
+} // namespace
+
+PrintOutcome QtDesktopServices::print(QWidget *parent, const PrintRequest &request)
+{
+    const auto print = reinterpret_cast<PrintFunction>(printModule().get());
+    return print ? print(parent, request) : PrintOutcome::Failed;
+}
+
+void setPrintModule(const QString &path)
+{
+    printModule().setPath(path);
 }
 
 QUrl addressToUrl(const QString &address)

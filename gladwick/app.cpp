@@ -37,6 +37,8 @@
 #include "gladwick/entrycommands.h"
 #include "gladwick/entrydetails.h"
 #include "gladwick/importpreview.h"
+#include "gladwick/printlayout.h"
+#include "gladwick/printwindow.h"
 #include "gladwick/restorewindow.h"
 #include "platform/qttranslations.h"
 #include "sync/syncstate.h"
@@ -47,6 +49,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -764,6 +768,15 @@ void GladwickApp::dispatch(MainWindow::Command command)
     case MainWindow::Command::ExportCalendar:
         exportCalendar();
         break;
+    case MainWindow::Command::ExportContacts:
+        exportContacts();
+        break;
+    case MainWindow::Command::ExportTable:
+        exportTable();
+        break;
+    case MainWindow::Command::PrintCalendar:
+        printCalendar();
+        break;
     case MainWindow::Command::AddressBookSync:
         syncAddressBook();
         break;
@@ -1033,10 +1046,7 @@ void GladwickApp::importContacts()
 void GladwickApp::exportCalendar()
 {
     const QString chosen =
-        options_.desktop->chooseSaveFile(window_.get(), text(Text::ExportSaveTitle),
-                                         {text(Text::ExportFileFilter) + QStringLiteral(" (*.ics)"),
-                                          text(Text::AllFilesFilter) + QStringLiteral(" (*)")},
-                                         QStringLiteral("Birthdays.ics"));
+        chooseExportFile(Text::ExportSaveTitle, Text::ExportFileFilter, "ics", "Birthdays");
     if (chosen.isEmpty())
         return;
     const CalendarExport result = exportCalendarFile(pathBytes(chosen), list_, language_,
@@ -1046,6 +1056,75 @@ void GladwickApp::exportCalendar()
     options_.desktop->message(window_.get(),
                               result.written ? text(Text::ExportSaveTitle) : text(Text::ErrorTitle),
                               exportDoneText(language_, result, chosen));
+}
+
+void GladwickApp::exportContacts()
+{
+    const QString chosen =
+        chooseExportFile(Text::ExportContactsTitle, Text::ImportFileFilter, "vcf", "Contacts");
+    if (!chosen.isEmpty())
+        tellExport(Text::ExportContactsTitle, exportContactsFile(pathBytes(chosen), list_), chosen);
+}
+
+void GladwickApp::exportTable()
+{
+    const QString chosen =
+        chooseExportFile(Text::ExportTableTitle, Text::TableFileFilter, "csv", "Birthdays");
+    if (!chosen.isEmpty())
+        tellExport(Text::ExportTableTitle, exportTableFile(pathBytes(chosen), list_, language_), chosen);
+}
+
+QString GladwickApp::chooseExportFile(Text title, Text filter, const char *suffix, const char *suggested)
+{
+    const QString pattern = QStringLiteral("*.") + QLatin1String(suffix);
+    return options_.desktop->chooseSaveFile(window_.get(), text(title),
+                                            {text(filter) + QStringLiteral(" (") + pattern + u')',
+                                             text(Text::AllFilesFilter) + QStringLiteral(" (*)")},
+                                            QLatin1String(suggested) + u'.' + QLatin1String(suffix));
+}
+
+void GladwickApp::tellExport(Text title, const FileExport &result, const QString &path, Text done)
+{
+    if (!result.status.ok())
+        options_.desktop->errorBeep();
+    options_.desktop->message(window_.get(), text(result.status.ok() ? title : Text::ErrorTitle),
+                              fileExportText(language_, result, path, done));
+}
+
+void GladwickApp::printCalendar()
+{
+    PrintLayout layout = PrintLayout::Calendar;
+    PrintWindow::Choice choice = PrintWindow::Choice::Print;
+    {
+        PrintWindow window(window_.get(), language_);
+        if (window.exec() != QDialog::Accepted)
+            return;
+        layout = window.layout();
+        choice = window.choice();
+    }
+    QString pdfFile;
+    if (choice == PrintWindow::Choice::SavePdf) {
+        pdfFile = chooseExportFile(Text::PrintWindowTitle, Text::PdfFileFilter, "pdf", "Birthdays");
+        if (pdfFile.isEmpty())
+            return;
+    }
+    const PrintJob job = printJob(list_, layout, language_, settings_[Settings::LanguageName],
+                                  colourFromSetting(settings_[Settings::ThemeColour]), options_.clock());
+    if (choice == PrintWindow::Choice::SavePdf) {
+        tellExport(Text::PrintWindowTitle, exportPdfFile(pathBytes(pdfFile), job, localePaperSize()), pdfFile,
+                   Text::PdfWritten);
+        return;
+    }
+    PrintRequest request;
+    request.title = text(Text::PrintWindowTitle);
+    request.setUp = [](QPagedPaintDevice &printer, const QPageSize &printersPaper) {
+        setUpPages(printer, printersPaper.isValid() ? printPaperFor(printersPaper) : localePaperSize());
+    };
+    request.paint = [&job](QPagedPaintDevice &printer) { return paintPages(printer, job); };
+    if (options_.desktop->print(window_.get(), request) == PrintOutcome::Failed) {
+        options_.desktop->errorBeep();
+        options_.desktop->message(window_.get(), text(Text::ErrorTitle), text(Text::PrintFailed));
+    }
 }
 
 void GladwickApp::originsInsert(int at)

@@ -28,6 +28,7 @@ class DayTurnWatch;
 class DesktopServices;
 class HoverHighlight;
 class SingleInstance;
+struct FileExport;
 
 struct GladwickOptions {
     std::string programFolder; // the installation folder, ending in "/"
@@ -77,6 +78,9 @@ public:
     void registerAutostart();
     void importContacts();
     void exportCalendar();
+    void exportContacts();
+    void exportTable();
+    void printCalendar();
     // passwordFault: the window opens asking for the password (SyncFault), 0 for none.
     void syncAddressBook(int passwordFault = 0);
     // One sync in the background (gladwick-sync); see SyncCoordinator::start.
@@ -171,6 +175,12 @@ private:
     void takeInRescuedList();
     // The restore window over parent; the chosen backup.
     std::optional<std::string> chooseBackup(QWidget *parent);
+    // The save dialog of an export: "<filter> (*.<suffix>)" and all files,
+    // "<suggested>.<suffix>" in the documents folder. Empty when cancelled.
+    QString chooseExportFile(Text title, Text filter, const char *suffix, const char *suggested);
+    // An export's outcome in a box: title and done (see fileExportText) when written.
+    void tellExport(Text title, const FileExport &result, const QString &path,
+                    Text done = Text::ExportEntriesDone);
     void endProgram();
     QString text(Text t) const;
 

@@ -80,36 +80,53 @@ GladwickCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption yes(QStringLiteral("yes"));
     const QCommandLineOption withoutBackup(QStringLiteral("without-backup"));
     const QCommandLineOption exportIcs(QStringLiteral("export-ics"), QString(), QStringLiteral("FILE"));
-    parser.addOptions({importVcard, yes, withoutBackup, exportIcs});
+    const QCommandLineOption exportVcard(QStringLiteral("export-vcard"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption exportCsv(QStringLiteral("export-csv"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption printPdf(QStringLiteral("print-pdf"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption layout(QStringLiteral("layout"), QString(), QStringLiteral("LAYOUT"));
+    parser.addOptions({importVcard, yes, withoutBackup, exportIcs, exportVcard, exportCsv, printPdf, layout});
 
     GladwickCommandLine result;
-    if (!parser.parse(QStringList{QStringLiteral("Gladwick")} + withoutQtOptions(arguments))) {
+    const auto fail = [&result](const QString &error) {
         result.ok = false;
-        result.error = parser.errorText();
+        result.error = error;
         return result;
+    };
+    if (!parser.parse(QStringList{QStringLiteral("Gladwick")} + withoutQtOptions(arguments)))
+        return fail(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+
+    // The commands that take a file, one at a time.
+    const std::pair<const QCommandLineOption *, std::optional<QString> *> commands[] = {
+        {&importVcard, &result.importVcard}, {&exportIcs, &result.exportIcs},
+        {&exportVcard, &result.exportVcard}, {&exportCsv, &result.exportCsv},
+        {&printPdf, &result.printPdf},
+    };
+    QStringList given;
+    for (const auto &[option, value] : commands) {
+        if (!parser.isSet(*option))
+            continue;
+        *value = parser.value(*option);
+        given << QStringLiteral("--") + option->names().first();
+        if ((*value)->isEmpty())
+            return fail(QStringLiteral("the file name is empty"));
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        result.ok = false;
-        result.error = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first());
-        return result;
-    }
-    if (parser.isSet(importVcard))
-        result.importVcard = parser.value(importVcard);
-    if (parser.isSet(exportIcs))
-        result.exportIcs = parser.value(exportIcs);
+    if (given.size() > 1)
+        return fail(QStringLiteral("%1 and %2 go one at a time").arg(given[0], given[1]));
     result.yes = parser.isSet(yes);
     result.withoutBackup = parser.isSet(withoutBackup);
-    if (result.importVcard && result.exportIcs) {
-        result.ok = false;
-        result.error = QStringLiteral("--import-vcard and --export-ics go one at a time");
-    } else if ((result.yes || result.withoutBackup) && !result.importVcard) {
-        result.ok = false;
-        result.error = QStringLiteral("%1 goes with --import-vcard")
-                           .arg(result.yes ? QStringLiteral("--yes") : QStringLiteral("--without-backup"));
-    } else if ((result.importVcard && result.importVcard->isEmpty()) ||
-               (result.exportIcs && result.exportIcs->isEmpty())) {
-        result.ok = false;
-        result.error = QStringLiteral("the file name is empty");
+    if ((result.yes || result.withoutBackup) && !result.importVcard)
+        return fail(QStringLiteral("%1 goes with --import-vcard")
+                        .arg(result.yes ? QStringLiteral("--yes") : QStringLiteral("--without-backup")));
+    if (parser.isSet(layout)) {
+        const QString value = parser.value(layout);
+        if (!result.printPdf)
+            return fail(QStringLiteral("--layout goes with --print-pdf"));
+        if (value == u"list")
+            result.layout = PrintLayout::List;
+        else if (value != u"calendar")
+            return fail(QStringLiteral("--layout takes calendar or list, not \"%1\"").arg(value));
     }
     return result;
 }

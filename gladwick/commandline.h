@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include "gladwick/printlayout.h"
 #include <optional>
 
 namespace gw {
@@ -15,10 +17,14 @@ struct GladwickCommandLine {
     QString error; // one line, when not ok
     // Options of later commands go here, each with its entry in the table in
     // commandline.cpp and in the gladwick command's table (cli/options.h).
-    std::optional<QString> importVcard; // --import-vcard FILE
-    bool yes = false;                   // --yes: import without asking
-    bool withoutBackup = false;         // --without-backup: import when no backup can be made
-    std::optional<QString> exportIcs;   // --export-ics FILE
+    std::optional<QString> importVcard;         // --import-vcard FILE
+    bool yes = false;                           // --yes: import without asking
+    bool withoutBackup = false;                 // --without-backup: import when no backup can be made
+    std::optional<QString> exportIcs;           // --export-ics FILE
+    std::optional<QString> exportVcard;         // --export-vcard FILE
+    std::optional<QString> exportCsv;           // --export-csv FILE
+    std::optional<QString> printPdf;            // --print-pdf FILE
+    PrintLayout layout = PrintLayout::Calendar; // --layout=calendar|list, with --print-pdf
 };
 
 // The arguments after the program's name, as the system gave them.

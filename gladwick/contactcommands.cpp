@@ -4,6 +4,7 @@
 #include "core/duerule.h"
 #include "core/files.h"
 #include "core/settings.h"
+#include "desktop/colours.h"
 #include "desktop/singleinstance.h"
 #include "desktop/textconv.h"
 #include "desktop/userfolders.h"
@@ -175,24 +176,70 @@ int runImportCommand(const ContactCommand &command)
     return 0;
 }
 
-int runExportCommand(const ContactCommand &command)
+namespace {
+
+// Settings, language and list for an export; nothing (told) when one cannot be read.
+std::optional<std::pair<Profile, BirthdayList>> loadForExport(const ContactCommand &command)
 {
     std::optional<Profile> profile = loadProfile(command);
     if (!profile)
-        return 1;
-    const std::optional<BirthdayList> list = loadProfileList(command, *profile);
+        return std::nullopt;
+    std::optional<BirthdayList> list = loadProfileList(command, *profile);
     if (!list)
-        return 1;
-    const CalendarExport result =
-        exportCalendarFile(pathBytes(command.file), *list, profile->language,
-                           leadTimeDays(profile->settings[Settings::LeadTimeIndex]));
-    const std::string text = bytesOf(exportDoneText(profile->language, result, command.file));
-    if (!result.written) {
-        *command.err << "gladwick: " << text << '\n';
+        return std::nullopt;
+    return std::pair(std::move(*profile), std::move(*list));
+}
+
+// The outcome's line: on standard output when done, else on standard error.
+int tell(const ContactCommand &command, bool done, const QString &text)
+{
+    if (!done) {
+        *command.err << "gladwick: " << bytesOf(text) << '\n';
         return 1;
     }
-    *command.out << text << '\n';
+    *command.out << bytesOf(text) << '\n';
     return 0;
+}
+
+} // namespace
+
+int runExportCommand(const ContactCommand &command)
+{
+    const auto loaded = loadForExport(command);
+    if (!loaded)
+        return 1;
+    const auto &[profile, list] = *loaded;
+    const CalendarExport result = exportCalendarFile(pathBytes(command.file), list, profile.language,
+                                                     leadTimeDays(profile.settings[Settings::LeadTimeIndex]));
+    return tell(command, result.written, exportDoneText(profile.language, result, command.file));
+}
+
+int runListCommand(const ContactCommand &command, ListCommand kind)
+{
+    const auto loaded = loadForExport(command);
+    if (!loaded)
+        return 1;
+    const auto &[profile, list] = *loaded;
+    const std::string path = pathBytes(command.file);
+    FileExport result;
+    Text done = Text::ExportEntriesDone;
+    switch (kind) {
+    case ListCommand::ExportVcard:
+        result = exportContactsFile(path, list);
+        break;
+    case ListCommand::ExportCsv:
+        result = exportTableFile(path, list, profile.language);
+        break;
+    case ListCommand::PrintPdf:
+        result = exportPdfFile(path,
+                               printJob(list, command.layout, profile.language,
+                                        profile.settings[Settings::LanguageName],
+                                        colourFromSetting(profile.settings[Settings::ThemeColour]), today()),
+                               localePaperSize());
+        done = Text::PdfWritten;
+        break;
+    }
+    return tell(command, result.status.ok(), fileExportText(profile.language, result, command.file, done));
 }
 
 } // namespace gw

@@ -1,13 +1,16 @@
 #include "gladwick/contactimport.h"
 
+#include "core/entrypicture.h"
 #include "core/files.h"
 #include "desktop/pictureloader.h"
 #include "desktop/programmodule.h"
 #include "desktop/textconv.h"
+#include "desktop/userfolders.h"
 #include "formats/icalexport.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -198,6 +201,98 @@ QString exportDoneText(const LanguageTable &language, const CalendarExport &resu
     if (result.skipped > 0)
         text += u'\n' + toQt(language.counted(Text::ExportSkipped, result.skipped)).arg(result.skipped);
     return text;
+}
+
+std::optional<std::string> cardPhoto(const BirthdayEntry &entry)
+{
+    const std::string &path = entry.picturePath;
+    if (path.empty() || choosePicture(path, fileListedExactly(path)) != PictureChoice::Own)
+        return std::nullopt;
+    QImage picture = loadPicture(pathText(path), {.displaySide = cardPhotoSide});
+    if (picture.isNull())
+        return std::nullopt;
+    if (std::max(picture.width(), picture.height()) > cardPhotoSide)
+        picture = picture.scaled(cardPhotoSide, cardPhotoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(85);
+    if (!writer.write(picture.convertToFormat(QImage::Format_RGB32)))
+        return std::nullopt;
+    return jpeg.toStdString();
+}
+
+FileExport writeExport(const std::string &path, std::string_view bytes, int exported)
+{
+    FileExport result;
+    result.status = writeExportFile(path, bytes);
+    result.exported = exported;
+    return result;
+}
+
+FileExport exportPdfFile(const std::string &path, const PrintJob &job, const QPageSize &paper)
+{
+    const QByteArray pdf = pdfDocument(job, paper);
+    if (pdf.isEmpty())
+        return {{StatusCode::Failed, path}, 0};
+    return writeExport(path, std::string_view(pdf.constData(), std::size_t(pdf.size())),
+                       static_cast<int>(job.people.size()));
+}
+
+FileExport exportContactsFile(const std::string &path, const BirthdayList &list)
+{
+    std::string text;
+    for (const BirthdayEntry &entry : list.entries) {
+        const std::optional<std::string> photo = cardPhoto(entry);
+        text += vcard::write(vcard::cardFromEntry(entry, {}, photo ? &*photo : nullptr, "JPEG"));
+    }
+    return writeExport(path, text, list.entryCount());
+}
+
+csv::FieldTitles tableTitles(const LanguageTable &language)
+{
+    // The editor's labels, without the colon some of them end in.
+    const auto title = [&](Text t) {
+        std::string text = language.text(t);
+        while (!text.empty() && (text.back() == ':' || text.back() == ' '))
+            text.pop_back();
+        return text;
+    };
+    const std::string address = title(Text::ContactFrame);
+    return {title(Text::ColumnName),
+            title(Text::ColumnDay),
+            title(Text::ColumnMonth),
+            title(Text::ColumnYear),
+            title(Text::ColumnRemind),
+            title(Text::TableRemindArmedColumn),
+            title(Text::PictureFrame),
+            title(Text::PhoneFrame),
+            title(Text::EmailFrame),
+            address + " 1",
+            address + " 2",
+            address + " 3",
+            title(Text::FacebookLabel),
+            title(Text::GooglePlusLabel),
+            title(Text::TwitterLabel),
+            title(Text::GiftIdeasFrame)};
+}
+
+FileExport exportTableFile(const std::string &path, const BirthdayList &list, const LanguageTable &language)
+{
+    return writeExport(path, csv::listTable(list, tableTitles(language)), list.entryCount());
+}
+
+QString fileExportText(const LanguageTable &language, const FileExport &result, const QString &path,
+                       Text doneText)
+{
+    if (result.status.ok() && doneText == Text::PdfWritten)
+        return textOf(language, doneText).arg(path);
+    if (result.status.ok())
+        return textOf(language, doneText).arg(result.exported).arg(path);
+    if (result.status.code == StatusCode::CannotOpen)
+        return textOf(language, Text::ExportNotRegularFile).arg(path);
+    return textOf(language, Text::ExportNotWritten).arg(path);
 }
 
 } // namespace gw

@@ -5,9 +5,12 @@
 
 #include "core/birthdaylist.h"
 #include "core/calendar.h"
+#include "core/files.h"
 #include "core/language.h"
 #include "formats/contactmapping.h"
+#include "formats/csvtable.h"
 #include "formats/vcard.h"
+#include "gladwick/printlayout.h"
 
 #include <QString>
 #include <string>
@@ -62,5 +65,28 @@ void setCalendarModule(const QString &path);
 CalendarExport exportCalendarFile(const std::string &path, const BirthdayList &list,
                                   const LanguageTable &language, int leadDays);
 QString exportDoneText(const LanguageTable &language, const CalendarExport &result, const QString &path);
+
+// The vCard and CSV exports of the list, and the PDF of the printed calendar.
+struct FileExport {
+    Status status;    // Done, CannotOpen (not a regular file) or Failed
+    int exported = 0; // entries
+};
+
+// A card's photo: at most this many pixels on its longer side, as JPEG.
+inline constexpr int cardPhotoSide = 256;
+std::optional<std::string> cardPhoto(const BirthdayEntry &entry);
+
+// One vCard 3.0 card per entry, written as the sync writes cards, each with its photo.
+FileExport exportContactsFile(const std::string &path, const BirthdayList &list);
+// The column titles in the user's language, in the list file's field order.
+csv::FieldTitles tableTitles(const LanguageTable &language);
+FileExport exportTableFile(const std::string &path, const BirthdayList &list, const LanguageTable &language);
+// What an export did: doneText when written (ExportEntriesDone: the number and the
+// path; PdfWritten: the path), the reason otherwise.
+QString fileExportText(const LanguageTable &language, const FileExport &result, const QString &path,
+                       Text doneText = Text::ExportEntriesDone);
+FileExport writeExport(const std::string &path, std::string_view bytes, int exported);
+// The printed pages as a PDF file.
+FileExport exportPdfFile(const std::string &path, const PrintJob &job, const QPageSize &paper);
 
 } // namespace gw

@@ -18,11 +18,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
 #include <ext/stdio_sync_filebuf.h>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <unistd.h>
 #include <vector>
@@ -87,15 +89,28 @@ int main(int argc, char *argv[])
         return 1;
     }
     // Commands that need no display run here, before the check below.
-    if (commandLine.importVcard || commandLine.exportIcs) {
-        QCoreApplication application(argc, argv);
+    const std::optional<QString> &listFile = commandLine.exportVcard ? commandLine.exportVcard
+                                             : commandLine.exportCsv ? commandLine.exportCsv
+                                                                     : commandLine.printPdf;
+    if (commandLine.importVcard || commandLine.exportIcs || listFile) {
+        // The printed pages need Qt's fonts, which come with a GUI
+        // application: one on the offscreen platform, which needs no display.
+        gw::platform::ProgramArguments offscreen(argc, argv, {"-platform", "offscreen"});
+        std::unique_ptr<QCoreApplication> application;
+        if (commandLine.printPdf)
+            application = std::make_unique<QGuiApplication>(offscreen.argc(), offscreen.argv());
+        else
+            application = std::make_unique<QCoreApplication>(argc, argv);
         gw::ContactCommand command;
         command.programFolder = gw::pathBytes(QCoreApplication::applicationDirPath()) + "/";
-        command.file = commandLine.importVcard ? *commandLine.importVcard : *commandLine.exportIcs;
+        command.file = commandLine.importVcard ? *commandLine.importVcard
+                       : commandLine.exportIcs ? *commandLine.exportIcs
+                                               : *listFile;
         command.yes = commandLine.yes;
         command.withoutBackup = commandLine.withoutBackup;
+        command.layout = commandLine.layout;
         // Streams of their own over the standard files: <iostream>'s would be
-        // set up at every start, windows included, for these two commands.
+        // set up at every start, windows included, for these commands.
         __gnu_cxx::stdio_sync_filebuf<char> inBuffer(stdin);
         __gnu_cxx::stdio_sync_filebuf<char> outBuffer(stdout);
         __gnu_cxx::stdio_sync_filebuf<char> errBuffer(stderr);
@@ -105,7 +120,13 @@ int main(int argc, char *argv[])
         command.in = &in;
         command.out = &out;
         command.err = &err;
-        return commandLine.importVcard ? gw::runImportCommand(command) : gw::runExportCommand(command);
+        if (commandLine.importVcard)
+            return gw::runImportCommand(command);
+        if (commandLine.exportIcs)
+            return gw::runExportCommand(command);
+        return gw::runListCommand(command, commandLine.exportVcard ? gw::ListCommand::ExportVcard
+                                           : commandLine.exportCsv ? gw::ListCommand::ExportCsv
+                                                                   : gw::ListCommand::PrintPdf);
     }
 
     const gw::platform::DisplayChoice display =

@@ -581,6 +581,10 @@ void MainWindow::buildMenus()
                Command::ImportContacts);
     addCommand(d->mainMenu, d->text(Text::ExportCalendarAction), "exportCalendarAction",
                Command::ExportCalendar);
+    addCommand(d->mainMenu, d->text(Text::ExportContactsAction), "exportContactsAction",
+               Command::ExportContacts);
+    addCommand(d->mainMenu, d->text(Text::ExportTableAction), "exportTableAction", Command::ExportTable);
+    addCommand(d->mainMenu, d->text(Text::PrintAction), "printCalendarAction", Command::PrintCalendar);
     addCommand(d->mainMenu, d->text(Text::SyncAction), "syncAction", Command::AddressBookSync);
     addCommand(d->mainMenu, d->text(Text::RestoreBackupAction), "restoreBackupAction",
                Command::RestoreBackup);

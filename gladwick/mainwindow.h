@@ -42,6 +42,9 @@ public:
         GiftSearch,             // a left click on the gift-search corner
         ImportContacts,         // first menu
         ExportCalendar,         // first menu
+        ExportContacts,         // first menu
+        ExportTable,            // first menu
+        PrintCalendar,          // first menu
         AddressBookSync,        // first menu
         RestoreBackup,          // first menu
         ToggleBelatedReminders, // first menu, ticked item

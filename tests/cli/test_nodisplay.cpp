@@ -78,6 +78,17 @@ void TestNoDisplay::programs_data()
     QTest::newRow("export calendar") << "gladwick" << QStringList{"--export-ics", home_.path() + "/b.ics"}
                                      << 0 << "1 birthday exported to " + home_.path() + "/b.ics."
                                      << "";
+    QTest::newRow("export contacts") << "gladwick" << QStringList{"--export-vcard", home_.path() + "/c.vcf"}
+                                     << 0 << "1 entries exported to " + home_.path() + "/c.vcf."
+                                     << "";
+    QTest::newRow("export the list") << "gladwick" << QStringList{"--export-csv", home_.path() + "/l.csv"}
+                                     << 0 << "1 entries exported to " + home_.path() + "/l.csv."
+                                     << "";
+    // The pages need Qt's fonts, which the offscreen platform gives without a display.
+    QTest::newRow("print the calendar")
+        << "gladwick" << QStringList{"--print-pdf", home_.path() + "/k.pdf", "--layout=list"} << 0
+        << "The birthday calendar was written to " + home_.path() + "/k.pdf."
+        << "";
     QTest::newRow("import contacts") << "gladwick"
                                      << QStringList{"--import-vcard",
                                                     testsupport::sourceDir() +

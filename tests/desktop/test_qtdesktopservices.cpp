@@ -9,7 +9,10 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +27,7 @@ private Q_SLOTS:
     void questionAnsweredByItsButtonsOnly_data();
     void questionAnsweredByItsButtonsOnly();
     void fileChooserShowsTheLabelsAsGiven();
+    void printDialogFromItsModule();
 
 private:
     QTemporaryDir browserFolder_;
@@ -179,6 +183,41 @@ void TestQtDesktopServices::fileChooserShowsTheLabelsAsGiven()
     QCOMPARE(labels, QStringList({"Pictures (*.bmp,*.png,*.jpg)", "Bitmap (*.bmp)", "FLAC(*.flac)"}));
     // What the first filter shows: the three patterns, each on its own.
     QCOMPARE(patterns, QStringList({"*.bmp", "*.png", "*.jpg"}));
+}
+
+// Qt's print dialog comes from the module: set up before it shows, nothing
+// painted when it is cancelled, and without the module nothing prints.
+void TestQtDesktopServices::printDialogFromItsModule()
+{
+    gw::setPrintModule(QStringLiteral(GLADWICK_STAGE_DIR "/modules/") + QLatin1String(gw::printModuleName));
+    gw::QtDesktopServices desktop;
+    bool setUp = false;
+    bool painted = false;
+    gw::PrintRequest request;
+    request.title = QStringLiteral("Print the birthday calendar");
+    request.setUp = [&](QPagedPaintDevice &printer, const QPageSize &) {
+        setUp = true;
+        printer.setPageSize(QPageSize(QPageSize::A4));
+    };
+    request.paint = [&](QPagedPaintDevice &) { return painted = true; };
+    QString shown;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        shown = QString::fromLatin1(dialog->metaObject()->className()) + u' ' + dialog->windowTitle();
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    QCOMPARE(desktop.print(nullptr, request), gw::PrintOutcome::Cancelled);
+    QCOMPARE(shown, QStringLiteral("QPrintDialog Print the birthday calendar"));
+    QVERIFY(setUp);
+    QVERIFY(!painted);
+
+    QTemporaryDir folder;
+    gw::setPrintModule(folder.filePath(QStringLiteral("missing.so")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Nothing can be printed: ")));
+    QCOMPARE(desktop.print(nullptr, request), gw::PrintOutcome::Failed);
+    QVERIFY(!painted);
 }
 
 QTEST_MAIN(TestQtDesktopServices)

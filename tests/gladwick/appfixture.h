@@ -4,6 +4,7 @@
 #include "core/birthdaylist.h"
 #include "core/profile.h"
 #include "core/settings.h"
+#include "desktop/pictureloader.h"
 #include "desktop/userfolders.h"
 #include "entrybuilder.h"
 #include "fakedesktopservices.h"
@@ -59,6 +60,14 @@ struct ProgramFolder {
 inline QString stagedCalendarModule()
 {
     return testsupport::stageDir() + "/modules/" + QLatin1String(gw::calendarModuleName);
+}
+
+// The staged modules for the pictures and the calendar, which an in-process test opens.
+inline void useStagedModules()
+{
+    gw::setCalendarModule(stagedCalendarModule());
+    gw::setPictureCodecModule(testsupport::stageDir() + "/modules/" +
+                              QLatin1String(gw::pictureCodecModuleName));
 }
 
 inline std::map<QString, QByteArray> snapshot(const QString &root)

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void errors();
     void contactCommands_data();
     void contactCommands();
+    void listCommands_data();
+    void listCommands();
 };
 
 void TestCommandLine::qtOptionsPassThrough_data()
@@ -52,6 +54,14 @@ void TestCommandLine::errors_data()
     QTest::newRow("yes with export") << QStringList{"--export-ics=b.ics", "--yes"}
                                      << "--yes goes with --import-vcard";
     QTest::newRow("empty file name") << QStringList{"--export-ics", ""} << "the file name is empty";
+    QTest::newRow("print and export") << QStringList{"--print-pdf", "a.pdf", "--export-csv=b.csv"}
+                                      << "--export-csv and --print-pdf go one at a time";
+    QTest::newRow("layout alone") << QStringList{"--layout=list"} << "--layout goes with --print-pdf";
+    QTest::newRow("layout with an export")
+        << QStringList{"--export-vcard", "a.vcf", "--layout", "list"} << "--layout goes with --print-pdf";
+    QTest::newRow("unknown layout") << QStringList{"--print-pdf", "a.pdf", "--layout=poster"}
+                                    << "--layout takes calendar or list, not \"poster\"";
+    QTest::newRow("empty PDF name") << QStringList{"--print-pdf="} << "the file name is empty";
 }
 
 void TestCommandLine::errors()
@@ -88,6 +98,46 @@ void TestCommandLine::contactCommands()
     QCOMPARE(line.importVcard.has_value(), !importFile.isEmpty());
     QCOMPARE(line.yes, yes);
     QCOMPARE(line.exportIcs.value_or(QString()), exportFile);
+}
+
+void TestCommandLine::listCommands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("vcard");
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QString>("pdf");
+    QTest::addColumn<gw::PrintLayout>("layout");
+    QTest::newRow("vCard") << QStringList{"--export-vcard", "a.vcf"} << "a.vcf"
+                           << ""
+                           << "" << gw::PrintLayout::Calendar;
+    QTest::newRow("CSV") << QStringList{"--export-csv=t.csv"} << ""
+                         << "t.csv"
+                         << "" << gw::PrintLayout::Calendar;
+    QTest::newRow("PDF") << QStringList{"--print-pdf", "k.pdf"} << ""
+                         << ""
+                         << "k.pdf" << gw::PrintLayout::Calendar;
+    QTest::newRow("PDF, calendar") << QStringList{"--layout=calendar", "--print-pdf", "k.pdf"} << ""
+                                   << ""
+                                   << "k.pdf" << gw::PrintLayout::Calendar;
+    QTest::newRow("PDF, list") << QStringList{"--print-pdf=k.pdf", "--layout", "list"} << ""
+                               << ""
+                               << "k.pdf" << gw::PrintLayout::List;
+}
+
+void TestCommandLine::listCommands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, vcard);
+    QFETCH(QString, csv);
+    QFETCH(QString, pdf);
+    QFETCH(gw::PrintLayout, layout);
+    const gw::GladwickCommandLine line = gw::parseCommandLine(arguments);
+    QVERIFY2(line.ok, qPrintable(line.error));
+    QCOMPARE(line.exportVcard.value_or(QString()), vcard);
+    QCOMPARE(line.exportCsv.value_or(QString()), csv);
+    QCOMPARE(line.printPdf.value_or(QString()), pdf);
+    QCOMPARE(line.layout, layout);
+    QVERIFY(!line.importVcard && !line.exportIcs);
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

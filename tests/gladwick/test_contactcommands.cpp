@@ -1,9 +1,14 @@
-// gladwick --import-vcard and --export-ics without a window, over a prepared profile.
+// gladwick --import-vcard, --export-ics, --export-vcard, --export-csv and
+// --print-pdf without a window, over a prepared profile.
 #include "appfixture.h"
 #include "core/files.h"
 #include "desktop/singleinstance.h"
 #include "gladwick/contactcommands.h"
 
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
@@ -57,12 +62,36 @@ struct Command {
     }
 };
 
+// Everything an entry holds, in texts a card and a table must keep apart.
+gw::BirthdayEntry fullPerson(const std::string &name, int day, int month, int year)
+{
+    gw::BirthdayEntry e = entry(name, day, month, year, "Tee; Bücher, \"gute\"");
+    e.contactField1 = "+49 30 1234-5";
+    e.contactField2 = "anna@example.org";
+    e.contactLine1 = "Hauptstraße 1, Hinterhaus";
+    e.contactLine2 = "10115 Berlin";
+    e.contactLine3 = "Deutschland";
+    e.facebookLink = "https://www.facebook.com/anna.s";
+    e.googlePlusLink = "https://plus.google.com/1234";
+    e.twitterLink = "https://twitter.com/anna_s";
+    return e;
+}
+
+QJsonArray readExport(const char *kind, const QString &path)
+{
+    return QJsonDocument::fromJson(
+               testsupport::runTool(
+                   "/usr/bin/python3",
+                   {testsupport::sourceDir() + "/tests/formats/read_exports.py", kind, path}))
+        .array();
+}
+
 } // namespace
 
 class TestContactCommands : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { gw::setCalendarModule(stagedCalendarModule()); }
+    void initTestCase() { useStagedModules(); }
 
     void importWithYes()
     {
@@ -290,6 +319,168 @@ private Q_SLOTS:
         QVERIFY(::stat(name.constData(), &after) == 0);
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_mode, before.st_mode);
+    }
+
+    // A card per entry, as the sync writes cards: python3-vobject reads every
+    // property, and the import makes the same entries again, photo included.
+    void contactsRoundTrip()
+    {
+        QTemporaryDir dir;
+        QImage photo(1200, 900, QImage::Format_RGB32);
+        photo.fill(QColor(40, 120, 200));
+        const QString photoPath = dir.filePath("anna.jpg");
+        QVERIFY(photo.save(photoPath, "JPEG"));
+        gw::BirthdayEntry anna = fullPerson("Anna Schmidt; Jr.", 29, 2, 1992);
+        anna.picturePath = gw::pathBytes(photoPath);
+        gw::BirthdayEntry zoe = fullPerson("Zoë O'Brien, née Ünal", 1, 12, 1970);
+        zoe.contactLine2 = "Dublin";
+        zoe.remindOn = "0";
+        gw::BirthdayEntry noYear = entry("Ines", 15, 3, 2000);
+        noYear.birthYear.clear();
+        const gw::BirthdayList list = Command::listOf({anna, zoe, entry("Łukasz", 31, 12, 2001), noYear});
+        const QString path = dir.filePath("Contacts.vcf");
+        {
+            Command c(list);
+            QCOMPARE(gw::runListCommand(c.make(path, false), gw::ListCommand::ExportVcard), 0);
+            QCOMPARE(QString::fromStdString(c.out.str()), "4 entries exported to " + path + ".\n");
+        }
+
+        const QJsonArray cards = readExport("vcf", path);
+        QCOMPARE(cards.size(), 4);
+        const QJsonObject first = cards[0].toObject();
+        QCOMPARE(first["version"].toString(), QStringLiteral("3.0"));
+        QCOMPARE(first["fn"].toString(), QStringLiteral("Anna Schmidt; Jr."));
+        QCOMPARE(first["bday"].toArray().first().toString(), QStringLiteral("1992-02-29"));
+        QCOMPARE(first["tel"].toArray().first().toString(), QStringLiteral("+49 30 1234-5"));
+        QCOMPARE(first["adr"].toArray().first().toObject()["street"].toString(),
+                 QStringLiteral("Hauptstraße 1, Hinterhaus"));
+        QCOMPARE(first["adr"].toArray().first().toObject()["code"].toString(), QStringLiteral("10115"));
+        QCOMPARE(first["url"].toArray().size(), 3);
+        QCOMPARE(first["gifts"].toArray().first().toString(), QStringLiteral("Tee; Bücher, \"gute\""));
+        QCOMPARE(first["photoType"].toString(), QStringLiteral("JPEG"));
+        QVERIFY(first["photoBytes"].toInt() > 0);
+        QCOMPARE(cards[1].toObject()["fn"].toString(), QStringLiteral("Zoë O'Brien, née Ünal"));
+        QCOMPARE(cards[1].toObject()["photoBytes"].toInt(), 0);
+        QCOMPARE(cards[3].toObject()["bday"].toArray().first().toString(), QStringLiteral("--03-15"));
+
+        // The photo is bounded: the card holds it at most 256 pixels wide.
+        const auto parsed = gw::vcard::parse(testsupport::readBytes(path).toStdString());
+        const auto bytes = gw::vcard::binaryValue(*parsed.cards[0].card->find("PHOTO"), 1 << 20);
+        QVERIFY(bytes);
+        const QImage inCard = QImage::fromData(QByteArray::fromStdString(*bytes));
+        QCOMPARE(inCard.size(), QSize(256, 192));
+
+        Command back;
+        QCOMPARE(gw::runImportCommand(back.make(path, true)), 0);
+        const auto imported = gw::parseList(testsupport::readBytes(back.profile.list()).toStdString());
+        QCOMPARE(imported->entryCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            gw::BirthdayEntry expected = list.entries[std::size_t(i)];
+            gw::BirthdayEntry got = imported->entries[std::size_t(i)];
+            QCOMPARE(got.picturePath.empty(), i != 0);
+            expected.picturePath = got.picturePath;
+            expected.remindOn = "1"; // the import reminds of everyone
+            QCOMPARE(got, expected);
+        }
+    }
+
+    void tableExport()
+    {
+        gw::BirthdayEntry anna = fullPerson("Anna \"Annie\" Schmidt", 10, 3, 1970);
+        anna.picturePath = "/home/anna/Bilder/anna, 2020.png";
+        Command c(Command::listOf({anna, entry("Jörg", 1, 1, 1950)}), "Deutsch");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Geburtstage.csv");
+        QCOMPARE(gw::runListCommand(c.make(path, false), gw::ListCommand::ExportCsv), 0);
+        QCOMPARE(QString::fromStdString(c.out.str()), "2 Einträge nach " + path + " exportiert.\n");
+        const QJsonArray rows = readExport("csv", path);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].toArray().toVariantList(),
+                 (QVariantList{"Name", "Tag", "Monat", "Jahr", "Erinnern", "Erinnerung noch nicht bestätigt",
+                               "Bild", "Telefon", "E-Mail", "Anschrift 1", "Anschrift 2", "Anschrift 3",
+                               "Facebook", "Google+", "Twitter", "Geschenkideen"}));
+        QVariantList fields;
+        for (int f = 0; f < gw::BirthdayEntry::fieldCount; ++f)
+            fields << QString::fromStdString(anna.field(f));
+        QCOMPARE(rows[1].toArray().toVariantList(), fields);
+        QCOMPARE(rows[2].toArray().first().toString(), QStringLiteral("Jörg"));
+    }
+
+    void printPdf_data()
+    {
+        QTest::addColumn<gw::PrintLayout>("layout");
+        QTest::newRow("calendar") << gw::PrintLayout::Calendar;
+        QTest::newRow("list") << gw::PrintLayout::List;
+    }
+    void printPdf()
+    {
+        QFETCH(gw::PrintLayout, layout);
+        Command c(Command::listOf({entry("Ada", 10, 3, 1990)}), "Deutsch");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Kalender.pdf");
+        gw::ContactCommand command = c.make(path, false);
+        command.layout = layout;
+        QCOMPARE(gw::runListCommand(command, gw::ListCommand::PrintPdf), 0);
+        QCOMPARE(QString::fromStdString(c.out.str()),
+                 "Der Geburtstagskalender wurde in " + path + " gespeichert.\n");
+        const QByteArray text = testsupport::runTool("/usr/bin/pdftotext", {path, "-"});
+        QVERIFY(text.contains("Ada"));
+        QCOMPARE(text.contains("Seite 1 von 1"), layout == gw::PrintLayout::List);
+        QCOMPARE(text.contains("Dezember"), layout == gw::PrintLayout::Calendar);
+    }
+
+    // A pipe, a device or a folder is no file to export to: it is left as it
+    // is and nothing is written; a regular file, or one a link names, is replaced.
+    void exportTargets_data()
+    {
+        QTest::addColumn<gw::ListCommand>("kind");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("written");
+        const std::pair<const char *, gw::ListCommand> kinds[] = {{"vCard", gw::ListCommand::ExportVcard},
+                                                                  {"CSV", gw::ListCommand::ExportCsv},
+                                                                  {"PDF", gw::ListCommand::PrintPdf}};
+        for (const auto &[name, kind] : kinds) {
+            QTest::addRow("%s to a pipe", name) << kind << "fifo" << false;
+            QTest::addRow("%s through a link to a pipe", name) << kind << "link-fifo" << false;
+            QTest::addRow("%s to a folder", name) << kind << "dir" << false;
+            QTest::addRow("%s over a file", name) << kind << "file" << true;
+            QTest::addRow("%s through a link to a file", name) << kind << "link-file" << true;
+        }
+    }
+    void exportTargets()
+    {
+        QFETCH(gw::ListCommand, kind);
+        QFETCH(QString, target);
+        QFETCH(bool, written);
+        Command c(Command::listOf({entry("Ada", 10, 3, 1990)}));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out");
+        const QByteArray other = QFile::encodeName(dir.filePath("other"));
+        const QByteArray bytes = QFile::encodeName(path);
+        if (target == "fifo")
+            QCOMPARE(::mkfifo(bytes.constData(), 0600), 0);
+        else if (target == "link-fifo")
+            QVERIFY(::mkfifo(other.constData(), 0600) == 0 &&
+                    ::symlink(other.constData(), bytes.constData()) == 0);
+        else if (target == "dir")
+            QVERIFY(QDir().mkdir(path));
+        else if (target == "file")
+            QVERIFY(testsupport::writeBytes(path, "old"));
+        else if (target == "link-file")
+            QVERIFY(testsupport::writeBytes(dir.filePath("other"), "old") &&
+                    ::symlink(other.constData(), bytes.constData()) == 0);
+        const auto before = snapshot(dir.path());
+        QCOMPARE(gw::runListCommand(c.make(path, false), kind), written ? 0 : 1);
+        if (!written) {
+            QCOMPARE(QString::fromStdString(c.err.str()),
+                     "gladwick: " + path + " is not a regular file: nothing was written to it.\n");
+            QCOMPARE(snapshot(dir.path()), before);
+            return;
+        }
+        QVERIFY(c.err.str().empty());
+        const QString file = target == "link-file" ? dir.filePath("other") : path;
+        QVERIFY(testsupport::readBytes(file).size() > 10);
+        QCOMPARE(QFileInfo(path).isSymLink(), target == "link-file");
     }
 
     void exportWithoutTheModule_data()

@@ -393,6 +393,9 @@ void TestMainWindow::menuItemsAndButtonsAskForCommands_data()
     QTest::newRow("delete button") << "deleteEntryButton" << Command::DeleteEntry;
     QTest::newRow("import item") << "importContactsAction" << Command::ImportContacts;
     QTest::newRow("export item") << "exportCalendarAction" << Command::ExportCalendar;
+    QTest::newRow("vCard export item") << "exportContactsAction" << Command::ExportContacts;
+    QTest::newRow("CSV export item") << "exportTableAction" << Command::ExportTable;
+    QTest::newRow("print item") << "printCalendarAction" << Command::PrintCalendar;
     QTest::newRow("sync item") << "syncAction" << Command::AddressBookSync;
     QTest::newRow("restore item") << "restoreBackupAction" << Command::RestoreBackup;
     QTest::newRow("belated item") << "belatedRemindersAction" << Command::ToggleBelatedReminders;
@@ -439,8 +442,8 @@ void TestMainWindow::menusInTheirOrder()
     QCOMPARE(names(f.child<QMenu>("mainMenu")),
              (QStringList{"languageMenu", "updateCheckAction", "-", "soundAction", "soundFileAction",
                           "colourAction", "leadTimeMenu", "-", "importContactsAction", "exportCalendarAction",
-                          "syncAction", "restoreBackupAction", "-", "belatedRemindersAction",
-                          "showRemindersAction"}));
+                          "exportContactsAction", "exportTableAction", "printCalendarAction", "syncAction",
+                          "restoreBackupAction", "-", "belatedRemindersAction", "showRemindersAction"}));
     QCOMPARE(names(f.child<QMenu>("helpMenu")),
              (QStringList{"aboutAction", "helpAction", "versionCheckAction"}));
     QCOMPARE(names(window.popupMenu()), (QStringList{"newEntryAction", "editEntryAction", "deleteEntryAction",
@@ -449,6 +452,9 @@ void TestMainWindow::menusInTheirOrder()
     const QList<std::pair<Command, QString>> texts{
         {Command::ImportContacts, "Import contacts (vCard)…"},
         {Command::ExportCalendar, "Export calendar (iCalendar)…"},
+        {Command::ExportContacts, "Export contacts (vCard)…"},
+        {Command::ExportTable, "Export the list (CSV)…"},
+        {Command::PrintCalendar, "Print the birthday calendar…"},
         {Command::AddressBookSync, "Address book sync…"},
         {Command::RestoreBackup, "Restore a backup…"},
         {Command::ToggleBelatedReminders, "Remind me of birthdays I missed"},
@@ -616,11 +622,13 @@ void TestMainWindow::textsAndColours()
     QStringList first;
     for (const QAction *action : menus[0]->menu()->actions())
         first << (action->isSeparator() ? QString("-") : action->text());
-    QCOMPARE(first, (QStringList{"Language", "Look for new versions at every start", "-",
-                                 "Play the reminder sound", "Choose the reminder sound…", "Colour",
-                                 "Remind days in advance", "-", "Import contacts (vCard)…",
-                                 "Export calendar (iCalendar)…", "Address book sync…", "Restore a backup…",
-                                 "-", "Remind me of birthdays I missed", "Show today's reminders"}));
+    QCOMPARE(
+        first,
+        (QStringList{"Language", "Look for new versions at every start", "-", "Play the reminder sound",
+                     "Choose the reminder sound…", "Colour", "Remind days in advance", "-",
+                     "Import contacts (vCard)…", "Export calendar (iCalendar)…", "Export contacts (vCard)…",
+                     "Export the list (CSV)…", "Print the birthday calendar…", "Address book sync…",
+                     "Restore a backup…", "-", "Remind me of birthdays I missed", "Show today's reminders"}));
     QStringList help;
     for (const QAction *action : menus[1]->menu()->actions())
         help << action->text();

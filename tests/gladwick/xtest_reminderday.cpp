@@ -119,7 +119,9 @@ void XTestReminderDay::showTodaysReminders()
     QTest::qWait(300);
     QElapsedTimer clock;
     clock.start();
-    testsupport::chooseFirstMenuItem(window, 12);
+    // Its place: the six of the original design, the five files in and out, sync,
+    // restore, belated reminders, then it.
+    testsupport::chooseFirstMenuItem(window, 15);
     // Without the logon wait: the window comes at once.
     const QString reminder = testsupport::waitForWindow("^Gladwick Reminder$", 30000);
     QVERIFY2(!reminder.isEmpty(), "no reminder window");

@@ -1,5 +1,7 @@
 #include "fakedesktopservices.h"
 
+#include <QPdfWriter>
+
 namespace testsupport {
 
 void FakeDesktopServices::errorBeep()
@@ -63,6 +65,17 @@ bool FakeDesktopServices::startProgram(const QString &program, const QStringList
 {
     startedPrograms.append({program, arguments, workingFolder});
     return startSucceeds;
+}
+
+gw::PrintOutcome FakeDesktopServices::print(QWidget *, const gw::PrintRequest &request)
+{
+    printDialogs << request.title;
+    pendingBeep_ = false;
+    if (printAnswers.isEmpty())
+        return gw::PrintOutcome::Cancelled;
+    QPdfWriter printer(printAnswers.dequeue());
+    request.setUp(printer, printersPaper);
+    return request.paint(printer) ? gw::PrintOutcome::Printed : gw::PrintOutcome::Failed;
 }
 
 } // namespace testsupport

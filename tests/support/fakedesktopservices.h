@@ -5,6 +5,7 @@
 #include "desktop/desktopservices.h"
 
 #include <QList>
+#include <QPageSize>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,10 @@ public:
     QQueue<QString> saveAnswers;
     bool startSucceeds = true;
     bool openSucceeds = true; // false: every address and page fails to open
+    // A print goes to the PDF file at the front (as to a printer whose own
+    // paper is printersPaper); none queued: the dialog is cancelled.
+    QQueue<QString> printAnswers;
+    QPageSize printersPaper = QPageSize(QPageSize::A4);
     // Runs when a box or question is shown, e.g. to look at the files then.
     std::function<void(const Box &)> onBox;
 
@@ -51,6 +56,7 @@ public:
     QStringList openedAddresses;
     QStringList openedHelpPages;
     QList<Started> startedPrograms;
+    QStringList printDialogs; // the title of each
 
     void errorBeep() override;
     void message(QWidget *parent, const QString &title, const QString &text) override;
@@ -63,6 +69,7 @@ public:
     void openHelpPage(const QString &file) override;
     bool startProgram(const QString &program, const QStringList &arguments,
                       const QString &workingFolder) override;
+    gw::PrintOutcome print(QWidget *parent, const gw::PrintRequest &request) override;
 
 private:
     bool pendingBeep_ = false;

@@ -122,8 +122,9 @@ void XTestSyncWindow::findChooseAndSyncThroughTheWindow()
     const QString main = testsupport::waitForWindow("^GLADWICK v\\.1\\.3$");
     QVERIFY2(!main.isEmpty(), "the main window did not appear");
     QTest::qWait(300);
-    // The first menu, then its ninth item: the six of the original design, import, export, sync.
-    testsupport::chooseFirstMenuItem(main, 9);
+    // The first menu, then its twelfth item: the six of the original design,
+    // import, the calendar, contacts and list exports, printing, sync.
+    testsupport::chooseFirstMenuItem(main, 12);
 
     const QString window = testsupport::waitForWindow("^Address book sync$");
     QVERIFY2(!window.isEmpty(), "the sync window did not appear");
